@@ -1,0 +1,29 @@
+// Console output of finished texts.
+//
+// Every text the program shows is converted to the encoding of the user's locale and written as
+// bytes; the texts carry their own line ends. Verbose messages and progress bars go to the
+// standard output stream, everything else to the standard error stream.
+#pragma once
+
+#include <QString>
+
+#include <ostream>
+
+void writeLocal8Bit(std::ostream& stream, const QString& text);
+
+// The two console streams. Tests may redirect them; the program uses std::cout and std::cerr.
+std::ostream& consoleOut();
+std::ostream& consoleErr();
+
+// Redirects the console streams for its lifetime.
+class ConsoleCapture {
+public:
+    ConsoleCapture(std::ostream& out, std::ostream& err);
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+private:
+    std::ostream* previousOut_;
+    std::ostream* previousErr_;
+};

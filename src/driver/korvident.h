@@ -1,0 +1,10 @@
+// The identification texts of the version text. They have a catalogue of their own, so that a
+// product built on this tool can be renamed without touching the program's messages.
+#pragma once
+
+#include <QString>
+
+QString productTitle();
+QString toolTitle();
+QString legalNoticeFirst();
+QString legalNoticeSecond();

@@ -1,0 +1,127 @@
+#include "options.h"
+
+#include "console.h"
+#include "exit.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+Options::Options(const char* programName) : programName(programName) {}
+
+Options::~Options() { opt_is = 0; }
+
+Options::Context Options::saveContext() const {
+    return Context{optionFileName_, optionFileLine_, opt_is};
+}
+
+void Options::restoreContext(const Context& context) {
+    optionFileName_ = context.fileName;
+    optionFileLine_ = context.line;
+    opt_is = context.optIs;
+}
+
+void Options::parse(int argc, char** argv) {
+    const Context saved = saveContext();
+    optionFileName_ = QByteArray();
+    optionFileLine_ = 0;
+    opt_is = 0;
+    for (int i = 1; i < argc; ++i)
+        parseArgument(QByteArray(argv[i]));
+    checkArguments();
+    restoreContext(saved);
+}
+
+void Options::printMessage(std::ostream& stream, const QString& message) const {
+    QString text;
+    if (programName)
+        text = QString::fromLocal8Bit(programName) + ":";
+    if (!optionFileName_.isNull())
+        text += QString::fromLocal8Bit(optionFileName_) + ":" + QString::number(optionFileLine_) +
+                ":";
+    writeLocal8Bit(stream, text + message);
+}
+
+void Options::fail(const QString& message) const {
+    printMessage(consoleErr(), message);
+    exitRun(1);
+}
+
+void Options::readOptionFile(const QByteArray& fileName) {
+    QFile file(QString::fromLocal8Bit(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QCoreApplication::translate("Error", "Error:can't open option file \"%1\"\n",
+                                         "%1 is a file name")
+                 .arg(QString::fromLocal8Bit(fileName)));
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    if (std::find(openOptionFiles_.begin(), openOptionFiles_.end(), canonical) !=
+        openOptionFiles_.end())
+        fail(QCoreApplication::translate(
+                 "Error",
+                 "Error: option file \"%1\" names itself, directly or through other option "
+                 "files\n",
+                 "%1 is a file name")
+                 .arg(QString::fromLocal8Bit(fileName)));
+    const QByteArray content = file.readAll();
+    file.close();
+
+    openOptionFiles_.push_back(canonical);
+    readOptionText(content, fileName);
+    openOptionFiles_.pop_back();
+}
+
+void Options::readOptionText(const QByteArray& content, const QByteArray& fileName) {
+    const Context saved = saveContext();
+    optionFileName_ = fileName;
+    optionFileLine_ = 1;
+    splitWords(content);
+    // An option still waiting for its argument would otherwise be dropped without a word when
+    // the outer context is restored.
+    if (opt_is != 0)
+        fail(QCoreApplication::translate("Error", "Error: missing argument for last option\n"));
+    restoreContext(saved);
+}
+
+void Options::splitWords(const QByteArray& content) {
+    QByteArray word;
+    auto takeWord = [&]() {
+        if (word.isEmpty())
+            return;
+        parseArgument(word);
+        word.clear();
+    };
+    auto addByte = [&](char c) {
+        if (word.size() == maxWordLength)
+            fail(QCoreApplication::translate("Error", ":Error option too long.\n"));
+        word.append(c);
+    };
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const char c = content[i];
+        switch (c) {
+        case ' ':
+        case '\t':
+        case '\r':
+            takeWord();
+            break;
+        case '\n':
+            takeWord();
+            ++optionFileLine_;
+            break;
+        case '"':
+        case '\'':
+            break;
+        case '\\':
+            // The next byte belongs to the word whatever it is; an escaped line feed does not
+            // start a new line.
+            if (i + 1 < content.size())
+                addByte(content[++i]);
+            break;
+        default:
+            addByte(c);
+            break;
+        }
+    }
+    takeWord();
+}

@@ -1,0 +1,70 @@
+// A small framework for command lines and option files.
+//
+// Options hands every word of the command line to parseArgument, one at a time, in order; a
+// derived class decides what each word means and keeps the settings. An option file stands in
+// for any part of the command line: its words are handed over exactly like command-line words,
+// and while it is read, messages name the file and line they come from.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <ostream>
+#include <vector>
+
+class Options {
+public:
+    explicit Options(const char* programName);
+    virtual ~Options();
+
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+
+    // Prints the usage text and ends the run.
+    virtual void usage() = 0;
+    virtual void parseArgument(const QByteArray& word) = 0;
+    virtual void checkArguments() = 0;
+
+    // Hands every word after the program name to parseArgument, then checks the result.
+    void parse(int argc, char** argv);
+
+    // Reads the words of an option file and hands each to parseArgument. Ends the run when the
+    // file cannot be opened, when a word is too long, or when the file is already being read
+    // (an option file that names itself, directly or through others).
+    void readOptionFile(const QByteArray& fileName);
+
+    // Hands the words of an option file's content to parseArgument, with messages naming
+    // fileName and the line of each word.
+    void readOptionText(const QByteArray& content, const QByteArray& fileName);
+
+    // "<program>:[<option file>:<line>:]<message>", in the locale's encoding; no line end added.
+    void printMessage(std::ostream& stream, const QString& message) const;
+
+    // Longest word of an option file; one character more ends the run.
+    static constexpr int maxWordLength = 1023;
+
+protected:
+    // Prints message on the standard error stream through printMessage and ends the run with
+    // status 1.
+    [[noreturn]] void fail(const QString& message) const;
+
+    // What the next word is taken as: 0 is an option or a file name; derived classes define the
+    // other values.
+    int opt_is = 0;
+    const char* programName;
+
+private:
+    struct Context {
+        QByteArray fileName;  // null outside option files
+        int line = 0;
+        int optIs = 0;
+    };
+    Context saveContext() const;
+    void restoreContext(const Context& context);
+    void splitWords(const QByteArray& content);
+
+    QByteArray optionFileName_;
+    int optionFileLine_ = 0;
+    // Canonical paths of the option files being read, outermost first.
+    std::vector<QString> openOptionFiles_;
+};

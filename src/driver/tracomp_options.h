@@ -1,0 +1,38 @@
+// The command line of tracomp.
+//
+// Input files are recognised by their extension (.tcf, .tsf, .tdf); a handful of short options
+// set the output file, the longest loop pattern and the console output. File names are kept
+// byte for byte as they were given.
+#pragma once
+
+#include "options.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+class TracompOptions : public Options {
+public:
+    explicit TracompOptions(const char* programName);
+
+    // Prints the usage and version texts on the standard error stream and ends the run with
+    // status 1.
+    [[noreturn]] void usage() override;
+    void parseArgument(const QByteArray& word) override;
+    void checkArguments() override;
+
+    QByteArray tcfFile;     // null when not given
+    QByteArray tdfFile;     // null when not given
+    QByteArray outputFile;  // null when not given
+    std::vector<QByteArray> tsfFiles;
+    int maxPatternLength = 100;
+    bool verbose = false;
+    bool progress = false;
+    bool compact = false;
+
+private:
+    void addFile(const QByteArray& word);
+};
+
+// Writes the version text on the standard error stream.
+void printVersion();

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case of tracomp and compares what it did with what the case expects.
+#
+#   run_case.sh <program> <build-dir> <shared-dir> <case-dir>
+#
+# A case is a folder:
+#   cmd              the arguments, in shell syntax (the program name is not part of it)
+#   env              optional; one setting per line: NAME=value, or -NAME to unset. @BUILD@
+#                    stands for the build directory. QUILLONDIR defaults to the build directory
+#                    and LANG to C.UTF-8.
+#   status           expected exit status (0 when absent)
+#   stdout, stderr   expected console output, byte for byte (empty when absent)
+#   expected/        files the run must have written, byte for byte, by their relative path
+#   absent           optional; names of files the run must not have written, one per line
+# Every other file of the case, and of the shared folder, is an input: the run happens in a
+# scratch copy of both, so that messages show short relative names.
+set -u
+
+program=$1 build=$2 shared=$3 case_dir=$4
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -R "$shared"/. "$work"/
+(cd "$case_dir" && tar cf - --exclude=expected --exclude=stdout --exclude=stderr \
+    --exclude=status --exclude=cmd --exclude=env --exclude=absent .) | (cd "$work" && tar xf -)
+
+settings=(PATH="$PATH" QUILLONDIR="$build" LANG=C.UTF-8)
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [ -n "${!name:-}" ] && settings+=("$name=${!name}")
+done
+unsets=()
+if [ -f "$case_dir/env" ]; then
+    while IFS= read -r line || [ -n "$line" ]; do
+        [ -z "$line" ] && continue
+        line=${line//@BUILD@/$build}
+        if [ "${line#-}" != "$line" ]; then
+            unsets+=(-u "${line#-}")
+        else
+            settings+=("$line")
+        fi
+    done <"$case_dir/env"
+fi
+
+eval "args=($(cat "$case_dir/cmd"))"
+
+cd "$work"
+env -i "${settings[@]}" env "${unsets[@]}" "$program" "${args[@]}" \
+    >"$work/.stdout" 2>"$work/.stderr"
+status=$?
+
+failed=0
+expected_status=$(cat "$case_dir/status" 2>/dev/null || echo 0)
+if [ "$status" != "$expected_status" ]; then
+    echo "exit status: expected $expected_status, got $status"
+    failed=1
+fi
+for stream in stdout stderr; do
+    expected="$case_dir/$stream"
+    [ -f "$expected" ] || expected=/dev/null
+    if ! cmp -s "$expected" "$work/.$stream"; then
+        echo "$stream differs (expected, then actual):"
+        diff <(cat -A "$expected") <(cat -A "$work/.$stream") | head -40
+        failed=1
+    fi
+done
+if [ -d "$case_dir/expected" ]; then
+    while IFS= read -r -d '' file; do
+        relative=${file#"$case_dir/expected/"}
+        if [ ! -f "$work/$relative" ]; then
+            echo "missing output file: $relative"
+            failed=1
+        elif ! cmp -s "$file" "$work/$relative"; then
+            echo "output file $relative differs (expected, then actual):"
+            diff "$file" "$work/$relative" | head -40
+            failed=1
+        fi
+    done < <(find "$case_dir/expected" -type f -print0)
+fi
+if [ -f "$case_dir/absent" ]; then
+    while IFS= read -r relative || [ -n "$relative" ]; do
+        [ -z "$relative" ] && continue
+        if [ -e "$work/$relative" ]; then
+            echo "file should not exist: $relative"
+            failed=1
+        fi
+    done <"$case_dir/absent"
+fi
+exit $failed

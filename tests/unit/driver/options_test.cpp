@@ -1,0 +1,128 @@
+#include "console.h"
+#include "exit.h"
+#include "tracomp_options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string dump(const TracompOptions& options) {
+    std::string text = "tcf=" + options.tcfFile.toStdString() +
+                       " tdf=" + options.tdfFile.toStdString() + " tsf=";
+    for (const QByteArray& name : options.tsfFiles)
+        text += name.toStdString() + ",";
+    if (!options.outputFile.isNull())
+        text += " o=" + options.outputFile.toStdString();
+    text += " l=" + std::to_string(options.maxPatternLength);
+    if (options.verbose)
+        text += " v";
+    if (options.progress)
+        text += " vb";
+    if (options.compact)
+        text += " C";
+    return text;
+}
+
+// Parses the words and gives the settings, or the message and status of a run that ended.
+std::string parse(std::vector<std::string> words) {
+    words.insert(words.begin(), "tracomp");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    std::ostringstream out, err;
+    ConsoleCapture capture(out, err);
+    TracompOptions options("tracomp");
+    try {
+        options.parse(static_cast<int>(argv.size()), argv.data());
+    } catch (const RunExit& exit) {
+        return "exit " + std::to_string(exit.status) + ": " + err.str();
+    }
+    return dump(options) + err.str();
+}
+
+struct OptionCase {
+    std::vector<std::string> words;
+    std::string expected;
+};
+
+const OptionCase optionCases[] = {
+    {{"a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=100"},
+    {{"a.tcf", "b.tsf", "b.tsf", "TRACE.TDF", "-x.tsf"},
+     "tcf=a.tcf tdf=TRACE.TDF tsf=b.tsf,b.tsf,-x.tsf, l=100"},
+    {{"-vb", "-v", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=100 v vb"},
+    {{"-o", "-v", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, o=-v l=100"},
+    {{"-o", "a.tdf", "-o", "b.tdf", "-C", "x.tcf", "y.tsf", "z.tdf"},
+     "tcf=x.tcf tdf=z.tdf tsf=y.tsf, o=b.tdf l=100 C"},
+    {{"-l", "0x20", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=0"},
+    {{"-l", "25abc", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=25"},
+    {{"-l", " -7", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=-7"},
+    {{"a.tcf", "b.tsf", "c.tdf", "-l"}, "exit 1: tracomp:Error: missing argument for last option\n"},
+    {{"b.tsf", "c.tdf"}, "exit 1: tracomp:Error: TCF file must be defined.\n"},
+    {{"a.tcf", "c.tdf"}, "exit 1: tracomp:Error: TSF file(s) must be defined.\n"},
+    {{"a.tcf", "b.tsf"}, "exit 1: tracomp:Error: TDF file must be defined.\n"},
+    {{"a.tcf", "b.TCF"}, "exit 1: tracomp:Error: TCF file name already defined\n"},
+    {{"a.tdf", "b.tdf"}, "exit 1: tracomp:Error: TDF file name already defined\n"},
+    {{".tsf"}, "exit 1: tracomp:unknown file type \".tsf\"\n"},
+    {{"-verbose"}, "exit 1: tracomp:unknown file type \"-verbose\"\n"},
+    {{"a.tcf", "-h", "-x"}, "usage"},
+};
+
+TEST(TracompOptions, CommandLines) {
+    for (const OptionCase& c : optionCases) {
+        const std::string result = parse(c.words);
+        if (c.expected == "usage") {
+            EXPECT_EQ(result.rfind("exit 1: Usage: tracomp", 0), 0u) << result;
+            continue;
+        }
+        EXPECT_EQ(result, c.expected) << c.words.front();
+    }
+}
+
+// Words of an option file handed to a recording parser.
+class Recorder : public Options {
+public:
+    Recorder() : Options("t") {}
+    void usage() override {}
+    void parseArgument(const QByteArray& word) override { words.push_back(word.toStdString()); }
+    void checkArguments() override {}
+    std::vector<std::string> words;
+};
+
+struct SplitCase {
+    std::string content;
+    std::vector<std::string> words;
+};
+
+const SplitCase splitCases[] = {
+    {"a b\tc\r\nd", {"a", "b", "c", "d"}},
+    {"\"x y\" 'z'", {"x", "y", "z"}},
+    {"x\\ y \\\"q\\\" \\\\", {"x y", "\"q\"", "\\"}},
+    {"a\\\nb", {"a\nb"}},
+    {"\xe9t\xe9", {"\xe9t\xe9"}},
+    {"  \n\n ", {}},
+    {"trailing\\", {"trailing"}},
+};
+
+TEST(Options, OptionFileWords) {
+    for (const SplitCase& c : splitCases) {
+        Recorder recorder;
+        recorder.readOptionText(QByteArray::fromStdString(c.content), "o.opt");
+        EXPECT_EQ(recorder.words, c.words) << c.content;
+    }
+}
+
+TEST(Options, WordLengthLimit) {
+    std::ostringstream out, err;
+    ConsoleCapture capture(out, err);
+    Recorder recorder;
+    recorder.readOptionText(QByteArray(1023, 'a'), "o.opt");
+    ASSERT_EQ(recorder.words.size(), 1u);
+    EXPECT_THROW(recorder.readOptionText("x\n" + QByteArray(1024, 'a'), "o.opt"), RunExit);
+    EXPECT_EQ(err.str(), "t:o.opt:2::Error option too long.\n");
+}
+
+}  // namespace
