@@ -12,10 +12,15 @@
 #include "exit.h"
 #include "catalogue.h"
 #include "qares.h"
+#include "linereader.h"
+#include "progress.h"
 #include "tcf.h"
+#include "tdf_db.h"
+#include "tdfloader.h"
 #include "tracomp_options.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTranslator>
 
 namespace {
@@ -44,6 +49,10 @@ public:
     void execute() {
         startUp();
         loadConfiguration();
+        reader_ = std::make_unique<TDFLoader>(configs_.get());
+        readStaticFiles();
+        checkConfiguration();
+        readDynamicTrace();
     }
 
 private:
@@ -70,6 +79,74 @@ private:
                      .arg(fileArg(options_.tcfFile)));
     }
 
+    void readStaticFiles() {
+        for (const QByteArray& name : options_.tsfFiles) {
+            verbose(options_, readingMessage(name));
+            const size_t blocksBefore = reader_->blocks().size();
+            reader_->readStaticFile(fileArg(name));
+            // The diagnostics said what was wrong.
+            if (errorCount != 0)
+                exitRun(1);
+            if (options_.verbose && reader_->blocks().size() == blocksBefore)
+                writeLocal8Bit(consoleErr(),
+                               QCoreApplication::translate(
+                                   "Warning", "tracomp:%1:warning: file contains no TSF block.\n",
+                                   "%1 is a file name")
+                                   .arg(fileArg(name)));
+        }
+        if (reader_->blocks().empty())
+            fail(QCoreApplication::translate("Error",
+                                             "tracomp:Error: TSF file(s) contains no TSF block.\n"));
+    }
+
+    // All definition blocks must belong to one configuration record.
+    void checkConfiguration() {
+        const TCFConfig* current = nullptr;
+        for (const TDFDefinitionBlock* block : reader_->blocks()) {
+            if (!current) {
+                current = block->config;
+                continue;
+            }
+            if (block->config != current)
+                fail(QCoreApplication::translate(
+                         "Error",
+                         "tracomp:Error: configuration mismatch between TSF block.\n current "
+                         "configuration : \"%1\".\n found configuration   : \"%2\"\n",
+                         "%1 is the current configuration name, %2 the other one")
+                         .arg(current->name,
+                              block->config ? block->config->name : QStringLiteral("<none>")));
+        }
+        if (!current)
+            fail(QCoreApplication::translate(
+                "Error", "tracomp:Error: no configurations match tsf block in files.\n"));
+    }
+
+    void readDynamicTrace() {
+        const QString name = fileArg(options_.tdfFile);
+        LineReader lines;
+        if (!lines.open(name))
+            fail(QCoreApplication::translate("Error", "tracomp:Error:can't open file \"%1\"\n",
+                                             "%1 is a file name")
+                     .arg(name));
+        ProgressBar progress(consoleOut(), static_cast<uint64_t>(QFileInfo(name).size()));
+        reader_->setFileName(name);
+        verbose(options_, readingMessage(options_.tdfFile));
+        const char* begin;
+        const char* end;
+        while (lines.next(begin, end)) {
+            if (begin == end)
+                continue;
+            reader_->processLine(begin, end);
+            if (options_.progress)
+                progress.update(lines.bytesRead());
+        }
+        lines.close();
+        if (options_.progress)
+            consoleOut() << "\n";
+        if (errorCount != 0)
+            fail(QCoreApplication::translate("Error", "tracomp:Error(s) detected, aborting.\n"));
+    }
+
     TracompOptions options_;
     QCoreApplication app_;
     QTranslator programCatalogue_;
@@ -78,6 +155,7 @@ private:
     char** argv_;
     QAResTree configRoot_;
     std::unique_ptr<TCFConfigList> configs_;
+    std::unique_ptr<TDFLoader> reader_;
 };
 
 }  // namespace

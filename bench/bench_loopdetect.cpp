@@ -1,0 +1,114 @@
+// Append throughput of the loop detection at the default pattern limit of 100.
+//
+// Three shapes of ten million payloads each: one that never repeats, where every append
+// tries every pattern length with one comparison each (the most work the search does per
+// append when nothing folds); a periodic one, which folds into one loop that keeps growing;
+// and nested repetitions with varying counts, which keep the top-level sequence growing and
+// make the search compare loops with loops. Payloads are compared by pointer, as the plain
+// atoms do; the engine is destroyed outside the timed part.
+#include "loopdetect.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kPayloads = 10000000;
+constexpr int kMaxPatternLength = 100;
+
+std::vector<void*> distinctPayloads() {
+    static std::vector<char> objects(kPayloads);
+    std::vector<void*> payloads;
+    payloads.reserve(kPayloads);
+    for (char& object : objects)
+        payloads.push_back(&object);
+    return payloads;
+}
+
+std::vector<void*> periodicPayloads() {
+    static char objects[17];
+    std::vector<void*> payloads;
+    payloads.reserve(kPayloads);
+    for (int i = 0; i < kPayloads; ++i)
+        payloads.push_back(&objects[i % 17]);
+    return payloads;
+}
+
+// Blocks like ((A B)x3 C (D)x5 E)x2 F with counts drawn from small ranges, so loops nest
+// two and three deep while the blocks themselves rarely repeat in a row.
+std::vector<void*> nestedPayloads() {
+    static char objects[6];
+    char* const a = &objects[0];
+    char* const b = &objects[1];
+    char* const c = &objects[2];
+    char* const d = &objects[3];
+    char* const e = &objects[4];
+    char* const f = &objects[5];
+    std::mt19937 random(42);
+    std::vector<void*> payloads;
+    payloads.reserve(kPayloads);
+    auto push = [&](char* object) {
+        if (payloads.size() < static_cast<std::size_t>(kPayloads))
+            payloads.push_back(object);
+    };
+    while (payloads.size() < static_cast<std::size_t>(kPayloads)) {
+        const unsigned outer = 1 + random() % 3;
+        const unsigned ab = 1 + random() % 4;
+        const unsigned dd = 1 + random() % 6;
+        for (unsigned i = 0; i < outer; ++i) {
+            for (unsigned j = 0; j < ab; ++j) {
+                push(a);
+                push(b);
+            }
+            push(c);
+            for (unsigned j = 0; j < dd; ++j)
+                push(d);
+            push(e);
+        }
+        push(f);
+    }
+    return payloads;
+}
+
+void run(benchmark::State& state, const std::vector<void*>& payloads) {
+    int size = 0;
+    for (auto _ : state) {
+        auto* detection = new LoopDetection(kMaxPatternLength);
+        for (void* payload : payloads)
+            detection->append(payload);
+        size = detection->size();
+        state.PauseTiming();
+        delete detection;
+        state.ResumeTiming();
+    }
+    state.counters["appends"] = benchmark::Counter(static_cast<double>(payloads.size()) *
+                                                       static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    state.counters["size"] = size;
+}
+
+void BM_AppendNoRepetition(benchmark::State& state) {
+    static const std::vector<void*> payloads = distinctPayloads();
+    run(state, payloads);
+}
+
+void BM_AppendPeriodic(benchmark::State& state) {
+    static const std::vector<void*> payloads = periodicPayloads();
+    run(state, payloads);
+}
+
+void BM_AppendNested(benchmark::State& state) {
+    static const std::vector<void*> payloads = nestedPayloads();
+    run(state, payloads);
+}
+
+} // namespace
+
+BENCHMARK(BM_AppendNoRepetition)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppendPeriodic)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppendNested)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,63 @@
+// An append-only list in fixed-size chunks.
+//
+// The trace is one list of tens of millions of object pointers. A vector would copy the whole
+// list, and briefly hold it twice, each time it grows; chunks never move, so appending costs
+// the same at any length and the peak memory is the list itself.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+template <typename T, size_t ChunkSize = 65536> class ChunkedList {
+public:
+    void push_back(const T& value) {
+        if (size_ % ChunkSize == 0 && size_ / ChunkSize == chunks_.size())
+            chunks_.push_back(std::make_unique<T[]>(ChunkSize));
+        chunks_[size_ / ChunkSize][size_ % ChunkSize] = value;
+        ++size_;
+    }
+
+    void pop_back() {
+        assert(size_ > 0 && "pop_back on an empty list");
+        --size_;
+    }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    T& operator[](size_t i) { return chunks_[i / ChunkSize][i % ChunkSize]; }
+    const T& operator[](size_t i) const { return chunks_[i / ChunkSize][i % ChunkSize]; }
+    T& back() { return (*this)[size_ - 1]; }
+    const T& back() const { return (*this)[size_ - 1]; }
+
+    // Empties the list and releases its chunks.
+    void clear() {
+        chunks_.clear();
+        size_ = 0;
+    }
+
+    class const_iterator {
+    public:
+        const_iterator(const ChunkedList* list, size_t index) : list_(list), index_(index) {}
+        const T& operator*() const { return (*list_)[index_]; }
+        const_iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
+        bool operator==(const const_iterator& other) const { return index_ == other.index_; }
+
+    private:
+        const ChunkedList* list_;
+        size_t index_;
+    };
+
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size_); }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t size_ = 0;
+};

@@ -1,0 +1,42 @@
+// Reads a text file line by line, through one large buffer.
+//
+// Traces are read at the speed of the disk: the file is read in large blocks and the lines are
+// handed out as views into the buffer, without copying and without a length limit (a long line
+// is kept whole, growing the buffer as needed). The line feed ends a line; a carriage return
+// right before it belongs to the line end. A last line without a line feed is a line too.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class LineReader {
+public:
+    LineReader() = default;
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Opens the file for reading; false when it cannot be opened.
+    bool open(const QString& path);
+    void close();
+
+    // The next line, without its line end; false at the end of the file. The view stays valid
+    // until the next call.
+    bool next(const char*& begin, const char*& end);
+
+    // Bytes handed out so far, line ends included.
+    uint64_t bytesRead() const { return consumed_; }
+
+private:
+    bool fill();
+
+    int fd_ = -1;
+    std::vector<char> buffer_;
+    size_t start_ = 0; // first byte not yet handed out
+    size_t size_ = 0;  // bytes held in the buffer
+    bool eof_ = false;
+    uint64_t consumed_ = 0;
+};

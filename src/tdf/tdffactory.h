@@ -1,0 +1,75 @@
+// The one creator of trace and database objects.
+//
+// The reader asks the factory for every object it makes, so it never names a concrete class
+// when it creates one, and the classes' constructors are open to the factory alone. One factory
+// serves the whole process; it holds no data and lives until the program ends.
+#pragma once
+
+#include <QString>
+
+class TCFInstanceType;
+class TDFAction;
+class TDFDBInstance;
+class TDFDBMessage;
+class TDFDBObject;
+class TDFDBText;
+class TDFDefinitionBlock;
+class TDFExternalTrigger;
+class TDFGlyph;
+class TDFInstance;
+class TDFInstanceDelete;
+class TDFInstanceDeleteAll;
+class TDFLoopEnd;
+class TDFLoopStart;
+class TDFMessage;
+class TDFMessageCall;
+class TDFMessageReturn;
+class TDFNewTrace;
+class TDFNote;
+class TDFSynchronisation;
+class TDFThreadInfo;
+class TDFTriggerStart;
+class TDFTriggerStop;
+struct TDFSource;
+struct TDFThread;
+
+class TDFFactory {
+public:
+    // The process-wide factory, created on the first request.
+    static TDFFactory* instance();
+
+    TDFFactory(const TDFFactory&) = delete;
+    TDFFactory& operator=(const TDFFactory&) = delete;
+
+    // Each returns a new object with its initial values; the caller takes ownership.
+    virtual TDFNote* createNote();
+    virtual TDFGlyph* createGlyph();
+    virtual TDFSynchronisation* createSynchronisation();
+    virtual TDFAction* createAction();
+    virtual TDFLoopStart* createLoopStart();
+    virtual TDFLoopEnd* createLoopEnd();
+    virtual TDFInstance* createInstance();
+    virtual TDFInstanceDelete* createInstanceDelete();
+    virtual TDFInstanceDeleteAll* createInstanceDeleteAll();
+    virtual TDFMessageReturn* createMessageReturn();
+    virtual TDFMessageCall* createMessageCall();
+    virtual TDFMessage* createMessage();
+    virtual TDFDefinitionBlock* createDefinitionBlock();
+    virtual TDFThreadInfo* createThreadInfo();
+    virtual TDFThread* createThread();
+    virtual TDFNewTrace* createNewTrace();
+    virtual TDFExternalTrigger* createExternalTrigger();
+    virtual TDFTriggerStart* createTriggerStart();
+    virtual TDFTriggerStop* createTriggerStop();
+    virtual TDFSource* createSource();
+    virtual TDFDBObject* createDBObject(int kind, int id, const QString& name);
+    virtual TDFDBMessage* createDBMessage(int id, const QString& name);
+    // type must not be null.
+    virtual TDFDBInstance* createDBInstance(int id, TCFInstanceType* type, const QString& name);
+    virtual TDFDBText* createDBText(int id, const QString& name);
+
+protected:
+    TDFFactory() = default;
+    // Never destroyed through a pointer: the one factory is a static object.
+    ~TDFFactory() = default;
+};

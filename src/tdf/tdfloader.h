@@ -1,0 +1,209 @@
+// The trace reader.
+//
+// One TDFLoader reads the static trace files and then every line of the dynamic trace into the
+// trace model: definition blocks, and the ordered list of trace objects that loop detection
+// and the writer walk. Every line goes through processLine, which cuts off the two-letter
+// opcode and hands the rest to the statement's handler; a statement that is wrong reports a
+// diagnostic at its line and reading goes on, so one run shows every mistake of a trace. The
+// reader holds the state that statements leave for later ones: the selected definition block,
+// the current lifeline, the pending style, link, note and glyph, the clock, the open loops and
+// messages, and the running thread.
+//
+// The handlers live in one file per family of statements: definition blocks
+// (tdfloader_block.cpp), lifelines and messages (tdfloader_message.cpp), decorations
+// (tdfloader_decoration.cpp), loops, threads, time and triggers (tdfloader_loop.cpp).
+#pragma once
+
+#include "chunkedlist.h"
+#include "hash.h"
+#include "tcf.h"
+#include "tdflexer.h"
+#include "tdfthread.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QByteArray;
+class QTextCodec;
+class TDFDBInstance;
+class TDFDBText;
+class TDFDefinitionBlock;
+class TDFExternalTrigger;
+class TDFFactory;
+class TDFGlyph;
+class TDFInstance;
+class TDFLoopStart;
+class TDFMessage;
+class TDFMessageCall;
+class TDFMessageReturn;
+class TDFNote;
+class TDFObject;
+class TDFThreadInfo;
+class TDFTriggerStart;
+class TDFTriggerStop;
+
+class TDFLoader {
+public:
+    explicit TDFLoader(const TCFConfigList* configs);
+    ~TDFLoader();
+    TDFLoader(const TDFLoader&) = delete;
+    TDFLoader& operator=(const TDFLoader&) = delete;
+
+    // Reads one static trace file to its end; false (after an error diagnostic) when it cannot
+    // be opened. The reading mode carries over from one file to the next.
+    bool readStaticFile(const QString& path);
+    // Names the file in later diagnostics and restarts the line count.
+    void setFileName(const QString& path);
+    // Handles one line, without its line end.
+    void processLine(const char* begin, const char* end);
+    void processLine(const QByteArray& line);
+
+    // The accepted definition blocks, in the order of their end statements.
+    const std::vector<TDFDefinitionBlock*>& blocks() const { return blocks_; }
+    // The trace: every object a statement appended, in reading order.
+    const ChunkedList<TDFObject*>& objects() const { return objects_; }
+
+    // Errors this reader reported (the limit counts them).
+    int readerErrorCount() const { return readerErrors; }
+
+private:
+    enum class Mode { TopLevel, DefinitionBlock };
+
+    // Diagnostics at the current line; errors are limited to 100 per reader, and both are
+    // dropped in silent mode.
+    void readerError(const QString& message);
+    void readerWarning(const QString& message);
+
+    // Lexical helpers that report bad tokens as errors.
+    bool readNumber(LineCursor& cursor, uint32_t& value);
+    bool readString(LineCursor& cursor, QString& text, bool absentIsSuccess);
+    // Reads a string and tells apart a missing one (false, absent true) from one without its
+    // closing quote (false, absent false).
+    bool readOptionalString(LineCursor& cursor, QString& text, bool& absent);
+
+    TDFFactory* getFactory();
+    // Puts an object at the end of the trace; the first object after a loop start becomes its
+    // first object.
+    void appendObject(TDFObject* object);
+    // Gives the object the clock, which then advances by the time step.
+    void stamp(TDFObject* object);
+    // The object takes the pending style and link, which are cleared.
+    void takePendingStyleAndLink(TDFObject* object);
+    void discardPendingNote();
+    void discardPendingGlyph();
+    void discardPendingDecorations();
+    // Leaves silent mode with the restart warning (when silent).
+    void restartAnalysis();
+    void enterSilentMode();
+    // Ends a trace: releases the objects; a new trace keeps the blocks, the line count and the
+    // error count.
+    void reset(bool newTrace);
+
+    void dispatchTopLevel(char first, char second, LineCursor& cursor);
+    void dispatchDefinitionBlock(char first, char second, LineCursor& cursor);
+
+    // Definition blocks and their selection (tdfloader_block.cpp).
+    void statementDB(LineCursor& cursor);
+    void statementED(LineCursor& cursor);
+    void statementID(LineCursor& cursor);
+    void statementSO(LineCursor& cursor);
+    void statementIN(LineCursor& cursor);
+    void statementMS(LineCursor& cursor);
+    void statementTX(LineCursor& cursor);
+    void statementSI(LineCursor& cursor);
+    void statementBlockST(LineCursor& cursor);
+    void statementBlockLK(LineCursor& cursor);
+    void statementST(LineCursor& cursor);
+    void statementLK(LineCursor& cursor);
+    void statementSF(LineCursor& cursor);
+    void statementCS(LineCursor& cursor);
+    // Shared by MS and TX: reads the number and the text and makes the database object.
+    void declareMessageOrText(LineCursor& cursor, bool message);
+
+    // Lifelines, messages and returns (tdfloader_message.cpp).
+    void statementCI(LineCursor& cursor);
+    void statementNI(LineCursor& cursor);
+    void statementMC(LineCursor& cursor);
+    void statementME(LineCursor& cursor);
+    void statementMR(LineCursor& cursor);
+    void statementDI(LineCursor& cursor);
+    void statementDA(LineCursor& cursor);
+
+    // Notes, glyphs, actions and synchronisations (tdfloader_decoration.cpp).
+    void statementNO(LineCursor& cursor);
+    void statementGL(LineCursor& cursor);
+    void statementAC(LineCursor& cursor);
+    void statementBA(LineCursor& cursor);
+    void statementEA(LineCursor& cursor);
+    void statementSA(LineCursor& cursor);
+    void statementSY(LineCursor& cursor);
+
+    // Loops, threads, time, heap, triggers and new traces (tdfloader_loop.cpp).
+    void statementLS(LineCursor& cursor);
+    void statementLE(LineCursor& cursor);
+    void statementTI(LineCursor& cursor);
+    void statementTM(LineCursor& cursor);
+    void statementTS(LineCursor& cursor);
+    void statementTU(LineCursor& cursor);
+    void statementHS(LineCursor& cursor);
+    void statementET(LineCursor& cursor);
+    void statementGA(LineCursor& cursor);
+    void statementGS(LineCursor& cursor);
+    void statementNT(LineCursor& cursor);
+
+    TDFFactory* factory = nullptr;
+    std::vector<TDFDefinitionBlock*> blocks_; // owned
+    TDF_USE_DBTraceIdHash traceIds{101};      // its elements owned
+    ChunkedList<TDFObject*> objects_;         // owned
+    std::vector<TDFInstance*> instanceList;
+    TDFInstanceHash instanceHash{613};
+    std::vector<TDFMessageReturn*> returnList;
+    std::vector<TDFMessageCall*> pendingCalls;
+    std::vector<TDFThreadInfo*> threadInfoList;
+    std::vector<TDFLoopStart*> loopStartList;
+    std::vector<std::unique_ptr<TDFThread>> threadList;
+    // Threads of earlier traces, kept since currentThread may still point to one.
+    std::vector<std::unique_ptr<TDFThread>> retiredThreads;
+    std::vector<TDFLoopStart*> openLoops;
+    std::vector<int> loopPathStack{1};
+    std::vector<TDFMessage*> openMessages;
+    int lineNumber = 0;
+    TDFDefinitionBlock* currentBlock = nullptr;
+    TDFDefinitionBlock* definingBlock = nullptr;
+    TDFDBInstance* pendingSuperInstance = nullptr;
+    const TCFConfigList* configs;
+    TCFConfig* blockConfig = nullptr;
+    Style* pendingStyle = nullptr;
+    QString pendingLink;
+    int pendingLinkNumber = 0;
+    TDFNote* pendingNote = nullptr;
+    TDFGlyph* pendingGlyph = nullptr;
+    TDFInstance* currentInstance = nullptr;
+    uint64_t clock = 0;
+    uint64_t timeStep = 0;
+    uint64_t currentHeapSize = 0;
+    bool inAction = false;
+    QString actionText;
+    TDFDBText* actionDbText = nullptr;
+    TDFInstance* actionInstance = nullptr;
+    int actionDepth = 0;
+    int loopsRead = 0;
+    bool loopFirstPending = false;
+    QString currentFile;
+    int modelessCount = 0;
+    int nextThreadColour = 0;
+    TDFThread* currentThread = nullptr;
+    // Index in threadInfoList of the thread info that made currentThread run; -1 for none.
+    long runningThreadInfo = -1;
+    Mode mode = Mode::TopLevel;
+    TDFExternalTrigger* externalTrigger = nullptr;
+    TDFTriggerStart* triggerStart = nullptr;
+    TDFTriggerStop* triggerStop = nullptr;
+    int readerErrors = 0;
+    QTextCodec* codec = nullptr;
+    bool silent = false;
+    int silentSince = 0;
+};

@@ -1,0 +1,405 @@
+// Trace objects: one object per event of a dynamic trace.
+//
+// The rest of the program tells the classes apart by the kind code and by the cast operations
+// of TDFCast, never by run-time type information. A trace holds tens of millions of objects, so
+// the base object is kept small: the fields that most events leave unset (style, text, link,
+// note, glyph) live in one record allocated on the first set, and the kind code comes last so
+// that the small fields of the derived classes fill the padding behind it. Values that an
+// object may inherit from its definition are read through effectiveText(), effectiveLink() and
+// effectiveStyle().
+//
+// Objects are created only by TDFFactory. They never own what they point to, except the lists
+// named with their fields.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Style;
+class TCFThreadState;
+class TDFDBInstance;
+class TDFDBMessage;
+class TDFFactory;
+struct TDFThread;
+class TDFWriter;
+
+class TDFObject;
+class TDFTextObject;
+class TDFNote;
+class TDFGlyph;
+class TDFAction;
+class TDFSynchronisation;
+class TDFMessage;
+class TDFMessageCall;
+class TDFMessageReturn;
+class TDFInstance;
+class TDFInstanceDeleteAbstract;
+class TDFInstanceDelete;
+class TDFInstanceDeleteAll;
+class TDFThreadInfo;
+class TDFExternalTrigger;
+class TDFTriggerStart;
+class TDFTriggerStop;
+class TDFLoopStart;
+class TDFLoopEnd;
+class TDFDefinitionBlock;
+
+// Kind codes; loop detection and the reader switch on them, so the numbers are fixed.
+enum TDFObjectKind {
+    TDF_OBJECT = 0,
+    TDF_MESSAGE = 1,
+    TDF_MESSAGE_CALL = 2,
+    TDF_MESSAGE_RETURN = 3,
+    TDF_INSTANCE = 4,
+    TDF_INSTANCE_DELETE = 5,
+    TDF_INSTANCE_DELETE_ALL = 6,
+    TDF_NOTE = 7,
+    TDF_GLYPH = 8,
+    TDF_SYNCHRONISATION = 9,
+    TDF_ACTION = 10,
+    TDF_LOOP_START = 11,
+    TDF_LOOP_END = 12,
+    TDF_DEFINITION_BLOCK = 13,
+    TDF_THREAD_INFO = 14,
+    TDF_NEW_TRACE = 15,
+    TDF_TRIGGER_START = 16,
+    TDF_TRIGGER_STOP = 17,
+    TDF_EXTERNAL_TRIGGER = 18,
+    // Database objects continue the numbering.
+    TDF_DB_MESSAGE = 101,
+    TDF_DB_INSTANCE = 102,
+    TDF_DB_TEXT = 103
+};
+
+// The object as one of its classes, or null for another class. Each class overrides its own
+// cast; a class that overrides one also brings the const form into scope with a using
+// declaration, since an override hides the base's overloads.
+class TDFCast {
+public:
+    virtual TDFObject* toObject();
+    virtual TDFTextObject* toTextObject();
+    virtual TDFNote* toNote();
+    virtual TDFGlyph* toGlyph();
+    virtual TDFAction* toAction();
+    virtual TDFSynchronisation* toSynchronisation();
+    virtual TDFMessage* toMessage();
+    virtual TDFMessageCall* toMessageCall();
+    virtual TDFMessageReturn* toMessageReturn();
+    virtual TDFInstance* toInstance();
+    virtual TDFInstanceDelete* toInstanceDelete();
+    virtual TDFInstanceDeleteAll* toInstanceDeleteAll();
+    virtual TDFThreadInfo* toThreadInfo();
+    virtual TDFExternalTrigger* toExternalTrigger();
+    virtual TDFTriggerStart* toTriggerStart();
+    virtual TDFTriggerStop* toTriggerStop();
+    virtual TDFLoopStart* toLoopStart();
+    virtual TDFLoopEnd* toLoopEnd();
+    virtual TDFDefinitionBlock* toDefinitionBlock();
+
+    const TDFObject* toObject() const { return self()->toObject(); }
+    const TDFTextObject* toTextObject() const { return self()->toTextObject(); }
+    const TDFNote* toNote() const { return self()->toNote(); }
+    const TDFGlyph* toGlyph() const { return self()->toGlyph(); }
+    const TDFAction* toAction() const { return self()->toAction(); }
+    const TDFSynchronisation* toSynchronisation() const { return self()->toSynchronisation(); }
+    const TDFMessage* toMessage() const { return self()->toMessage(); }
+    const TDFMessageCall* toMessageCall() const { return self()->toMessageCall(); }
+    const TDFMessageReturn* toMessageReturn() const { return self()->toMessageReturn(); }
+    const TDFInstance* toInstance() const { return self()->toInstance(); }
+    const TDFInstanceDelete* toInstanceDelete() const { return self()->toInstanceDelete(); }
+    const TDFInstanceDeleteAll* toInstanceDeleteAll() const {
+        return self()->toInstanceDeleteAll();
+    }
+    const TDFThreadInfo* toThreadInfo() const { return self()->toThreadInfo(); }
+    const TDFExternalTrigger* toExternalTrigger() const { return self()->toExternalTrigger(); }
+    const TDFTriggerStart* toTriggerStart() const { return self()->toTriggerStart(); }
+    const TDFTriggerStop* toTriggerStop() const { return self()->toTriggerStop(); }
+    const TDFLoopStart* toLoopStart() const { return self()->toLoopStart(); }
+    const TDFLoopEnd* toLoopEnd() const { return self()->toLoopEnd(); }
+    const TDFDefinitionBlock* toDefinitionBlock() const { return self()->toDefinitionBlock(); }
+
+protected:
+    TDFCast() = default;
+    // Objects are destroyed through TDFObject, never through this interface.
+    ~TDFCast() = default;
+
+private:
+    // The casts do not modify the object; the const forms reuse the virtual ones.
+    TDFCast* self() const { return const_cast<TDFCast*>(this); }
+};
+
+class TDFObject : public TDFCast {
+    // Declared before the public fields so that it sits right behind the vtable pointer.
+    struct Extras {
+        Style* style = nullptr;
+        QString text;
+        QString link;
+        TDFNote* note = nullptr;
+        TDFGlyph* glyph = nullptr;
+    };
+    std::unique_ptr<Extras> extras_;
+
+public:
+    using TDFCast::toObject;
+    TDFObject* toObject() override;
+
+    virtual ~TDFObject();
+    TDFObject(const TDFObject&) = delete;
+    TDFObject& operator=(const TDFObject&) = delete;
+
+    // Text to show for the object.
+    virtual QString effectiveText() const;
+    // Link to write or compare: the own link, else the inherited one.
+    virtual QString effectiveLink() const;
+    // Own style, else the inherited one; may be null.
+    virtual Style* effectiveStyle() const;
+    // Stores the name or text given in the statement.
+    virtual void setText(const QString& text);
+    // Writes the object as trace statements.
+    virtual void write(TDFWriter& writer);
+
+    // The own values given in the trace. Null (or a null string) when never set; a string set
+    // to an empty text counts as set.
+    Style* style() const { return extras_ ? extras_->style : nullptr; }
+    const QString& text() const { return extras_ ? extras_->text : nullString(); }
+    const QString& link() const { return extras_ ? extras_->link : nullString(); }
+    TDFNote* note() const { return extras_ ? extras_->note : nullptr; }
+    TDFGlyph* glyph() const { return extras_ ? extras_->glyph : nullptr; }
+    void setStyle(Style* style);
+    void setLink(const QString& link);
+    void setNote(TDFNote* note);
+    void setGlyph(TDFGlyph* glyph);
+
+    uint64_t time = 0;
+    uint64_t heapSize = 0;
+    // Last, so that derived classes may place small fields in the padding behind it.
+    int kind;
+
+protected:
+    explicit TDFObject(int kind);
+    // The plain store behind setText, for the overrides that add to it.
+    void storeText(const QString& text);
+
+private:
+    static const QString& nullString();
+    Extras& extras();
+};
+
+// A message between two lifelines, opened by a message statement or by a call.
+class TDFMessage : public TDFObject {
+public:
+    using TDFCast::toMessage;
+    TDFMessage* toMessage() override;
+    QString effectiveLink() const override;
+    Style* effectiveStyle() const override;
+    void write(TDFWriter& writer) override;
+
+    // Cleared when a message statement completes the message of a call.
+    bool pending = true;
+    // Appended to the trace. A call's message is only once a message statement completes
+    // it; the reader releases the others itself.
+    bool inTrace = false;
+    TDFInstance* source = nullptr;
+    TDFInstance* target = nullptr;
+    TDFDBMessage* model = nullptr;
+    TDFMessageReturn* messageReturn = nullptr;
+    TDFMessageCall* call = nullptr;
+    TDFThread* thread = nullptr;
+
+private:
+    friend class TDFFactory;
+    TDFMessage();
+};
+
+// An asynchronous call; its message is completed by a later message statement.
+class TDFMessageCall : public TDFObject {
+public:
+    using TDFCast::toMessageCall;
+    TDFMessageCall* toMessageCall() override;
+    void write(TDFWriter& writer) override;
+
+    int callId = 0;
+    TDFMessage* message = nullptr;
+
+private:
+    friend class TDFFactory;
+    TDFMessageCall();
+};
+
+class TDFMessageReturn : public TDFObject {
+public:
+    using TDFCast::toMessageReturn;
+    TDFMessageReturn* toMessageReturn() override;
+    void write(TDFWriter& writer) override;
+
+    TDFMessage* message = nullptr;
+    // The deletion that named this return as its destructor return.
+    TDFInstanceDelete* deletion = nullptr;
+
+private:
+    friend class TDFFactory;
+    TDFMessageReturn();
+};
+
+// A lifeline. Without dbInstance it is modeless: it appeared only as a message target.
+class TDFInstance : public TDFObject {
+public:
+    using TDFCast::toInstance;
+    TDFInstance* toInstance() override;
+    QString effectiveLink() const override;
+    Style* effectiveStyle() const override;
+    // Also records whether the name was given, so that a generated one does not replace it.
+    void setText(const QString& text) override;
+    void write(TDFWriter& writer) override;
+
+    // The name in text was given explicitly.
+    bool named = false;
+    int instanceId = 0;
+    // Number of this lifeline among those of its dbInstance (or among the modeless ones).
+    int occurrence = 0;
+    TDFInstanceDeleteAbstract* deletion = nullptr;
+    TDFDBInstance* dbInstance = nullptr;
+    TDFMessage* creationMessage = nullptr;
+
+private:
+    friend class TDFFactory;
+    TDFInstance();
+};
+
+// What ended a lifeline.
+class TDFInstanceDeleteAbstract : public TDFObject {
+protected:
+    using TDFObject::TDFObject;
+};
+
+class TDFInstanceDelete : public TDFInstanceDeleteAbstract {
+public:
+    using TDFCast::toInstanceDelete;
+    TDFInstanceDelete* toInstanceDelete() override;
+    void write(TDFWriter& writer) override;
+
+    TDFInstance* instance = nullptr;
+    TDFMessageReturn* messageReturn = nullptr;
+
+private:
+    friend class TDFFactory;
+    TDFInstanceDelete();
+};
+
+class TDFInstanceDeleteAll : public TDFInstanceDeleteAbstract {
+public:
+    using TDFCast::toInstanceDeleteAll;
+    TDFInstanceDeleteAll* toInstanceDeleteAll() override;
+
+    // The instances the statement deleted, in trace order; owned, null until used.
+    std::unique_ptr<std::vector<TDFInstance*>> deletedInstances;
+
+private:
+    friend class TDFFactory;
+    TDFInstanceDeleteAll();
+};
+
+class TDFLoopStart : public TDFObject {
+public:
+    using TDFCast::toLoopStart;
+    TDFLoopStart* toLoopStart() override;
+    void write(TDFWriter& writer) override;
+
+    unsigned iterations = 0;
+    int loopNumber = 0;
+    TDFInstance* instance = nullptr;
+    TDFLoopEnd* loopEnd = nullptr;
+    // First object read after the loop start; the loop end itself for an empty loop.
+    TDFObject* firstObject = nullptr;
+    // Nesting path such as 1.2; empty, not null, until the reader sets it.
+    QString loopPath = QStringLiteral("");
+
+private:
+    friend class TDFFactory;
+    TDFLoopStart();
+};
+
+class TDFLoopEnd : public TDFObject {
+public:
+    using TDFCast::toLoopEnd;
+    TDFLoopEnd* toLoopEnd() override;
+    void write(TDFWriter& writer) override;
+
+    TDFInstance* instance = nullptr;
+    TDFLoopStart* loopStart = nullptr;
+    // Last object read before the loop end; the loop start for an empty loop.
+    TDFObject* lastObject = nullptr;
+
+private:
+    friend class TDFFactory;
+    TDFLoopEnd();
+};
+
+// A thread statement. Its text is the name of its thread.
+class TDFThreadInfo : public TDFObject {
+public:
+    using TDFCast::toThreadInfo;
+    TDFThreadInfo* toThreadInfo() override;
+    QString effectiveText() const override;
+    void setText(const QString& text) override;
+
+    int stateId = 0;
+    int priority = 0;
+    TCFThreadState* threadState = nullptr;
+    TDFThread* thread = nullptr;
+
+private:
+    friend class TDFFactory;
+    TDFThreadInfo();
+};
+
+// First object of a trace that a new-trace statement started.
+class TDFNewTrace : public TDFObject {
+public:
+    virtual TDFNewTrace* toNewTrace();
+    const TDFNewTrace* toNewTrace() const { return const_cast<TDFNewTrace*>(this)->toNewTrace(); }
+
+private:
+    friend class TDFFactory;
+    TDFNewTrace();
+};
+
+class TDFExternalTrigger : public TDFObject {
+public:
+    using TDFCast::toExternalTrigger;
+    TDFExternalTrigger* toExternalTrigger() override;
+    void write(TDFWriter& writer) override;
+
+private:
+    friend class TDFFactory;
+    TDFExternalTrigger();
+};
+
+class TDFTriggerStart : public TDFObject {
+public:
+    using TDFCast::toTriggerStart;
+    TDFTriggerStart* toTriggerStart() override;
+    void write(TDFWriter& writer) override;
+
+    TDFInstance* instance = nullptr;
+
+private:
+    friend class TDFFactory;
+    TDFTriggerStart();
+};
+
+class TDFTriggerStop : public TDFObject {
+public:
+    using TDFCast::toTriggerStop;
+    TDFTriggerStop* toTriggerStop() override;
+    void write(TDFWriter& writer) override;
+
+    TDFInstance* instance = nullptr;
+
+private:
+    friend class TDFFactory;
+    TDFTriggerStop();
+};

@@ -1,0 +1,260 @@
+// The search, case by case: each row builds a letter sequence (linked directly, placed item by
+// item with a search after each, or appended) and compares the folded result in canonical form.
+// Separate tests follow one sequence append by append, count the comparisons an append makes,
+// check which copy a loop keeps, and compute statistics.
+#include "letters.h"
+#include "loopdetect.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FoldCase {
+    int maxPatternLength;
+    const char* refused;  // letters whose atoms may not begin a new loop
+    const char* linked;   // linked first, without a search
+    const char* placed;   // then linked item by item, each followed by a search
+    const char* appended; // then appended letter by letter
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const FoldCase& c) {
+    return out << "max " << c.maxPatternLength << " refused '" << c.refused << "' linked '"
+               << c.linked << "' placed '" << c.placed << "' appended '" << c.appended << "'";
+}
+
+constexpr int kMax = 100;
+
+const FoldCase kFoldCases[] = {
+    // Plain appends.
+    {kMax, "", "", "", "", ""},
+    {kMax, "", "", "", "A", "A"},
+    {kMax, "", "", "", "AA", "(A)x2"},
+    {kMax, "", "", "", "AAAA", "(A)x4"},
+    {kMax, "", "", "", "ABCABC", "(A B C)x2"},
+    {kMax, "", "", "", "ABCB", "A B C B"},
+    {kMax, "", "", "", "ABCBC", "A (B C)x2"},
+    {kMax, "", "", "", "ABABAB", "(A B)x3"},
+    {kMax, "", "", "", "ABABCABABC", "((A B)x2 C)x2"},
+    {kMax, "", "", "", "AAABAAAB", "((A)x3 B)x2"},
+    // A formed loop absorbs the copy before it on the restart.
+    {kMax, "", "A B A B A", "", "B", "(A B)x3"},
+
+    // The pattern limit.
+    {2, "", "", "", "ABCABC", "A B C A B C"},
+    {3, "", "", "", "ABCABC", "(A B C)x2"},
+    {1, "", "", "", "ABAB", "A B A B"},
+    {1, "", "", "", "AABBB", "(A)x2 (B)x3"},
+    {2, "", "", "", "ABABAB", "(A B)x3"}, // extension beyond size/2
+    {1, "", "(A B C)x2", "", "ABC", "(A B C)x2 A B C"},
+    {3, "", "(A B C)x2", "", "ABC", "(A B C)x3"},
+    {0, "", "", "", "AABB", "A A B B"},
+    {-1, "", "", "", "AA", "A A"},
+    {0, "", "(A)x2", "", "A", "(A)x2 A"},
+    {0, "", "A", "(A)x2", "", "(A)x3"}, // absorption is not limited
+
+    // Refused loop starts.
+    {kMax, "R", "", "", "XRMRMR", "X R (M R)x2"},
+    {kMax, "R", "", "", "RMRMRM", "R (M R)x2 M"},
+    {kMax, "R", "", "", "RRR", "R R R"},
+    {kMax, "R", "R M", "(R M)x2", "", "(R M)x3"}, // absorbing asks nobody
+    {kMax, "R", "(R M)x2 R", "", "M", "(R M)x3"}, // neither does extending
+
+    // Merging the tail loop into the loop before it.
+    {kMax, "", "(A)x3", "(A)x2", "", "(A)x5"},
+    {kMax, "", "(A)x2", "(A)x2", "", "(A)x4"},     // merged rather than folded into a new loop
+    {kMax, "", "A (A)x2", "(A)x3", "", "A (A)x5"}, // no restart after a merge
+    {kMax, "", "()x3", "()x2", "", "()x5"},
+    {kMax, "", "(A)x3", "(B)x2", "", "(A)x3 (B)x2"},
+    {kMax, "", "(A)x3 B", "(A)x2", "", "(A)x3 B (A)x2"},
+
+    // Absorbing the items before the tail loop.
+    {kMax, "", "A B", "(A B)x2", "", "(A B)x3"},
+    {kMax, "", "A A", "(A)x2", "", "(A)x4"},
+    {kMax, "", "B A", "(A B)x2", "", "B A (A B)x2"},
+    {kMax, "", "B", "(A B)x2", "", "B (A B)x2"},
+    {kMax, "", "A", "()x2", "", "A ()x2"},
+    {kMax, "", "()x2", "", "A", "()x2 A"},
+
+    // Restarts.
+    {kMax, "", "(A B)x2 (A B)x2 A", "", "B", "(A B)x5"}, // extension, restart, merge
+    {kMax, "", "(A B C)x2 (A B C)x2 A B", "", "C", "(A B C)x2 (A B C)x3"}, // step-4 stop
+
+    // Counts that would pass 4294967295 are not made.
+    {kMax, "", "(A)x4294967295", "", "A", "(A)x4294967295 A"},
+    {kMax, "", "(A)x4294967294", "", "A", "(A)x4294967295"},
+    {kMax, "", "(A)x4294967295", "", "AA", "(A)x4294967295 (A)x2"},
+    {kMax, "", "A", "(A)x4294967295", "", "A (A)x4294967295"},
+    {kMax, "", "A", "(A)x4294967294", "", "(A)x4294967295"},
+    {kMax, "", "(A)x4294967294", "(A)x2", "", "(A)x4294967294 (A)x2"},
+    {kMax, "", "(A)x4294967293", "(A)x2", "", "(A)x4294967295"},
+    {kMax, "", "(A)x4294967295", "(A)x4294967295", "", "((A)x4294967295)x2"},
+};
+
+TEST(LoopDetection, FoldsTheEndOfTheSequence) {
+    for (const FoldCase& c : kFoldCases) {
+        SCOPED_TRACE(testing::Message() << c);
+        LetterDetection detection(c.maxPatternLength, c.refused);
+        detection.link(c.linked);
+        detection.place(c.placed);
+        for (const char* letter = c.appended; *letter; ++letter) {
+            detection.appendLetters(std::string(1, *letter));
+            detection.checkSequence();
+        }
+        EXPECT_EQ(detection.dump(), c.expected);
+    }
+}
+
+TEST(LoopDetection, FoldsTheWorkedExampleStepByStep) {
+    const std::vector<std::string> expected = {
+        "A",           "A B",           "A B A",           "(A B)x2",           "(A B)x2 C",
+        "(A B)x2 C A", "(A B)x2 C A B", "(A B)x2 C A B A", "(A B)x2 C (A B)x2", "((A B)x2 C)x2",
+    };
+    const std::vector<int> sizes = {1, 2, 3, 1, 2, 3, 4, 5, 3, 1};
+    const std::string input = "ABABCABABC";
+    LetterDetection detection(kMax);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        detection.appendLetters(input.substr(i, 1));
+        EXPECT_EQ(detection.dump(), expected[i]) << "after payload " << i + 1;
+        EXPECT_EQ(detection.size(), sizes[i]) << "after payload " << i + 1;
+        detection.checkSequence();
+    }
+}
+
+TEST(LoopDetection, ComparesFromTheTailAndStopsAtTheFirstDifference) {
+    LetterDetection detection(kMax);
+    detection.appendLetters("X");
+    EXPECT_EQ(detection.comparisons, 0); // one item: no search
+    detection.appendLetters("ABYA");
+    detection.compared.clear();
+    detection.appendLetters("B");
+    // n = 1 and 2 fail at once; n = 3 matches two pairs, older copy first in each pair.
+    EXPECT_EQ(detection.compared, "AB YB BB AA XY ");
+}
+
+TEST(LoopDetection, MakesOneComparisonPerLengthWhenNothingRepeats) {
+    std::string distinct;
+    for (int c = 1; distinct.size() < 250; ++c) {
+        if (c != ' ')
+            distinct += static_cast<char>(c);
+    }
+    LetterDetection detection(kMax);
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        detection.comparisons = 0;
+        detection.appendLetters(distinct.substr(i, 1));
+        const int size = static_cast<int>(i) + 1;
+        EXPECT_EQ(detection.comparisons, size == 1 ? 0 : std::min(size / 2, kMax))
+            << "at size " << size;
+    }
+    EXPECT_EQ(detection.size(), 250);
+}
+
+TEST(LoopDetection, KeepsTheItemsOfTheNewestCopy) {
+    LetterDetection detection(kMax);
+    const std::string& copies = detection.appendLetters("ABAB");
+    ASSERT_EQ(detection.dump(), "(A B)x2");
+    const Loop* loop = static_cast<const Loop*>(detection.head());
+    EXPECT_EQ(static_cast<const Atom*>(loop->body)->payload, &copies[2]);
+    EXPECT_EQ(static_cast<const Atom*>(loop->body->next)->payload, &copies[3]);
+
+    detection.appendLetters("AB"); // an extension leaves the body as it was
+    ASSERT_EQ(detection.dump(), "(A B)x3");
+    EXPECT_EQ(static_cast<const Atom*>(loop->body)->payload, &copies[2]);
+    EXPECT_EQ(static_cast<const Atom*>(loop->body->next)->payload, &copies[3]);
+
+    // An absorption keeps the tail loop and its body and drops the items before it.
+    LetterDetection absorbing(kMax);
+    absorbing.link("A B (A B)x2");
+    const Loop* tail = static_cast<const Loop*>(absorbing.tail());
+    const LoopItem* body = tail->body;
+    absorbing.searchNow();
+    ASSERT_EQ(absorbing.dump(), "(A B)x3");
+    EXPECT_EQ(absorbing.head(), tail);
+    EXPECT_EQ(tail->body, body);
+}
+
+TEST(LoopDetection, BaseAtomsCompareByPayloadPointer) {
+    char a = 'A';
+    char b = 'B';
+    char twins[] = "AA";
+    LoopDetection detection(kMax);
+    detection.append(&twins[0]);
+    detection.append(&twins[1]); // equal letters, different payloads
+    EXPECT_EQ(detection.size(), 2);
+    detection.append(&a);
+    detection.append(&b);
+    detection.append(&a);
+    detection.append(&b);
+    ASSERT_EQ(detection.size(), 3);
+    const Loop* loop = static_cast<const Loop*>(detection.tail());
+    ASSERT_EQ(loop->itemType(), LOOP_ITEM_LOOP);
+    EXPECT_EQ(loop->iterations, 2u);
+    EXPECT_EQ(loop->length, 2);
+    EXPECT_EQ(static_cast<const Atom*>(loop->body)->payload, &a);
+    EXPECT_EQ(static_cast<const Atom*>(loop->body->next)->payload, &b);
+}
+
+struct StatisticsCase {
+    const char* linked;
+    const char* appended;
+    std::int64_t loopCount, maxIterations, minIterations, maxLoopLength, minLoopLength;
+};
+
+TEST(LoopDetection, ComputesStatisticsOverEveryDepth) {
+    const StatisticsCase cases[] = {
+        {"", "", 0, -1, -1, -1, -1},
+        {"", "ABC", 0, -1, -1, -1, -1},
+        {"", "AAABAAAB", 2, 3, 2, 2, 1},
+        {"((A)x7 B)x3 (C)x2", "", 3, 7, 2, 2, 1},
+        {"(A)x4294967295 B (C D)x2", "", 2, 4294967295, 2, 2, 1},
+        {"A ()x5", "", 1, 5, 5, 0, 0}, // an empty body is a length, not "none"
+    };
+    for (const StatisticsCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "linked '" << c.linked << "' appended '" << c.appended << "'");
+        LetterDetection detection(kMax);
+        detection.link(c.linked);
+        detection.appendLetters(c.appended);
+        const LoopStatistics before = detection.statistics();
+        EXPECT_EQ(before.loopCount, 0);
+        EXPECT_EQ(before.maxIterations, -1);
+        EXPECT_EQ(before.minIterations, -1);
+        EXPECT_EQ(before.maxLoopLength, -1);
+        EXPECT_EQ(before.minLoopLength, -1);
+        detection.computeStatistics();
+        const LoopStatistics& s = detection.statistics();
+        EXPECT_EQ(s.loopCount, c.loopCount);
+        EXPECT_EQ(s.maxIterations, c.maxIterations);
+        EXPECT_EQ(s.minIterations, c.minIterations);
+        EXPECT_EQ(s.maxLoopLength, c.maxLoopLength);
+        EXPECT_EQ(s.minLoopLength, c.minLoopLength);
+    }
+}
+
+TEST(LoopDetection, HandsItsItemsOver) {
+    LetterDetection detection(kMax);
+    detection.appendLetters("ABABC");
+    LoopItem* items = detection.releaseItems();
+    EXPECT_EQ(dumpItems(items), "(A B)x2 C");
+    EXPECT_EQ(detection.head(), nullptr);
+    EXPECT_EQ(detection.tail(), nullptr);
+    EXPECT_EQ(detection.size(), 0);
+    detection.appendLetters("D"); // starts a new sequence
+    EXPECT_EQ(detection.dump(), "D");
+    destroyItems(items);
+}
+
+TEST(LoopDetection, DestroysALongSequenceWithoutRecursion) {
+    // Without a pattern limit nothing folds; the destructor walks a million atoms.
+    std::vector<char> payloads(1000000);
+    LoopDetection detection(0);
+    for (char& payload : payloads)
+        detection.append(&payload);
+    EXPECT_EQ(detection.size(), 1000000);
+}
+
+} // namespace
