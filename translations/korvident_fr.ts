@@ -5,19 +5,19 @@
     <name>KORVIdent</name>
     <message>
         <source>Quillon Trace Tools</source>
-        <translation type="unfinished"></translation>
+        <translation>Outils de traces Quillon</translation>
     </message>
     <message>
         <source>tracomp</source>
-        <translation type="unfinished"></translation>
+        <translation>tracomp</translation>
     </message>
     <message>
         <source>Copyright (c) 2026 the tracomp developers.</source>
-        <translation type="unfinished"></translation>
+        <translation>Copyright (c) 2026 les développeurs de tracomp.</translation>
     </message>
     <message>
         <source>Distributed under the MIT License.</source>
-        <translation type="unfinished"></translation>
+        <translation>Distribué sous la licence MIT.</translation>
     </message>
 </context>
 </TS>

@@ -4,84 +4,347 @@
 <context>
     <name>Error</name>
     <message>
-        <source>Error:can&apos;t open option file &quot;%1&quot;
+        <source>Error:can't open option file "%1"
 </source>
         <comment>%1 is a file name</comment>
-        <translation type="unfinished"></translation>
+        <translation>Erreur : impossible d'ouvrir le fichier d'options « %1 »
+</translation>
     </message>
     <message>
-        <source>Error: option file &quot;%1&quot; names itself, directly or through other option files
+        <source>Error: option file "%1" names itself, directly or through other option files
 </source>
         <comment>%1 is a file name</comment>
-        <translation type="unfinished"></translation>
+        <translation>Erreur : le fichier d'options « %1 » se cite lui-même, directement ou par d'autres fichiers d'options
+</translation>
     </message>
     <message>
         <source>Error: missing argument for last option
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur : argument manquant pour la dernière option
+</translation>
     </message>
     <message>
         <source>:Error option too long.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>:Erreur option trop longue.
+</translation>
     </message>
     <message>
-        <source>tracomp:Error: can&apos;t read file &quot;%1&quot;
+        <source>tracomp:Error: can't read file "%1"
 </source>
         <comment>%1 is a file name</comment>
-        <translation type="unfinished"></translation>
+        <translation>tracomp:Erreur : impossible de lire le fichier « %1 »
+</translation>
     </message>
     <message>
-        <source>tracomp:Error: file &quot;%1&quot; has error(s).
+        <source>tracomp:Error: file "%1" has error(s).
 </source>
         <comment>%1 is a file name</comment>
-        <translation type="unfinished"></translation>
+        <translation>tracomp:Erreur : le fichier « %1 » contient des erreurs.
+</translation>
     </message>
     <message>
-        <source>unknown file type &quot;%1&quot;
+        <source>unknown file type "%1"
 </source>
         <comment>%1 is the file name</comment>
-        <translation type="unfinished"></translation>
+        <translation>type de fichier inconnu « %1 »
+</translation>
     </message>
     <message>
         <source>Error: TCF file name already defined
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur : nom de fichier TCF déjà défini
+</translation>
     </message>
     <message>
         <source>Error: TDF file name already defined
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur : nom de fichier TDF déjà défini
+</translation>
     </message>
     <message>
-        <source>unknown file type &quot;%1&quot;
+        <source>unknown file type "%1"
 </source>
         <comment>%1 is a file name</comment>
-        <translation type="unfinished"></translation>
+        <translation>type de fichier inconnu « %1 »
+</translation>
     </message>
     <message>
         <source>Error: TCF file must be defined.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur : le fichier TCF doit être défini.
+</translation>
     </message>
     <message>
         <source>Error: TSF file(s) must be defined.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur : le ou les fichiers TSF doivent être définis.
+</translation>
     </message>
     <message>
         <source>Error: TDF file must be defined.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur : le fichier TDF doit être défini.
+</translation>
+    </message>
+    <message>
+        <source>unknown opcode in TSF file</source>
+        <translation>code d'opération inconnu dans un fichier TSF</translation>
+    </message>
+    <message>
+        <source>unknown opcode or unexpected opcode</source>
+        <translation>code d'opération inconnu ou inattendu</translation>
+    </message>
+    <message>
+        <source>error limit reached, continue to parsing silently.
+</source>
+        <translation>limite d'erreurs atteinte, l'analyse continue en silence.
+</translation>
+    </message>
+    <message>
+        <source>number overflow</source>
+        <translation>dépassement de capacité du nombre</translation>
+    </message>
+    <message>
+        <source>bad number</source>
+        <translation>nombre incorrect</translation>
+    </message>
+    <message>
+        <source>hexadecimal number must be terminated by 'h'</source>
+        <translation>un nombre hexadécimal doit se terminer par 'h'</translation>
+    </message>
+    <message>
+        <source>32 bits number overflow</source>
+        <translation>dépassement de capacité sur 32 bits</translation>
+    </message>
+    <message>
+        <source>configuration name must be a string</source>
+        <translation>le nom de configuration doit être une chaîne</translation>
+    </message>
+    <message>
+        <source>undefined configuration name</source>
+        <translation>nom de configuration non défini</translation>
+    </message>
+    <message>
+        <source>configuration mistmatch the current, skipping this definition block</source>
+        <translation>la configuration diffère de la configuration courante, ce bloc de définitions est ignoré</translation>
+    </message>
+    <message>
+        <source>definition block has no id</source>
+        <translation>le bloc de définitions n'a pas d'identification</translation>
+    </message>
+    <message>
+        <source>id statement already defined</source>
+        <translation>instruction d'identification déjà définie</translation>
+    </message>
+    <message>
+        <source>undefined configuration id</source>
+        <translation>identification de configuration non définie</translation>
+    </message>
+    <message>
+        <source>wrong block identification</source>
+        <translation>identification de bloc incorrecte</translation>
+    </message>
+    <message>
+        <source>too many id defined</source>
+        <translation>trop de numéros d'identification</translation>
+    </message>
+    <message>
+        <source>source already defined</source>
+        <translation>source déjà définie</translation>
+    </message>
+    <message>
+        <source>file name must be a string</source>
+        <translation>le nom de fichier doit être une chaîne</translation>
+    </message>
+    <message>
+        <source>wrong date format</source>
+        <translation>format de date incorrect</translation>
+    </message>
+    <message>
+        <source>source type must be a string</source>
+        <translation>le type de source doit être une chaîne</translation>
+    </message>
+    <message>
+        <source>unknown source type</source>
+        <translation>type de source inconnu</translation>
+    </message>
+    <message>
+        <source>type parameter must be a string</source>
+        <translation>le paramètre de type doit être une chaîne</translation>
+    </message>
+    <message>
+        <source>undefined instance type</source>
+        <translation>type d'instance non défini</translation>
+    </message>
+    <message>
+        <source>wrong identification</source>
+        <translation>identification incorrecte</translation>
+    </message>
+    <message>
+        <source>id already defined</source>
+        <translation>numéro déjà défini</translation>
+    </message>
+    <message>
+        <source>name parameter must be a string</source>
+        <translation>le paramètre de nom doit être une chaîne</translation>
+    </message>
+    <message>
+        <source>can't read MS number</source>
+        <translation>impossible de lire le numéro MS</translation>
+    </message>
+    <message>
+        <source>can't read TX number</source>
+        <translation>impossible de lire le numéro TX</translation>
+    </message>
+    <message>
+        <source>second parameter must be a string</source>
+        <translation>le second paramètre doit être une chaîne</translation>
+    </message>
+    <message>
+        <source>super-instance id must be a number</source>
+        <translation>le numéro de super-instance doit être un nombre</translation>
+    </message>
+    <message>
+        <source>referenced super instance not found</source>
+        <translation>super-instance référencée introuvable</translation>
+    </message>
+    <message>
+        <source>no current definition block defined (or definition block without tcf link)</source>
+        <translation>aucun bloc de définitions courant (ou bloc de définitions sans lien tcf)</translation>
+    </message>
+    <message>
+        <source>can't retrieve style</source>
+        <translation>style introuvable</translation>
+    </message>
+    <message>
+        <source>link id must be a number</source>
+        <translation>le numéro de lien doit être un nombre</translation>
+    </message>
+    <message>
+        <source>definition block not found (SF)</source>
+        <translation>bloc de définitions introuvable (SF)</translation>
+    </message>
+    <message>
+        <source>definition block not found (CS)</source>
+        <translation>bloc de définitions introuvable (CS)</translation>
+    </message>
+    <message>
+        <source>tracomp:Error: TSF file(s) contains no TSF block.
+</source>
+        <translation>tracomp:Erreur : le ou les fichiers TSF ne contiennent aucun bloc TSF.
+</translation>
+    </message>
+    <message>
+        <source>tracomp:Error: configuration mismatch between TSF block.
+ current configuration : "%1".
+ found configuration   : "%2"
+</source>
+        <comment>%1 is the current configuration name, %2 the other one</comment>
+        <translation>tracomp:Erreur : configurations différentes entre blocs TSF.
+ configuration courante : « %1 ».
+ configuration trouvée  : « %2 »
+</translation>
+    </message>
+    <message>
+        <source>tracomp:Error: no configurations match tsf block in files.
+</source>
+        <translation>tracomp:Erreur : aucune configuration ne correspond aux blocs tsf des fichiers.
+</translation>
+    </message>
+    <message>
+        <source>tracomp:Error:can't open file "%1"
+</source>
+        <comment>%1 is a file name</comment>
+        <translation>tracomp:Erreur : impossible d'ouvrir le fichier « %1 »
+</translation>
+    </message>
+    <message>
+        <source>tracomp:Error(s) detected, aborting.
+</source>
+        <translation>tracomp:Erreur(s) détectée(s), abandon.
+</translation>
+    </message>
+    <message>
+        <source>neither string nor number for action.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>neither string nor number for synchronisation.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>can't retrieve text, no definition block set.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>can't retrieve text id for action in definition block.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>can't retrive text id for action in definition block.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>can't retrieve text id for synchronisation in definition block.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Unknown text codec '%1'</source>
+        <comment>%1 is the text codec name read from traces</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>can't retrieve static text.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>no definition block set.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>definition block without tcf</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>glyph id must be a number.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>can't retrieve glyph model</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>can't find instance for action.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>SA whitout instance: no synchronisation created.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>instance %1 already included into synchronisation.</source>
+        <comment>%1 is a number</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>instance %1 is destroyed at synchronisation time.</source>
+        <comment>%1 is a number</comment>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
     <name>Internal Error</name>
     <message>
-        <source>Internal Error: unhandled &apos;opt_is&apos; case (%1)
+        <source>Internal Error: unhandled 'opt_is' case (%1)
 </source>
         <comment>%1 is a number</comment>
-        <translation type="unfinished"></translation>
+        <translation>Erreur interne : cas 'opt_is' non traité (%1)
+</translation>
+    </message>
+    <message>
+        <source>internal error: sf_id overflow</source>
+        <translation>erreur interne : dépassement de sf_id</translation>
     </message>
 </context>
 <context>
@@ -89,30 +352,200 @@
     <message>
         <source>unknown identifier into %1 list</source>
         <comment>%1 is a list name</comment>
-        <translation type="unfinished"></translation>
+        <translation>identificateur inconnu dans la liste %1</translation>
     </message>
     <message>
         <source>unhandled resource type (%1) into %2 list</source>
         <comment>%1 is a number, %2 a string</comment>
-        <translation type="unfinished"></translation>
+        <translation>type de ressource non géré (%1) dans la liste %2</translation>
+    </message>
+    <message>
+        <source>end of file</source>
+        <translation>la fin du fichier</translation>
+    </message>
+    <message>
+        <source>end of line</source>
+        <translation>la fin de la ligne</translation>
+    </message>
+    <message>
+        <source>invalid UTF-8</source>
+        <translation>de l'UTF-8 invalide</translation>
+    </message>
+    <message>
+        <source>character U+%1</source>
+        <comment>%1 is a hexadecimal character code</comment>
+        <translation>le caractère U+%1</translation>
+    </message>
+    <message>
+        <source>expected %1 but found %2</source>
+        <comment>%1 is what the syntax allows at this place, %2 what the file holds there</comment>
+        <translation>%1 attendu, mais %2 trouvé</translation>
+    </message>
+    <message>
+        <source>a hexadecimal digit</source>
+        <translation>un chiffre hexadécimal</translation>
+    </message>
+    <message>
+        <source>integer %1 is outside the 32-bit range</source>
+        <comment>%1 is the integer as written in the file</comment>
+        <translation>l'entier %1 sort de l'intervalle des 32 bits</translation>
+    </message>
+    <message>
+        <source>a name</source>
+        <translation>un nom</translation>
+    </message>
+    <message>
+        <source>a string</source>
+        <translation>une chaîne</translation>
+    </message>
+    <message>
+        <source>nesting deeper than %1 levels</source>
+        <comment>%1 is a number</comment>
+        <translation>imbrication de plus de %1 niveaux</translation>
+    </message>
+    <message>
+        <source>'=' or '{'</source>
+        <translation>'=' ou '{'</translation>
+    </message>
+    <message>
+        <source>a value</source>
+        <translation>une valeur</translation>
+    </message>
+    <message>
+        <source>a name or '}'</source>
+        <translation>un nom ou '}'</translation>
+    </message>
+    <message>
+        <source>a value or ')'</source>
+        <translation>une valeur ou ')'</translation>
+    </message>
+    <message>
+        <source>',' or ')'</source>
+        <translation>',' ou ')'</translation>
+    </message>
+    <message>
+        <source>an integer</source>
+        <translation>un entier</translation>
+    </message>
+    <message>
+        <source>include cycle: file "%1" is already being read</source>
+        <comment>%1 is a file name</comment>
+        <translation>inclusion circulaire : le fichier « %1 » est déjà en cours de lecture</translation>
+    </message>
+    <message>
+        <source>can't read included file "%1"</source>
+        <comment>%1 is a file name</comment>
+        <translation>impossible de lire le fichier inclus « %1 »</translation>
+    </message>
+    <message>
+        <source>%1 must be %2</source>
+        <comment>%1 is a tag name, %2 a Resource Type</comment>
+        <translation>%1 doit être %2</translation>
+    </message>
+    <message>
+        <source>%1 "%2" already defined.</source>
+        <comment>%1 is a tag name, %2 the value</comment>
+        <translation>%1 « %2 » déjà défini.</translation>
+    </message>
+    <message>
+        <source>undefined style %1 for %2</source>
+        <comment>%1 is a style number, %2 a string</comment>
+        <translation>style %1 non défini pour %2</translation>
+    </message>
+    <message>
+        <source>undefined style %1 for tcf.instance_type.style.
+</source>
+        <comment>%1 is a number</comment>
+        <translation>style %1 non défini pour tcf.instance_type.style.
+</translation>
+    </message>
+    <message>
+        <source>tcf.thread_state.name must defined.</source>
+        <translation>tcf.thread_state.name doit être défini.</translation>
+    </message>
+    <message>
+        <source>tcf.glyph.name must defined.</source>
+        <translation>tcf.glyph.name doit être défini.</translation>
+    </message>
+    <message>
+        <source>tcf.control_flow must be FLAT or NESTED identifier.</source>
+        <translation>tcf.control_flow doit être l'identificateur FLAT ou NESTED.</translation>
+    </message>
+</context>
+<context>
+    <name>Load TDF</name>
+    <message>
+        <source>Can't open file "%1"</source>
+        <translation>Impossible d'ouvrir le fichier « %1 »</translation>
     </message>
 </context>
 <context>
     <name>Naming</name>
     <message>
         <source>obj%1:?</source>
-        <comment>%1 is an occurence number, result is for modeless instance and it&apos;s displayed in trace viewer</comment>
-        <translation type="unfinished"></translation>
+        <comment>%1 is an occurence number, result is for modeless instance and it's displayed in trace viewer</comment>
+        <translation>obj%1:?</translation>
     </message>
     <message>
         <source>obj%1:%2</source>
         <comment>%1 is an occurence number, %2 a class name; result is displayed in trace viewer</comment>
-        <translation type="unfinished"></translation>
+        <translation>obj%1:%2</translation>
     </message>
     <message>
         <source>Loop%1:%2</source>
         <comment>%1 is a loop id (ie 3.2.8), %2 the number of iteration; this string is displayed a the loop name</comment>
-        <translation type="unfinished"></translation>
+        <translation>Boucle%1:%2</translation>
+    </message>
+</context>
+<context>
+    <name>Resource Type</name>
+    <message>
+        <source>a string</source>
+        <translation>une chaîne</translation>
+    </message>
+    <message>
+        <source>a defined string</source>
+        <translation>une chaîne définie</translation>
+    </message>
+    <message>
+        <source>a group</source>
+        <translation>un groupe</translation>
+    </message>
+    <message>
+        <source>an integer</source>
+        <translation>un entier</translation>
+    </message>
+    <message>
+        <source>a defined integer</source>
+        <translation>un entier défini</translation>
+    </message>
+    <message>
+        <source>a list</source>
+        <translation>une liste</translation>
+    </message>
+    <message>
+        <source>a rgb value</source>
+        <translation>une valeur rgb</translation>
+    </message>
+    <message>
+        <source>an identifier list</source>
+        <translation>une liste d'identificateurs</translation>
+    </message>
+    <message>
+        <source>an identifier or an identifier list</source>
+        <translation>un identificateur ou une liste d'identificateurs</translation>
+    </message>
+    <message>
+        <source>an identifier</source>
+        <translation>un identificateur</translation>
+    </message>
+    <message>
+        <source>a defined identifier</source>
+        <translation>un identificateur défini</translation>
+    </message>
+    <message>
+        <source>a boolean</source>
+        <translation>un booléen</translation>
     </message>
 </context>
 <context>
@@ -121,67 +554,111 @@
         <source>Usage: tracomp [&lt;file&gt;] [-o file.tdf] [-h] [-C] [-l #] [-v] [-fopt &lt;file&gt;]
 </source>
         <comment>command line description</comment>
-        <translation type="unfinished"></translation>
+        <translation>Usage : tracomp [&lt;fichier&gt;] [-o fichier.tdf] [-h] [-C] [-l #] [-v] [-fopt &lt;fichier&gt;]
+</translation>
     </message>
     <message>
         <source> &lt;file&gt;: tcf, tsf or tdf file depending on file extension.
 </source>
-        <translation type="unfinished"></translation>
+        <translation> &lt;fichier&gt; : fichier tcf, tsf ou tdf selon son extension.
+</translation>
     </message>
     <message>
         <source> -o file.tdf: set the generated file name (default:no output)
 </source>
-        <translation type="unfinished"></translation>
+        <translation> -o fichier.tdf : nom du fichier produit (par défaut : aucune sortie)
+</translation>
     </message>
     <message>
         <source> -l #:set maximum loop pattern length (default:100 objects)
 </source>
-        <translation type="unfinished"></translation>
+        <translation> -l # : longueur maximale d'un motif de boucle (par défaut : 100 objets)
+</translation>
     </message>
     <message>
         <source> -C: compact tdf only (no loop detection).
 </source>
-        <translation type="unfinished"></translation>
+        <translation> -C : compacter le tdf seulement (pas de détection de boucles).
+</translation>
     </message>
     <message>
         <source> -v: verbose mode.
 </source>
-        <translation type="unfinished"></translation>
+        <translation> -v : mode bavard.
+</translation>
     </message>
     <message>
         <source> -vb: verbose including progress bar printing (useful for big file,
       but might be ugly in case of read errors).
 </source>
-        <translation type="unfinished"></translation>
+        <translation> -vb : mode bavard avec barres de progression (utile pour les gros fichiers,
+      mais peu lisible en cas d'erreurs de lecture).
+</translation>
     </message>
     <message>
         <source> -fopt &lt;file&gt;: get options from given text file.
 </source>
-        <translation type="unfinished"></translation>
+        <translation> -fopt &lt;fichier&gt; : lire des options dans le fichier texte donné.
+</translation>
     </message>
     <message>
         <source> -h: print help usage.
 </source>
-        <translation type="unfinished"></translation>
+        <translation> -h : afficher l'aide.
+</translation>
     </message>
     <message>
         <source> -version: print version number.
 </source>
-        <translation type="unfinished"></translation>
+        <translation> -version : afficher le numéro de version.
+</translation>
     </message>
     <message>
         <source>Caution: loop detection loose tdf time information.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Attention : la détection de boucles perd les informations de temps du tdf.
+</translation>
     </message>
 </context>
 <context>
     <name>Verbose Mode</name>
     <message>
-        <source>reading &quot;%1&quot; ...
+        <source>reading "%1" ...
 </source>
         <comment>%1 is a file name</comment>
-        <translation type="unfinished"></translation>
+        <translation>lecture de « %1 »...
+</translation>
+    </message>
+</context>
+<context>
+    <name>Warning</name>
+    <message>
+        <source>due to previous error, restart analyzing at this line (%1 lines skipped)</source>
+        <comment>%1 is the number of line skipped</comment>
+        <translation>suite à l'erreur précédente, reprise de l'analyse à cette ligne (%1 lignes ignorées)</translation>
+    </message>
+    <message>
+        <source>tracomp:%1:warning: file contains no TSF block.
+</source>
+        <comment>%1 is a file name</comment>
+        <translation>tracomp:%1:avertissement : le fichier ne contient aucun bloc TSF.
+</translation>
+    </message>
+    <message>
+        <source>pending note while reading new one (ignore previous).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pending glyph while reading note (ignore glyph).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pending glyph while reading new one (ignore previous).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pending note while reading glyph (ignore note).</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -191,7 +668,10 @@
 %1 %2 %3
 %4 %5
 </source>
-        <translation type="unfinished"></translation>
+        <translation>
+%1 %2 %3
+%4 %5
+</translation>
     </message>
 </context>
 </TS>

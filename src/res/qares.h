@@ -38,7 +38,7 @@ public:
     enum Type { Group = 1, List = 2, Int = 3, Boolean = 4, RGB = 5, String = 6, Identifier = 8 };
 
     // Groups, lists and includes nest at most this deep; a deeper file is an error, so that
-    // neither reading nor releasing a tree depends on the stack size.
+    // reading cannot exhaust the stack (releasing a tree needs no recursion at all).
     static constexpr int maxDepth = 200;
 
     virtual ~QARes();
@@ -49,7 +49,7 @@ public:
     // readable regular file or holds no entry (no diagnostic), and after the first syntax error,
     // include cycle, unreadable include, integer out of range or too deep nesting, each
     // reported as a diagnostic "file:line:column:message".
-    // The second argument is kept for callers of the original interface and must be false.
+    // The second argument is reserved and must be false.
     static QARes* read(const QString& fileName, bool unused = false);
 
     // Parses text as if it were the content of a file of that name (includes are taken from

@@ -5,6 +5,8 @@
 // while message models, looked up on every message, sit in a small hash table.
 #include "tdf_db.h"
 
+#include <algorithm>
+
 #include "style.h"
 #include "tcf.h"
 
@@ -90,7 +92,10 @@ TDFDefinitionBlock* TDFDefinitionBlock::toDefinitionBlock() {
 
 void TDFDefinitionBlock::setConfig(TCFConfig* config) {
     this->config = config;
-    ids.assign(config && config->idLength > 0 ? config->idLength : 0, 0);
+    // The length comes from the configuration file; a block is selected by at most nine
+    // numbers, so an absurd length only needs to be stored far enough to never match.
+    const int length = config && config->idLength > 0 ? config->idLength : 0;
+    ids.assign(static_cast<size_t>(std::min(length, maxStoredIds)), 0);
 }
 
 void TDFDefinitionBlock::addInstance(TDFDBInstance* instance) {

@@ -133,8 +133,10 @@ public:
     bool hasId = false;
     // Not owned.
     TCFConfig* config = nullptr;
-    // Identification numbers, config->idLength of them once setConfig was called.
+    // Identification numbers, config->idLength of them once setConfig was called (at most
+    // maxStoredIds).
     std::vector<int> ids;
+    static constexpr int maxStoredIds = 1024;
     // Owned.
     std::unique_ptr<TDFSource> source;
     // Owned, in declaration order.

@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 // SF numbers name a block by at most this many identification numbers.
@@ -98,7 +100,9 @@ void TDFLoader::statementID(LineCursor& cursor) {
             block->valid = false;
             return;
         }
-        block->ids[stored++] = static_cast<int>(number);
+        if (static_cast<size_t>(stored) < block->ids.size())
+            block->ids[static_cast<size_t>(stored)] = static_cast<int>(number);
+        ++stored;
     }
 }
 
@@ -249,7 +253,8 @@ void TDFLoader::statementSI(LineCursor& cursor) {
     skipBlanks(cursor);
     TDFDefinitionBlock* searched = definingBlock;
     if (!cursor.atEnd()) {
-        const int idLength = blockConfig ? blockConfig->idLength : 0;
+        const int idLength =
+            std::min(blockConfig ? blockConfig->idLength : 0, TDFDefinitionBlock::maxStoredIds);
         std::vector<int> ids(static_cast<size_t>(idLength > 0 ? idLength : 0));
         int count = 0;
         while (!cursor.atEnd()) {
@@ -266,7 +271,9 @@ void TDFLoader::statementSI(LineCursor& cursor) {
             skipBlanks(cursor);
         }
         searched = nullptr;
-        for (auto it = blocks_.rbegin(); it != blocks_.rend() && !searched; ++it) {
+        // More numbers than a block stores can match no block.
+        const bool representable = count <= idLength;
+        for (auto it = blocks_.rbegin(); representable && it != blocks_.rend() && !searched; ++it) {
             if ((*it)->matchesIds(ids.data(), count))
                 searched = *it;
         }

@@ -16,7 +16,8 @@
 # scratch copy of both, so that messages show short relative names.
 set -u
 
-program=$1 build=$2 shared=$3 case_dir=$4
+absolute() { (cd "$(dirname "$1")" && echo "$(pwd)/$(basename "$1")"); }
+program=$(absolute "$1") build=$(absolute "$2") shared=$(absolute "$3") case_dir=$(absolute "$4")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
