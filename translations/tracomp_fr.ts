@@ -267,70 +267,243 @@
     </message>
     <message>
         <source>neither string nor number for action.</source>
-        <translation type="unfinished" />
+        <translation>ni chaîne ni nombre pour l'action.</translation>
     </message>
     <message>
         <source>neither string nor number for synchronisation.</source>
-        <translation type="unfinished" />
+        <translation>ni chaîne ni nombre pour la synchronisation.</translation>
     </message>
     <message>
         <source>can't retrieve text, no definition block set.</source>
-        <translation type="unfinished" />
+        <translation>texte introuvable, aucun bloc de définitions choisi.</translation>
     </message>
     <message>
         <source>can't retrieve text id for action in definition block.</source>
-        <translation type="unfinished" />
+        <translation>numéro de texte de l'action introuvable dans le bloc de définitions.</translation>
     </message>
     <message>
         <source>can't retrive text id for action in definition block.</source>
-        <translation type="unfinished" />
+        <translation>numéro de texte de l'action introuvable dans le bloc de définitions.</translation>
     </message>
     <message>
         <source>can't retrieve text id for synchronisation in definition block.</source>
-        <translation type="unfinished" />
+        <translation>numéro de texte de la synchronisation introuvable dans le bloc de définitions.</translation>
     </message>
     <message>
         <source>Unknown text codec '%1'</source>
         <comment>%1 is the text codec name read from traces</comment>
-        <translation type="unfinished" />
+        <translation>Codage de texte inconnu '%1'</translation>
     </message>
     <message>
         <source>can't retrieve static text.</source>
-        <translation type="unfinished" />
+        <translation>texte statique introuvable.</translation>
     </message>
     <message>
         <source>no definition block set.</source>
-        <translation type="unfinished" />
+        <translation>aucun bloc de définitions choisi.</translation>
     </message>
     <message>
         <source>definition block without tcf</source>
-        <translation type="unfinished" />
+        <translation>bloc de définitions sans tcf</translation>
     </message>
     <message>
         <source>glyph id must be a number.</source>
-        <translation type="unfinished" />
+        <translation>le numéro de glyphe doit être un nombre.</translation>
     </message>
     <message>
         <source>can't retrieve glyph model</source>
-        <translation type="unfinished" />
+        <translation>modèle de glyphe introuvable</translation>
     </message>
     <message>
         <source>can't find instance for action.</source>
-        <translation type="unfinished" />
+        <translation>instance de l'action introuvable.</translation>
     </message>
     <message>
         <source>SA whitout instance: no synchronisation created.</source>
-        <translation type="unfinished" />
+        <translation>SA sans instance : aucune synchronisation créée.</translation>
     </message>
     <message>
         <source>instance %1 already included into synchronisation.</source>
         <comment>%1 is a number</comment>
-        <translation type="unfinished" />
+        <translation>instance %1 déjà incluse dans la synchronisation.</translation>
     </message>
     <message>
         <source>instance %1 is destroyed at synchronisation time.</source>
         <comment>%1 is a number</comment>
-        <translation type="unfinished" />
+        <translation>l'instance %1 est détruite au moment de la synchronisation.</translation>
+    </message>
+    <message>
+        <source>tracomp:Error: can't open file "%1" for writing.
+</source>
+        <comment>%1 is a file name</comment>
+        <translation>tracomp:Erreur : impossible d'ouvrir le fichier « %1 » en écriture.
+</translation>
+    </message>
+    <message>
+        <source>tracomp:Error: can't write file "%1": %2
+</source>
+        <comment>%1 is a file name, %2 the reason given by the system</comment>
+        <translation>tracomp:Erreur : impossible d'écrire le fichier « %1 » : %2
+</translation>
+    </message>
+    <message>
+        <source>missing iteration into loop start statement.</source>
+        <translation>nombre d'itérations manquant dans le début de boucle.</translation>
+    </message>
+    <message>
+        <source>loop statements nested deeper than %1 levels</source>
+        <comment>%1 is a number</comment>
+        <translation>instructions de boucle imbriquées sur plus de %1 niveaux</translation>
+    </message>
+    <message>
+        <source>can't found loop start for this end loop.</source>
+        <translation>aucun début de boucle pour cette fin de boucle.</translation>
+    </message>
+    <message>
+        <source>no current definition block defined</source>
+        <translation>aucun bloc de définitions courant</translation>
+    </message>
+    <message>
+        <source>no tcf defined in current definition</source>
+        <translation>aucun tcf dans la définition courante</translation>
+    </message>
+    <message>
+        <source>wrong Thread id format</source>
+        <translation>format de numéro de thread incorrect</translation>
+    </message>
+    <message>
+        <source>wrong Thread state id format</source>
+        <translation>format de numéro d'état de thread incorrect</translation>
+    </message>
+    <message>
+        <source>wrong Thread priority format</source>
+        <translation>format de priorité de thread incorrect</translation>
+    </message>
+    <message>
+        <source>can't retrieve thread model</source>
+        <translation>modèle de thread introuvable</translation>
+    </message>
+    <message>
+        <source>can't read time.</source>
+        <translation>impossible de lire le temps.</translation>
+    </message>
+    <message>
+        <source>can't read time step.</source>
+        <translation>impossible de lire le pas de temps.</translation>
+    </message>
+    <message>
+        <source>Can't read time unit.</source>
+        <translation>Impossible de lire l'unité de temps.</translation>
+    </message>
+    <message>
+        <source>can't read heap size.</source>
+        <translation>impossible de lire la taille du tas.</translation>
+    </message>
+    <message>
+        <source>ET opcode already seen in traces</source>
+        <translation>code ET déjà rencontré dans les traces</translation>
+    </message>
+    <message>
+        <source>GA opcode cannot be used: not in external trigger mode (ET)</source>
+        <translation>le code GA ne peut être utilisé : pas en mode déclenchement externe (ET)</translation>
+    </message>
+    <message>
+        <source>GA opcode already seen in traces</source>
+        <translation>code GA déjà rencontré dans les traces</translation>
+    </message>
+    <message>
+        <source>GS opcode cannot be used: not in external trigger mode (ET)</source>
+        <translation>le code GS ne peut être utilisé : pas en mode déclenchement externe (ET)</translation>
+    </message>
+    <message>
+        <source>GS opcode already seen in traces</source>
+        <translation>code GS déjà rencontré dans les traces</translation>
+    </message>
+    <message>
+        <source>GS opcode cannot be used prior GA one</source>
+        <translation>le code GS ne peut précéder le code GA</translation>
+    </message>
+    <message>
+        <source>can't retrieve dynamic instance (CI)</source>
+        <translation>instance dynamique introuvable (CI)</translation>
+    </message>
+    <message>
+        <source>can't retrieve static instance.</source>
+        <translation>instance statique introuvable.</translation>
+    </message>
+    <message>
+        <source>can't read message call identifier.</source>
+        <translation>impossible de lire l'identifiant de l'appel de message.</translation>
+    </message>
+    <message>
+        <source>can't read static id of message call.</source>
+        <translation>impossible de lire le numéro statique de l'appel de message.</translation>
+    </message>
+    <message>
+        <source>message call with out definition block.</source>
+        <translation>appel de message sans bloc de définitions.</translation>
+    </message>
+    <message>
+        <source>message call id (%1) doesn't match any one in current definition block.</source>
+        <comment>%1 is a number</comment>
+        <translation>le numéro d'appel de message (%1) ne correspond à aucun du bloc de définitions courant.</translation>
+    </message>
+    <message>
+        <source>can't retrieve instance.</source>
+        <translation>instance introuvable.</translation>
+    </message>
+    <message>
+        <source>no definition block while reading message</source>
+        <translation>aucun bloc de définitions à la lecture du message</translation>
+    </message>
+    <message>
+        <source>can't read static id of message
+</source>
+        <translation>impossible de lire le numéro statique du message
+</translation>
+    </message>
+    <message>
+        <source>can't read instance id of message target
+</source>
+        <translation>impossible de lire le numéro d'instance de la cible du message
+</translation>
+    </message>
+    <message>
+        <source>can't read message name</source>
+        <translation>impossible de lire le nom du message</translation>
+    </message>
+    <message>
+        <source>message completion on a complete message.</source>
+        <translation>complément d'un message déjà complet.</translation>
+    </message>
+    <message>
+        <source>message completion without model.</source>
+        <translation>complément de message sans modèle.</translation>
+    </message>
+    <message>
+        <source>message completion model doesn't match call model.</source>
+        <translation>le modèle du complément ne correspond pas à celui de l'appel.</translation>
+    </message>
+    <message>
+        <source>message completion without message call</source>
+        <translation>complément de message sans appel de message</translation>
+    </message>
+    <message>
+        <source>message %1 doesn't match any model in definition block.</source>
+        <comment>%1 is a number</comment>
+        <translation>le message %1 ne correspond à aucun modèle du bloc de définitions.</translation>
+    </message>
+    <message>
+        <source>can't found corresponding message for return.</source>
+        <translation>aucun message correspondant au retour.</translation>
+    </message>
+    <message>
+        <source>can't read instance id.</source>
+        <translation>impossible de lire le numéro d'instance.</translation>
+    </message>
+    <message>
+        <source>can't retrieve dynamic instance.</source>
+        <translation>instance dynamique introuvable.</translation>
     </message>
 </context>
 <context>
@@ -629,6 +802,39 @@
         <translation>lecture de « %1 »...
 </translation>
     </message>
+    <message>
+        <source>searching for loops ...
+</source>
+        <translation>recherche des boucles...
+</translation>
+    </message>
+    <message>
+        <source>found %1 loop(s)
+</source>
+        <comment>%1 is the loop count</comment>
+        <translation>%1 boucle(s) trouvée(s)
+</translation>
+    </message>
+    <message>
+        <source>max. iterations : %1 times
+min. iterations : %2 times
+max. loop length: %3 objects
+min. loop length: %4 objects
+</source>
+        <comment>%1,%2,%3,%4 are numbers</comment>
+        <translation>itérations max. : %1 fois
+itérations min. : %2 fois
+longueur max.   : %3 objets
+longueur min.   : %4 objets
+</translation>
+    </message>
+    <message>
+        <source>writing "%1" ...
+</source>
+        <comment>%1 is a file name</comment>
+        <translation>écriture de « %1 »...
+</translation>
+    </message>
 </context>
 <context>
     <name>Warning</name>
@@ -646,19 +852,19 @@
     </message>
     <message>
         <source>pending note while reading new one (ignore previous).</source>
-        <translation type="unfinished" />
+        <translation>note en attente lors de la lecture d'une nouvelle (la précédente est ignorée).</translation>
     </message>
     <message>
         <source>pending glyph while reading note (ignore glyph).</source>
-        <translation type="unfinished" />
+        <translation>glyphe en attente lors de la lecture d'une note (le glyphe est ignoré).</translation>
     </message>
     <message>
         <source>pending glyph while reading new one (ignore previous).</source>
-        <translation type="unfinished" />
+        <translation>glyphe en attente lors de la lecture d'un nouveau (le précédent est ignoré).</translation>
     </message>
     <message>
         <source>pending note while reading glyph (ignore note).</source>
-        <translation type="unfinished" />
+        <translation>note en attente lors de la lecture d'un glyphe (la note est ignorée).</translation>
     </message>
 </context>
 <context>

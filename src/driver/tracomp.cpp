@@ -17,6 +17,10 @@
 #include "tcf.h"
 #include "tdf_db.h"
 #include "tdfloader.h"
+#include "tdfloop.h"
+#include "tdfobject.h"
+#include "tdfwrt.h"
+#include "traceoutput.h"
 #include "tracomp_options.h"
 
 #include <QCoreApplication>
@@ -53,6 +57,10 @@ public:
         readStaticFiles();
         checkConfiguration();
         readDynamicTrace();
+        detection_ = std::make_unique<TDFLoopDetection>(options_.maxPatternLength);
+        if (!options_.compact)
+            searchLoops();
+        writeOutput();
     }
 
 private:
@@ -147,6 +155,68 @@ private:
             fail(QCoreApplication::translate("Error", "tracomp:Error(s) detected, aborting.\n"));
     }
 
+    // The output is opened only now that the input was read without errors. It is written
+    // under a temporary name and put in place once complete, so a failed write leaves an
+    // earlier file of that name as it was, and the failure is reported rather than passed off
+    // as success.
+    void searchLoops() {
+        verbose(options_,
+                QCoreApplication::translate("Verbose Mode", "searching for loops ...\n"));
+        detection_->run(*reader_, options_.progress);
+        const LoopStatistics& statistics = detection_->statistics();
+        verbose(options_, QCoreApplication::translate("Verbose Mode", "found %1 loop(s)\n",
+                                                      "%1 is the loop count")
+                              .arg(statistics.loopCount));
+        if (statistics.loopCount > 0)
+            verbose(options_,
+                    QCoreApplication::translate(
+                        "Verbose Mode",
+                        "max. iterations : %1 times\nmin. iterations : %2 times\nmax. loop "
+                        "length: %3 objects\nmin. loop length: %4 objects\n",
+                        "%1,%2,%3,%4 are numbers")
+                        .arg(QString::number(statistics.maxIterations),
+                             QString::number(statistics.minIterations),
+                             QString::number(statistics.maxLoopLength),
+                             QString::number(statistics.minLoopLength)));
+    }
+
+    void writeOutput() {
+        if (options_.outputFile.isNull())
+            return;
+        const QString name = fileArg(options_.outputFile);
+        FileTraceOutput output;
+        if (!output.open(name))
+            fail(QCoreApplication::translate("Error",
+                                             "tracomp:Error: can't open file \"%1\" for writing.\n",
+                                             "%1 is a file name")
+                     .arg(name));
+        verbose(options_, QCoreApplication::translate("Verbose Mode", "writing \"%1\" ...\n",
+                                                      "%1 is a file name")
+                              .arg(name));
+        TDFWriter writer(output);
+        if (options_.compact)
+            writeCompact(writer);
+        else
+            detection_->write(writer, options_.progress);
+        if (!output.commit())
+            fail(QCoreApplication::translate("Error",
+                                             "tracomp:Error: can't write file \"%1\": %2\n",
+                                             "%1 is a file name, %2 the reason given by the system")
+                     .arg(name, output.errorString()));
+    }
+
+    // Every object of the trace in reading order.
+    void writeCompact(TDFWriter& writer) {
+        const ChunkedList<TDFObject*>& objects = reader_->objects();
+        ProgressBar progress(consoleOut(), objects.size());
+        uint64_t count = 0;
+        for (TDFObject* object : objects) {
+            if (options_.progress)
+                progress.update(++count);
+            object->write(writer);
+        }
+    }
+
     TracompOptions options_;
     QCoreApplication app_;
     QTranslator programCatalogue_;
@@ -156,6 +226,8 @@ private:
     QAResTree configRoot_;
     std::unique_ptr<TCFConfigList> configs_;
     std::unique_ptr<TDFLoader> reader_;
+    // Holds items that point into the reader's trace: released before it.
+    std::unique_ptr<TDFLoopDetection> detection_;
 };
 
 }  // namespace

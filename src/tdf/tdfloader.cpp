@@ -345,9 +345,12 @@ void TDFLoader::reset(bool newTrace) {
     for (auto& thread : threadList)
         retiredThreads.push_back(std::move(thread));
     threadList.clear();
+    threadsById.clear();
     threadInfoList.clear();
+    runningInfos.clear();
     loopStartList.clear();
     openLoops.clear();
+    refusedLoopStarts = 0;
     openMessages.clear();
     loopPathStack.assign(1, 1);
     loopsRead = 0;

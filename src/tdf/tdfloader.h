@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QByteArray;
@@ -140,6 +141,11 @@ private:
     void statementEA(LineCursor& cursor);
     void statementSA(LineCursor& cursor);
     void statementSY(LineCursor& cursor);
+    // The text of AC, BA, SA and SY: a literal string, or the number of a static text of the
+    // selected block (literal then null). False after the statement's error.
+    enum class TextStatement { AC, BA, SA, SY };
+    bool readTextArgument(LineCursor& cursor, TextStatement statement, QString& literal,
+                          TDFDBText*& dbText);
 
     // Loops, threads, time, heap, triggers and new traces (tdfloader_loop.cpp).
     void statementLS(LineCursor& cursor);
@@ -153,6 +159,16 @@ private:
     void statementGA(LineCursor& cursor);
     void statementGS(LineCursor& cursor);
     void statementNT(LineCursor& cursor);
+    // TM, TS and HS: one number, or a high and a low word after exactly one blank.
+    bool readWideNumber(LineCursor& cursor, uint64_t& value);
+    // The thread of this trace with that number; a new one takes the next colour.
+    TDFThread* threadById(int threadId);
+    // Threads of threadList by number, and the positions in threadInfoList of the infos with
+    // state 1, oldest first; emptied with those lists.
+    std::unordered_map<int, TDFThread*> threadsById;
+    std::vector<long> runningInfos;
+    // Loop starts refused for nesting too deep, whose loop ends are still to come.
+    int refusedLoopStarts = 0;
 
     TDFFactory* factory = nullptr;
     std::vector<TDFDefinitionBlock*> blocks_; // owned

@@ -1,41 +1,223 @@
 // How each trace class writes itself as dynamic trace statements.
 //
 // All write operations sit together here, next to the writer they drive, so that the output
-// format can be read in one place. The classes not listed write nothing: the base object, the
-// delete-all deletion, definition blocks, thread statements and new-trace markers.
+// format can be read in one place. The output is compact: an object writes its own style and
+// link but not what the definition supplies, and a block or lifeline selection only where it
+// changes. The classes not listed write nothing: the base object, the delete-all deletion,
+// definition blocks, thread statements and new-trace markers. Glyphs write nothing for now.
 #include "tdf_db.h"
 #include "tdfobject.h"
 #include "tdftext.h"
+#include "tdfwrt.h"
+#include "traceoutput.h"
 
-// TODO(writer): every statement form below is still to be written; until then no class writes
-// anything.
+namespace {
 
-void TDFObject::write(TDFWriter& writer) {}
+// The block that declared a lifeline's static instance; null for a modeless one.
+TDFDefinitionBlock* staticBlock(const TDFInstance* instance) {
+    return instance && instance->dbInstance ? instance->dbInstance->block : nullptr;
+}
 
-void TDFMessage::write(TDFWriter& writer) {}
+TDFDefinitionBlock* modelBlock(const TDFMessage* message) {
+    return message && message->model ? message->model->block : nullptr;
+}
 
-void TDFMessageCall::write(TDFWriter& writer) {}
+uint32_t modelNumber(const TDFMessage* message) {
+    return message && message->model ? static_cast<uint32_t>(message->model->id) : 0;
+}
 
-void TDFMessageReturn::write(TDFWriter& writer) {}
+uint32_t instanceNumber(const TDFInstance* instance) {
+    return instance ? static_cast<uint32_t>(instance->instanceId) : 0;
+}
 
-void TDFInstance::write(TDFWriter& writer) {}
+} // namespace
 
-void TDFInstanceDelete::write(TDFWriter& writer) {}
+void TDFObject::write(TDFWriter&) {}
 
-void TDFNote::write(TDFWriter& writer) {}
+void TDFMessage::write(TDFWriter& writer) {
+    // The instance this message created writes it, right before its own statement.
+    if (target && target->creationMessage == this)
+        return;
+    TDFDefinitionBlock* block = modelBlock(this);
+    TraceOutput& out = writer.stream();
+    writer.selectInstance(source);
+    writer.writeNote(note(), block);
+    writer.writeLink(this);
+    writer.writeStyle(this, block);
+    writer.selectBlock(block);
+    out << "ME ";
+    writer.writeNumber(modelNumber(this));
+    out.put(' ');
+    writer.writeNumber(instanceNumber(target));
+    if (call) {
+        out.put(' ');
+        out.writeUnsigned(static_cast<uint32_t>(call->callId));
+    }
+    if (!text().isNull()) {
+        out.put(' ');
+        writer.writeQuoted(text());
+    }
+    out.put('\n');
+    writer.setCurrentInstance(target);
+}
 
-void TDFGlyph::write(TDFWriter& writer) {}
+void TDFMessageCall::write(TDFWriter& writer) {
+    const TDFDBMessage* model = message ? message->model : nullptr;
+    TraceOutput& out = writer.stream();
+    if (model)
+        writer.selectBlock(model->block);
+    out << "MC ";
+    out.writeUnsigned(static_cast<uint32_t>(callId));
+    if (model) {
+        out.put(' ');
+        out.writeUnsigned(static_cast<uint32_t>(model->id));
+    }
+    if (message && message->source != writer.currentInstance()) {
+        out.put(' ');
+        writer.writeNumber(instanceNumber(message->source));
+    }
+    out.put('\n');
+}
 
-void TDFSynchronisation::write(TDFWriter& writer) {}
+void TDFMessageReturn::write(TDFWriter& writer) {
+    TDFDefinitionBlock* block = modelBlock(message);
+    TraceOutput& out = writer.stream();
+    writer.writeLink(this);
+    writer.writeStyle(this, block);
+    if (!message) {
+        out << "MR\n";
+        writer.setCurrentInstance(nullptr);
+        return;
+    }
+    writer.selectBlock(block);
+    out << "MR ";
+    writer.writeNumber(modelNumber(message));
+    out.put('\n');
+    writer.setCurrentInstance(message->source);
+}
 
-void TDFAction::write(TDFWriter& writer) {}
+void TDFInstance::write(TDFWriter& writer) {
+    if (TDFMessage* created = creationMessage) {
+        // Cleared for the call, so that the message does not leave itself out.
+        creationMessage = nullptr;
+        created->write(writer);
+        creationMessage = created;
+    }
+    if (dbInstance) {
+        TraceOutput& out = writer.stream();
+        writer.writeLink(this);
+        writer.writeStyle(this, dbInstance->block);
+        writer.selectBlock(dbInstance->block);
+        out << "NI ";
+        writer.writeNumber(static_cast<uint32_t>(dbInstance->id));
+        out.put(' ');
+        writer.writeNumber(static_cast<uint32_t>(instanceId));
+        if (named) {
+            out.put(' ');
+            writer.writeQuoted(text());
+        }
+        out.put('\n');
+    }
+    writer.setCurrentInstance(this);
+}
 
-void TDFLoopStart::write(TDFWriter& writer) {}
+void TDFInstanceDelete::write(TDFWriter& writer) {
+    const TDFMessage* destructor = messageReturn ? messageReturn->message : nullptr;
+    TDFDefinitionBlock* block = messageReturn ? modelBlock(destructor) : staticBlock(instance);
+    TraceOutput& out = writer.stream();
+    writer.writeStyle(this, block);
+    if (messageReturn)
+        writer.selectBlock(block);
+    out << "DI ";
+    writer.writeNumber(instanceNumber(instance));
+    if (messageReturn) {
+        out.put(' ');
+        out.writeUnsigned(modelNumber(destructor));
+    }
+    out.put('\n');
+    // Reading the deletion clears the current lifeline when it is the deleted one; the writer
+    // follows, or a later message from that lifeline would leave out its selection.
+    if (instance == writer.currentInstance())
+        writer.setCurrentInstance(nullptr);
+}
 
-void TDFLoopEnd::write(TDFWriter& writer) {}
+void TDFNote::write(TDFWriter& writer) {
+    // A message writes its own note; notes on returns and deletions are not written.
+    if (attachedTo && !attachedTo->toInstance())
+        return;
+    TDFInstance* instance = attachedTo ? attachedTo->toInstance() : nullptr;
+    TraceOutput& out = writer.stream();
+    if (dbText)
+        writer.selectBlock(dbText->block);
+    writer.writeLink(this);
+    writer.writeStyle(this, staticBlock(instance));
+    out << "NO ";
+    writer.writeTextRef(this);
+    // Always written: the current-instance statement is what attaches the note when read.
+    out << "\nCI ";
+    writer.writeNumber(instanceNumber(instance));
+    out.put('\n');
+    writer.setCurrentInstance(instance);
+}
 
-void TDFTriggerStart::write(TDFWriter& writer) {}
+void TDFGlyph::write(TDFWriter&) {}
 
-void TDFTriggerStop::write(TDFWriter& writer) {}
+void TDFSynchronisation::write(TDFWriter& writer) {
+    TraceOutput& out = writer.stream();
+    if (dbText)
+        writer.selectBlock(dbText->block);
+    writer.writeLink(this);
+    writer.writeStyle(this,
+                      instances && !instances->empty() ? staticBlock(instances->front()) : nullptr);
+    out << "SY ";
+    writer.writeTextRef(this);
+    if (instances) {
+        for (const TDFInstance* instance : *instances) {
+            out.put(' ');
+            writer.writeNumber(instanceNumber(instance));
+        }
+    }
+    out.put('\n');
+}
 
-void TDFExternalTrigger::write(TDFWriter& writer) {}
+void TDFAction::write(TDFWriter& writer) {
+    TraceOutput& out = writer.stream();
+    if (dbText)
+        writer.selectBlock(dbText->block);
+    writer.writeLink(this);
+    writer.writeStyle(this, staticBlock(instance));
+    out << "AC ";
+    writer.writeTextRef(this);
+    out.put(' ');
+    writer.writeNumber(instanceNumber(instance));
+    out.put('\n');
+}
+
+void TDFLoopStart::write(TDFWriter& writer) {
+    TraceOutput& out = writer.stream();
+    writer.writeLink(this);
+    writer.writeStyle(this, staticBlock(instance));
+    writer.selectInstance(instance);
+    out << "LS ";
+    out.writeUnsigned(iterations);
+    out.put('\n');
+}
+
+void TDFLoopEnd::write(TDFWriter& writer) {
+    writer.writeLink(this);
+    writer.writeStyle(this, staticBlock(instance));
+    writer.selectInstance(instance);
+    writer.stream() << "LE\n";
+}
+
+void TDFTriggerStart::write(TDFWriter& writer) {
+    writer.stream() << "GA\n";
+}
+
+void TDFTriggerStop::write(TDFWriter& writer) {
+    writer.stream() << "GS\n";
+}
+
+void TDFExternalTrigger::write(TDFWriter& writer) {
+    writer.stream() << "ET\n";
+}

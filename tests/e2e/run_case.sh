@@ -12,6 +12,10 @@
 #   stdout, stderr   expected console output, byte for byte (empty when absent)
 #   expected/        files the run must have written, byte for byte, by their relative path
 #   absent           optional; names of files the run must not have written, one per line
+#   limits           optional; resource limits of the run, one per line. filesize=<blocks> caps
+#                    the size of every file the run writes (ulimit -f, blocks of 1024 bytes);
+#                    SIGXFSZ is ignored, so a write past the cap fails with "File too large"
+#                    instead of killing the program.
 # Every other file of the case, and of the shared folder, is an input: the run happens in a
 # scratch copy of both, so that messages show short relative names.
 set -u
@@ -23,7 +27,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -R "$shared"/. "$work"/
 (cd "$case_dir" && tar cf - --exclude=expected --exclude=stdout --exclude=stderr \
-    --exclude=status --exclude=cmd --exclude=env --exclude=absent .) | (cd "$work" && tar xf -)
+    --exclude=status --exclude=cmd --exclude=env --exclude=absent --exclude=limits .) |
+    (cd "$work" && tar xf -)
 
 settings=(PATH="$PATH" QUILLONDIR="$build" LANG=C.UTF-8)
 for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
@@ -42,11 +47,30 @@ if [ -f "$case_dir/env" ]; then
     done <"$case_dir/env"
 fi
 
+limits=()
+if [ -f "$case_dir/limits" ]; then
+    while IFS= read -r line || [ -n "$line" ]; do
+        case $line in
+        '') ;;
+        filesize=*) limits+=(-f "${line#filesize=}") ;;
+        *)
+            echo "unknown limit in $case_dir/limits: $line"
+            exit 1
+            ;;
+        esac
+    done <"$case_dir/limits"
+fi
+
 eval "args=($(cat "$case_dir/cmd"))"
 
 cd "$work"
-env -i "${settings[@]}" env "${unsets[@]}" "$program" "${args[@]}" \
-    >"$work/.stdout" 2>"$work/.stderr"
+(
+    if [ ${#limits[@]} -gt 0 ]; then
+        trap '' XFSZ
+        ulimit "${limits[@]}" || exit 125
+    fi
+    exec env -i "${settings[@]}" env "${unsets[@]}" "$program" "${args[@]}"
+) >"$work/.stdout" 2>"$work/.stderr"
 status=$?
 
 failed=0

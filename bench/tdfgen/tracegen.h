@@ -1,0 +1,54 @@
+// Synthetic traces: a configuration, a static trace and a dynamic trace of a chosen shape.
+//
+// Benchmarks need traces of millions of events, and tests need many small traces that differ
+// in every detail; both come from here. A trace is a run of a simulated program: lifelines are
+// bound and deleted, call each other (synchronously, or through asynchronous calls completed
+// later) and return. The shape decides how often the run repeats itself. Everything depends
+// only on the options, the seed included, so a trace can be made again byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tracegen {
+
+enum class Shape {
+    // A call tree whose calls repeat, nested: what loop folding is for.
+    Tree,
+    // Calls that never repeat: the siblings of a call never share a model.
+    Flat,
+    // Stretches of both, with asynchronous calls, modeless lifelines, block switches, styles,
+    // links, quoted names and deletions of every kind.
+    Mix,
+};
+
+// Parses "tree", "flat" or "mix"; false for anything else.
+bool parseShape(const std::string& name, Shape& shape);
+
+struct Options {
+    Shape shape = Shape::Mix;
+    // Messages to write; the calls still open at the end are then returned.
+    uint64_t messages = 1000;
+    uint64_t seed = 1;
+};
+
+// The configuration (.tcf) and the static trace (.tsf) the dynamic trace refers to.
+std::string configurationText();
+std::string staticText();
+
+// What a dynamic trace holds, as the reader will see it.
+struct Counts {
+    uint64_t lines = 0;
+    uint64_t messages = 0;
+    // Trace objects the reader creates from the trace.
+    uint64_t objects = 0;
+};
+
+// Writes the dynamic trace (.tdf) through sink, in pieces of some ten kilobytes.
+Counts generateDynamic(const Options& options, const std::function<void(const std::string&)>& sink);
+
+// The whole dynamic trace as one string (small traces).
+std::string dynamicText(const Options& options, Counts* counts = nullptr);
+
+} // namespace tracegen

@@ -1,0 +1,141 @@
+// The trace writer's shared steps: number form, quoted texts, and the block and instance
+// selections that let each object leave out what the reader of the output already knows.
+//
+// The writer mirrors the reader's state as the written lines will leave it: which block is
+// selected and which lifeline is current. Blocks are introduced once with their identification
+// numbers under a number of the writer's own, counted from 1, and reselected by that number
+// later, so the output does not depend on the SF numbers of the input.
+#include "tdfwrt.h"
+
+#include "style.h"
+#include "tcf.h"
+#include "tdf_db.h"
+#include "tdfobject.h"
+#include "tdftext.h"
+#include "traceoutput.h"
+
+#include <QByteArray>
+
+TDFWriter::TDFWriter(TraceOutput& stream) : stream_(stream) {}
+
+TDFWriter::~TDFWriter() {
+    for (TDFDBRef* ref : refs)
+        delete ref;
+}
+
+void TDFWriter::writeNumber(uint32_t value) {
+    if (value < 1000000) {
+        stream_.writeUnsigned(value);
+        return;
+    }
+    static const char hexDigits[] = "0123456789abcdef";
+    char text[11];
+    char* end = text + sizeof text;
+    char* p = end;
+    *--p = 'h';
+    do {
+        *--p = hexDigits[value & 0xf];
+        value >>= 4;
+    } while (value != 0);
+    // A number always begins with a digit, or it would read as no number.
+    if (p[0] >= 'a')
+        *--p = '0';
+    stream_.write(p, static_cast<size_t>(end - p));
+}
+
+void TDFWriter::writeQuoted(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    stream_.put('"');
+    const char* run = bytes.constData();
+    const char* end = run + bytes.size();
+    for (const char* p = run; p != end; ++p) {
+        if (*p != '"' && *p != '\\')
+            continue;
+        stream_.write(run, static_cast<size_t>(p - run));
+        stream_.put('\\');
+        run = p;
+    }
+    stream_.write(run, static_cast<size_t>(end - run));
+    stream_.put('"');
+}
+
+bool TDFWriter::selectBlock(TDFDefinitionBlock* block) {
+    if (!block || block == currentBlock_)
+        return false;
+    currentBlock_ = block;
+    if (const TDFDBRef* ref = refs.find(block)) {
+        stream_ << "CS ";
+        stream_.writeSigned(ref->refNumber);
+        stream_.put('\n');
+        return true;
+    }
+    TDFDBRef* ref = new TDFDBRef{block, nextRefNumber++};
+    refs.insert(ref);
+    stream_ << "SF ";
+    stream_.writeSigned(ref->refNumber);
+    const int idCount = block->config ? block->config->idLength : 0;
+    for (int i = 0; i < idCount; ++i) {
+        stream_.put(' ');
+        writeNumber(static_cast<uint32_t>(block->idAt(i)));
+    }
+    stream_.put('\n');
+    return true;
+}
+
+bool TDFWriter::selectInstance(TDFInstance* instance) {
+    if (instance == currentInstance_)
+        return false;
+    currentInstance_ = instance;
+    stream_ << "CI ";
+    writeNumber(instance ? static_cast<uint32_t>(instance->instanceId) : 0);
+    stream_.put('\n');
+    return true;
+}
+
+void TDFWriter::writeLink(const TDFObject* object) {
+    // An inherited link is found again through the definition when the output is read.
+    if (object->link().isEmpty())
+        return;
+    stream_ << "LK ";
+    writeQuoted(object->effectiveLink());
+    stream_.put('\n');
+}
+
+void TDFWriter::writeStyle(const TDFObject* object) {
+    writeStyle(object, nullptr);
+}
+
+void TDFWriter::writeStyle(const TDFObject* object, TDFDefinitionBlock* block) {
+    const Style* style = object->style();
+    if (!style)
+        return;
+    if (!currentBlock_)
+        selectBlock(block);
+    stream_ << "ST ";
+    stream_.writeSigned(style->id);
+    stream_.put('\n');
+}
+
+void TDFWriter::writeNote(TDFNote* note) {
+    writeNote(note, nullptr);
+}
+
+void TDFWriter::writeNote(TDFNote* note, TDFDefinitionBlock* block) {
+    if (!note)
+        return;
+    if (note->dbText)
+        selectBlock(note->dbText->block);
+    writeLink(note);
+    writeStyle(note, block);
+    stream_ << "NO ";
+    writeTextRef(note);
+    stream_.put('\n');
+}
+
+void TDFWriter::writeTextRef(const TDFTextObject* object) {
+    if (object->dbText) {
+        stream_.writeUnsigned(static_cast<uint32_t>(object->dbText->id));
+        return;
+    }
+    writeQuoted(object->effectiveText());
+}

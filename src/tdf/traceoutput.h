@@ -1,0 +1,88 @@
+// The byte stream a trace is written to.
+//
+// Written traces reach tens of millions of lines, so statements are appended to one large
+// buffer that goes to its destination in big blocks; nothing is flushed per line. A failed
+// write is remembered, so that the run can report it instead of claiming success.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QFileDevice;
+
+class TraceOutput {
+public:
+    TraceOutput();
+    virtual ~TraceOutput();
+    TraceOutput(const TraceOutput&) = delete;
+    TraceOutput& operator=(const TraceOutput&) = delete;
+
+    void write(const char* data, size_t size);
+    void put(char c);
+    TraceOutput& operator<<(const char* text);
+    TraceOutput& operator<<(const std::string& text);
+    // Decimal forms.
+    void writeUnsigned(uint64_t value);
+    void writeSigned(int64_t value);
+
+    // Hands the buffered bytes on; false once any write has failed.
+    bool flush();
+    bool failed() const { return failed_; }
+
+protected:
+    // Writes the bytes to the destination; false on failure.
+    virtual bool writeOut(const char* data, size_t size) = 0;
+
+private:
+    std::vector<char> buffer_;
+    size_t used_ = 0;
+    bool failed_ = false;
+};
+
+// Collects the bytes in memory (tests).
+class StringTraceOutput : public TraceOutput {
+public:
+    ~StringTraceOutput() override;
+    // Everything written so far.
+    const std::string& text();
+
+protected:
+    bool writeOut(const char* data, size_t size) override;
+
+private:
+    std::string text_;
+};
+
+// Writes into a file. A regular file (or a new one) is written under a temporary name beside
+// it and takes the place of the old one only once every byte was written, so a failed write
+// never leaves a truncated trace where an earlier one stood (unless the directory takes no new
+// file: then the file is written in place). Anything else that exists under the name (a
+// device, a pipe), and any name under /dev or /proc, is written directly: it cannot be
+// replaced, and no temporary file belongs beside it. A descriptor such as /dev/stdout that
+// leads to a regular file is appended to, as the shell that opened it left it.
+class FileTraceOutput : public TraceOutput {
+public:
+    FileTraceOutput();
+    // Without commit, a temporary file is removed and the target left as it was.
+    ~FileTraceOutput() override;
+
+    // False when the file cannot be opened for writing.
+    bool open(const QString& path);
+    // Writes out the buffer and puts the file in place; false when any write failed.
+    bool commit();
+    // Why opening, writing or committing failed, in the system's words.
+    QString errorString() const { return error_; }
+
+protected:
+    bool writeOut(const char* data, size_t size) override;
+
+private:
+    std::unique_ptr<QFileDevice> file_;
+    bool replacing_ = false;
+    QString error_;
+};
