@@ -1,0 +1,129 @@
+#include "traceinput.h"
+
+#include "console.h"
+#include "error.h"
+#include "exit.h"
+#include "linereader.h"
+#include "progress.h"
+#include "tdf_db.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+QString fileArgument(const QByteArray& name) {
+    return QString::fromLocal8Bit(name);
+}
+
+void verboseMessage(bool verbose, const QString& text) {
+    if (verbose)
+        writeLocal8Bit(consoleOut(), text);
+}
+
+void failRun(const QString& text) {
+    writeLocal8Bit(consoleErr(), text);
+    exitRun(1);
+}
+
+namespace {
+
+QString readingMessage(const QByteArray& name) {
+    return QCoreApplication::translate("Verbose Mode", "reading \"%1\" ...\n", "%1 is a file name")
+        .arg(fileArgument(name));
+}
+
+} // namespace
+
+TraceInput::TraceInput(const TraceInputFiles& files) : files_(files) {}
+
+TraceInput::~TraceInput() = default;
+
+void TraceInput::read() {
+    loadConfiguration();
+    reader_ = std::make_unique<TDFLoader>(configs_.get());
+    readStaticFiles();
+    checkConfiguration();
+    readDynamicTrace();
+}
+
+void TraceInput::loadConfiguration() {
+    verboseMessage(files_.verbose, readingMessage(files_.tcfFile));
+    configRoot_.reset(QARes::read(fileArgument(files_.tcfFile), false));
+    if (!configRoot_)
+        failRun(QCoreApplication::translate("Error", "tracomp:Error: can't read file \"%1\"\n",
+                                            "%1 is a file name")
+                    .arg(fileArgument(files_.tcfFile)));
+    configs_ = loadTcf(configRoot_.get());
+    if (!configs_)
+        failRun(QCoreApplication::translate("Error", "tracomp:Error: file \"%1\" has error(s).\n",
+                                            "%1 is a file name")
+                    .arg(fileArgument(files_.tcfFile)));
+}
+
+void TraceInput::readStaticFiles() {
+    for (const QByteArray& name : files_.tsfFiles) {
+        verboseMessage(files_.verbose, readingMessage(name));
+        const size_t blocksBefore = reader_->blocks().size();
+        reader_->readStaticFile(fileArgument(name));
+        // The diagnostics said what was wrong.
+        if (errorCount != 0)
+            exitRun(1);
+        if (files_.verbose && reader_->blocks().size() == blocksBefore)
+            writeLocal8Bit(consoleErr(),
+                           QCoreApplication::translate(
+                               "Warning", "tracomp:%1:warning: file contains no TSF block.\n",
+                               "%1 is a file name")
+                               .arg(fileArgument(name)));
+    }
+    if (reader_->blocks().empty())
+        failRun(QCoreApplication::translate("Error",
+                                            "tracomp:Error: TSF file(s) contains no TSF block.\n"));
+}
+
+// All definition blocks must belong to one configuration record.
+void TraceInput::checkConfiguration() {
+    const TCFConfig* current = nullptr;
+    for (const TDFDefinitionBlock* block : reader_->blocks()) {
+        if (!current) {
+            current = block->config;
+            continue;
+        }
+        if (block->config != current)
+            failRun(QCoreApplication::translate(
+                        "Error",
+                        "tracomp:Error: configuration mismatch between TSF block.\n current "
+                        "configuration : \"%1\".\n found configuration   : \"%2\"\n",
+                        "%1 is the current configuration name, %2 the other one")
+                        .arg(current->name,
+                             block->config ? block->config->name : QStringLiteral("<none>")));
+    }
+    if (!current)
+        failRun(QCoreApplication::translate(
+            "Error", "tracomp:Error: no configurations match tsf block in files.\n"));
+    config_ = current;
+}
+
+void TraceInput::readDynamicTrace() {
+    const QString name = fileArgument(files_.tdfFile);
+    LineReader lines;
+    if (!lines.open(name))
+        failRun(QCoreApplication::translate("Error", "tracomp:Error:can't open file \"%1\"\n",
+                                            "%1 is a file name")
+                    .arg(name));
+    ProgressBar progress(consoleOut(), static_cast<uint64_t>(QFileInfo(name).size()));
+    reader_->setFileName(name);
+    verboseMessage(files_.verbose, readingMessage(files_.tdfFile));
+    const char* begin;
+    const char* end;
+    while (lines.next(begin, end)) {
+        if (begin == end)
+            continue;
+        reader_->processLine(begin, end);
+        if (files_.progress)
+            progress.update(lines.bytesRead());
+    }
+    lines.close();
+    if (files_.progress)
+        consoleOut() << "\n";
+    if (errorCount != 0)
+        failRun(QCoreApplication::translate("Error", "tracomp:Error(s) detected, aborting.\n"));
+}
