@@ -1,8 +1,8 @@
 // Append throughput of the loop detection at the default pattern limit of 100.
 //
 // Three shapes of ten million payloads each: one that never repeats, where every append
-// tries every pattern length with one comparison each (the most work the search does per
-// append when nothing folds); a periodic one, which folds into one loop that keeps growing;
+// scans every pattern length's key (the most work the search does per append
+// when nothing folds); a periodic one, which folds into one loop that keeps growing;
 // and nested repetitions with varying counts, which keep the top-level sequence growing and
 // make the search compare loops with loops. Payloads are compared by pointer, as the plain
 // atoms do; the engine is destroyed outside the timed part.
@@ -17,19 +17,24 @@
 namespace {
 
 constexpr int kPayloads = 10000000;
+
+// Payload pointers are even, as the engine needs; the objects themselves hold nothing.
+struct alignas(8) Object {
+    char unused;
+};
 constexpr int kMaxPatternLength = 100;
 
 std::vector<void*> distinctPayloads() {
-    static std::vector<char> objects(kPayloads);
+    static std::vector<Object> objects(kPayloads);
     std::vector<void*> payloads;
     payloads.reserve(kPayloads);
-    for (char& object : objects)
+    for (Object& object : objects)
         payloads.push_back(&object);
     return payloads;
 }
 
 std::vector<void*> periodicPayloads() {
-    static char objects[17];
+    static Object objects[17];
     std::vector<void*> payloads;
     payloads.reserve(kPayloads);
     for (int i = 0; i < kPayloads; ++i)
@@ -40,17 +45,17 @@ std::vector<void*> periodicPayloads() {
 // Blocks like ((A B)x3 C (D)x5 E)x2 F with counts drawn from small ranges, so loops nest
 // two and three deep while the blocks themselves rarely repeat in a row.
 std::vector<void*> nestedPayloads() {
-    static char objects[6];
-    char* const a = &objects[0];
-    char* const b = &objects[1];
-    char* const c = &objects[2];
-    char* const d = &objects[3];
-    char* const e = &objects[4];
-    char* const f = &objects[5];
+    static Object objects[6];
+    Object* const a = &objects[0];
+    Object* const b = &objects[1];
+    Object* const c = &objects[2];
+    Object* const d = &objects[3];
+    Object* const e = &objects[4];
+    Object* const f = &objects[5];
     std::mt19937 random(42);
     std::vector<void*> payloads;
     payloads.reserve(kPayloads);
-    auto push = [&](char* object) {
+    auto push = [&](Object* object) {
         if (payloads.size() < static_cast<std::size_t>(kPayloads))
             payloads.push_back(object);
     };
@@ -74,7 +79,7 @@ std::vector<void*> nestedPayloads() {
 }
 
 void run(benchmark::State& state, const std::vector<void*>& payloads) {
-    int size = 0;
+    std::size_t size = 0;
     for (auto _ : state) {
         auto* detection = new LoopDetection(kMaxPatternLength);
         for (void* payload : payloads)
@@ -87,7 +92,7 @@ void run(benchmark::State& state, const std::vector<void*>& payloads) {
     state.counters["appends"] = benchmark::Counter(static_cast<double>(payloads.size()) *
                                                        static_cast<double>(state.iterations()),
                                                    benchmark::Counter::kIsRate);
-    state.counters["size"] = size;
+    state.counters["size"] = static_cast<double>(size);
 }
 
 void BM_AppendNoRepetition(benchmark::State& state) {

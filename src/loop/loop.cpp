@@ -1,24 +1,31 @@
-// Atoms, loops and their statistics.
-//
-// Equality of loops walks the two bodies in step and stops at the first unequal pair; it
-// recurses only into nested loops, whose depth the folding keeps logarithmic in the number of
-// payloads. Destruction never recurses: see destroyItems().
 #include "loop.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
-// Maximum and minimum fields treat a negative value as "none".
-void widenMax(std::int64_t& acc, std::int64_t value) {
-    if (acc < 0 || acc < value)
-        acc = value;
+void widenMax(std::int64_t& accumulator, std::int64_t value) {
+    if (accumulator < 0 || accumulator < value)
+        accumulator = value;
 }
 
-void widenMin(std::int64_t& acc, std::int64_t value) {
-    if (acc < 0 || (value >= 0 && value < acc))
-        acc = value;
+void widenMin(std::int64_t& accumulator, std::int64_t value) {
+    if (accumulator < 0 || (value >= 0 && value < accumulator))
+        accumulator = value;
 }
 
-} // namespace
+// Hash of a body: its length and its keys in order.
+std::uint32_t hashBody(const std::uint32_t* keys, int length) {
+    std::uint32_t hash = static_cast<std::uint32_t>(length);
+    for (int i = 0; i < length; ++i)
+        hash = hashCombine(hash, keys[i]);
+    return hash;
+}
+
+}  // namespace
 
 void LoopStatistics::combine(const LoopStatistics& other) {
     loopCount += other.loopCount;
@@ -28,93 +35,62 @@ void LoopStatistics::combine(const LoopStatistics& other) {
     widenMin(minLoopLength, other.minLoopLength);
 }
 
-LoopItem::~LoopItem() = default;
-
-void Atom::print(std::ostream& stream) const {
-    stream << ' ' << static_cast<const void*>(payload);
-}
-
-bool Atom::equals(const LoopItem* other) const {
-    return other && other->itemType() == LOOP_ITEM_ATOM &&
-           static_cast<const Atom*>(other)->payload == payload;
-}
-
-LoopStatistics Atom::statistics() const {
-    return LoopStatistics();
-}
-
-Loop::Loop(LoopItem* body, std::uint32_t iterations, int length)
-    : LoopItem(LOOP_ITEM_LOOP, nullptr, nullptr), body(body), iterations(iterations),
-      length(length) {
-    if (length > 0)
-        return;
-    this->length = 0;
-    for (LoopItem* item = body; item; item = item->next)
-        ++this->length;
-}
-
-Loop::~Loop() {
-    destroyItems(body);
-}
-
-void Loop::print(std::ostream& stream) const {
-    stream << '(';
-    for (const LoopItem* item = body; item; item = item->next)
-        item->print(stream);
-    stream << ')' << iterations;
-}
-
-bool Loop::sameBody(const LoopItem* other) const {
-    if (!other || other->itemType() != LOOP_ITEM_LOOP)
-        return false;
-    const Loop* that = static_cast<const Loop*>(other);
-    if (that->length != length)
-        return false;
-    const LoopItem* a = body;
-    const LoopItem* b = that->body;
-    for (; a && b; a = a->next, b = b->next) {
-        if (!a->equals(b))
-            return false;
+Loop* Loop::create(const LoopItem* items, const std::uint32_t* keys, int length,
+                   std::uint32_t iterations) {
+    const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
+    void* memory =
+        std::malloc(sizeof(Loop) + count * (sizeof(LoopItem) + sizeof(std::uint32_t)));
+    if (!memory)
+        throw std::bad_alloc();
+    Loop* loop = new (memory) Loop(static_cast<int>(count), iterations, hashBody(keys, length));
+    if (count) {
+        std::memcpy(static_cast<void*>(loop->items()), items, count * sizeof(LoopItem));
+        std::memcpy(loop->keys(), keys, count * sizeof(std::uint32_t));
     }
-    // A body list that disagrees with its length must not pass for a shorter one.
-    return !a && !b;
+    return loop;
 }
 
-bool Loop::equals(const LoopItem* other) const {
-    // The count is the cheap half of the test: look at it before the bodies.
-    if (!other || other->itemType() != LOOP_ITEM_LOOP ||
-        static_cast<const Loop*>(other)->iterations != iterations)
-        return false;
-    return sameBody(other);
+void Loop::destroy(Loop* loop) {
+    // Loops still to release; their bodies are scanned before they go.
+    std::vector<Loop*> pending{loop};
+    while (!pending.empty()) {
+        Loop* current = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < current->length_; ++i) {
+            if (current->items()[i].isLoop())
+                pending.push_back(current->items()[i].loop());
+        }
+        current->~Loop();
+        std::free(current);
+    }
+}
+
+void Loop::destroyItems(const LoopItem* items, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (items[i].isLoop())
+            destroy(items[i].loop());
+    }
+}
+
+std::uint32_t Loop::keyOf(std::uint32_t bodyHash, std::uint32_t iterations) {
+    return hashCombine(bodyHash ^ 0x5bd1e995u, iterations);
 }
 
 LoopStatistics Loop::statistics() const {
     LoopStatistics result;
-    result.loopCount = 1;
-    result.maxIterations = result.minIterations = iterations;
-    result.maxLoopLength = result.minLoopLength = length;
-    for (const LoopItem* item = body; item; item = item->next)
-        result.combine(item->statistics());
-    return result;
-}
-
-void destroyItems(LoopItem* first) {
-    while (first) {
-        LoopItem* item = first;
-        first = item->next;
-        if (item->itemType() == LOOP_ITEM_LOOP) {
-            // Move the body in front of the rest of the walk, so that the loop's own
-            // destructor finds nothing left to destroy.
-            Loop* loop = static_cast<Loop*>(item);
-            if (LoopItem* body = loop->body) {
-                loop->body = nullptr;
-                LoopItem* last = body;
-                while (last->next)
-                    last = last->next;
-                last->next = first;
-                first = body;
-            }
+    std::vector<const Loop*> pending{this};
+    while (!pending.empty()) {
+        const Loop* current = pending.back();
+        pending.pop_back();
+        LoopStatistics own;
+        own.loopCount = 1;
+        own.maxIterations = own.minIterations = current->iterations;
+        own.maxLoopLength = own.minLoopLength = current->length_;
+        result.combine(own);
+        for (int i = 0; i < current->length_; ++i) {
+            if (current->items()[i].isLoop())
+                pending.push_back(current->items()[i].loop());
         }
-        delete item;
     }
+    return result;
 }

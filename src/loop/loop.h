@@ -1,14 +1,18 @@
 // Items of a folded sequence: atoms that stand for one payload each, and loops that hold one
 // copy of a repeated run of items together with its repetition count.
 //
-// Items form doubly linked lists (the top-level sequence of a detection and the body of every
-// loop) and own nothing but loop bodies; payloads stay with whoever created them. Lists of
-// millions of items are destroyed by destroyItems(), which flattens nested bodies into the list
-// it is walking instead of recursing, so neither length nor nesting depth grows the stack.
-// Iteration counts are unsigned 32-bit: a loop may repeat up to 4294967295 times, and the
-// statistics use 64-bit fields so that such counts and the "none" marker (-1) stay apart.
+// A sequence of millions of payloads must cost little more than the payloads themselves, so an
+// item is one tagged word (a payload pointer, or a loop pointer with its low bit set) and every
+// item carries a 32-bit equality key beside it: items that compare equal have equal keys, so a
+// different key settles a comparison at once. A loop is one allocation holding its body's items
+// and keys; its body never changes once made, only its iteration count does. Payloads stay
+// with whoever created them; loops own their bodies. Iteration counts are unsigned 32-bit: a
+// loop may repeat up to 4294967295 times, and the statistics use 64-bit fields so that such
+// counts and the "none" marker (-1) stay apart.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 
@@ -29,64 +33,83 @@ struct LoopStatistics {
     void combine(const LoopStatistics& other);
 };
 
+class Loop;
+
+// One item: an atom (a payload pointer, which must be even) or a loop.
 class LoopItem {
 public:
-    LoopItem(const LoopItem&) = delete;
-    LoopItem& operator=(const LoopItem&) = delete;
-    virtual ~LoopItem();
+    LoopItem() = default;
+    static LoopItem atom(void* payload) {
+        assert((reinterpret_cast<std::uintptr_t>(payload) & 1) == 0 && "payloads are aligned");
+        return LoopItem(reinterpret_cast<std::uintptr_t>(payload));
+    }
+    static LoopItem loop(Loop* loop) {
+        return LoopItem(reinterpret_cast<std::uintptr_t>(loop) | 1);
+    }
 
-    // LOOP_ITEM_ATOM or LOOP_ITEM_LOOP. Fixed by the class and asked at every position the
-    // search visits, so it is a field rather than a virtual call.
-    int itemType() const { return type_; }
-    // Diagnostic dump; no output of the program uses it.
-    virtual void print(std::ostream& stream) const = 0;
-    // The receiver is the item that came earlier in the sequence.
-    virtual bool equals(const LoopItem* other) const = 0;
-    // Statistics of this item and of everything nested in it.
-    virtual LoopStatistics statistics() const = 0;
+    int itemType() const { return bits_ & 1 ? LOOP_ITEM_LOOP : LOOP_ITEM_ATOM; }
+    bool isLoop() const { return bits_ & 1; }
+    void* payload() const { return reinterpret_cast<void*>(bits_); }
+    Loop* loop() const { return reinterpret_cast<Loop*>(bits_ & ~std::uintptr_t(1)); }
 
-    LoopItem* prev;
-    LoopItem* next;
-
-protected:
-    LoopItem(int type, LoopItem* prev, LoopItem* next) : prev(prev), next(next), type_(type) {}
+    bool operator==(const LoopItem& other) const { return bits_ == other.bits_; }
 
 private:
-    const int type_;
+    explicit LoopItem(std::uintptr_t bits) : bits_(bits) {}
+    std::uintptr_t bits_ = 0;
 };
 
-class Atom : public LoopItem {
+class Loop {
 public:
-    Atom(LoopItem* prev, void* payload, LoopItem* next)
-        : LoopItem(LOOP_ITEM_ATOM, prev, next), payload(payload) {}
+    // A loop holding copies of the given body items, which it then owns (the loops among them).
+    static Loop* create(const LoopItem* items, const std::uint32_t* keys, int length,
+                        std::uint32_t iterations);
+    // Destroys the loop and everything nested in its body, without recursion.
+    static void destroy(Loop* loop);
+    // Destroys the loops among the items, without recursion; atoms are left alone.
+    static void destroyItems(const LoopItem* items, std::size_t count);
 
-    void print(std::ostream& stream) const override;
-    // Same payload pointer; subclasses compare what the payloads stand for.
-    bool equals(const LoopItem* other) const override;
-    LoopStatistics statistics() const override;
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
 
-    void* payload; // not owned
-};
+    int length() const { return length_; }
+    LoopItem body(int i) const { return items()[i]; }
+    std::uint32_t bodyKey(int i) const { return keys()[i]; }
+    const LoopItem* bodyItems() const { return items(); }
+    const std::uint32_t* bodyKeys() const { return keys(); }
+    // Equal bodies have equal hashes.
+    std::uint32_t bodyHash() const { return bodyHash_; }
 
-class Loop : public LoopItem {
-public:
-    // Takes ownership of the body list. A length of 0 or less is counted from the list.
-    Loop(LoopItem* body, std::uint32_t iterations, int length);
-    ~Loop() override;
-
-    void print(std::ostream& stream) const override;
-    // Same body and same iteration count.
-    bool equals(const LoopItem* other) const override;
-    LoopStatistics statistics() const override;
-
-    // Same length and pairwise equal body items; the iteration counts may differ.
-    virtual bool sameBody(const LoopItem* other) const;
-
-    LoopItem* body; // first item of the owned body list; null when empty
     std::uint32_t iterations;
-    int length; // body items at the body's own level
+    // Free for the client: the trace adapter keeps the lifeline the loop is written on.
+    void* annotation = nullptr;
+
+    // The equality key of a loop with this body hash and iteration count.
+    static std::uint32_t keyOf(std::uint32_t bodyHash, std::uint32_t iterations);
+    std::uint32_t key() const { return keyOf(bodyHash_, iterations); }
+
+    // Statistics of this loop and of everything nested in it.
+    LoopStatistics statistics() const;
+
+private:
+    Loop(int length, std::uint32_t iterations, std::uint32_t bodyHash)
+        : iterations(iterations), length_(length), bodyHash_(bodyHash) {}
+    ~Loop() = default;
+
+    LoopItem* items() const {
+        return reinterpret_cast<LoopItem*>(const_cast<Loop*>(this) + 1);
+    }
+    std::uint32_t* keys() const { return reinterpret_cast<std::uint32_t*>(items() + length_); }
+
+    int length_;
+    std::uint32_t bodyHash_;
 };
 
-// Destroys first and every item after it, with everything nested in loop bodies, without
-// recursion. The links of the destroyed items are not restored on the way.
-void destroyItems(LoopItem* first);
+// Mixes a 32-bit value into a hash.
+inline std::uint32_t hashCombine(std::uint32_t hash, std::uint32_t value) {
+    std::uint64_t x = (static_cast<std::uint64_t>(hash) << 32 | value) * 0x9e3779b97f4a7c15ull;
+    x ^= x >> 29;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 32;
+    return static_cast<std::uint32_t>(x);
+}

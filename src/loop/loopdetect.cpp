@@ -1,10 +1,11 @@
 // The search at the end of the sequence.
 //
-// For a pattern length n the candidate item n places before the tail is reached by one more
-// prev step than for n - 1, so walking the lengths in order costs nothing beyond the
-// comparisons. The copy test compares from the tail backwards and stops at the first unequal
-// pair; in a sequence that never repeats this is one comparison per length. The restarts are a
-// loop rather than recursion; each one shortens the sequence, so the search ends.
+// The lengths n that can do anything at one append are few: forming a loop of length n needs
+// the item n places back to equal the tail (the first pair compared), extending needs a loop
+// of length n standing n places back, and merging happens at n = 1 only. The search collects
+// those lengths from the key array and the list of loop positions, then visits them in
+// increasing order with the usual preference for each, which gives the same folds as visiting
+// every length. The restarts are a loop; each one shortens the sequence, so the search ends.
 //
 // A fold that would lift an iteration count beyond LOOP_MAX_ITERATIONS is not made: the pair
 // counts as unequal and the search goes on, so counts never wrap.
@@ -12,121 +13,239 @@
 
 #include <algorithm>
 
-namespace {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-bool isLoop(const LoopItem* item) {
-    return item->itemType() == LOOP_ITEM_LOOP;
-}
+namespace {
 
 // True when a count may grow by add without wrapping.
 bool canGrow(std::uint32_t iterations, std::uint32_t add) {
     return iterations <= LOOP_MAX_ITERATIONS - add;
 }
 
-} // namespace
+std::uint32_t mixPointer(const void* pointer) {
+    const auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
+    return hashCombine(static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value));
+}
+
+// Appends to out, in increasing n, every n in [1, limit] whose copy test can pass its first two
+// pairs: keys[tail - n] == keys[tail], and for n > 1 also keys[tail - n - 1] ==
+// keys[tail - 1]. Small alphabets make the first pair match at many lengths; the second pair
+// settles most of them here, four lengths at a time, instead of one by one in the copy test.
+void collectEqualKeys(const std::uint32_t* keys, std::size_t tail, int limit,
+                      std::vector<int>& out) {
+    if (limit < 1)
+        return;
+    const std::uint32_t last = keys[tail];
+    const std::uint32_t beforeLast = keys[tail - 1];
+    if (keys[tail - 1] == last)
+        out.push_back(1);
+    int n = 2;
+#if defined(__SSE2__)
+    const __m128i wantLast = _mm_set1_epi32(static_cast<int>(last));
+    const __m128i wantBefore = _mm_set1_epi32(static_cast<int>(beforeLast));
+    // Four lengths at a time: lane j stands for length n + 3 - j.
+    for (; n + 3 <= limit; n += 4) {
+        const __m128i first =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + tail - n - 3));
+        const __m128i second =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + tail - n - 4));
+        const __m128i both = _mm_and_si128(_mm_cmpeq_epi32(first, wantLast),
+                                           _mm_cmpeq_epi32(second, wantBefore));
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(both));
+        if (!mask)
+            continue;
+        for (int lane = 3; lane >= 0; --lane) {
+            if (mask & (1 << lane))
+                out.push_back(n + 3 - lane);
+        }
+    }
+#endif
+    for (; n <= limit; ++n) {
+        if (keys[tail - n] == last && keys[tail - n - 1] == beforeLast)
+            out.push_back(n);
+    }
+}
+
+}  // namespace
 
 LoopDetection::LoopDetection(int maxPatternLength) : maxPatternLength_(maxPatternLength) {}
 
-LoopDetection::~LoopDetection() {
-    destroyItems(head_);
+LoopDetection::~LoopDetection() { Loop::destroyItems(items_.data(), items_.size()); }
+
+void LoopDetection::reserve(std::size_t items) {
+    items_.reserve(items);
+    keys_.reserve(items);
 }
 
-bool LoopDetection::canStartLoop(const LoopItem* first) {
-    return true;
+std::uint32_t LoopDetection::payloadKey(const void* payload) { return mixPointer(payload); }
+
+bool LoopDetection::payloadsEqual(const void* a, const void* b) { return a == b; }
+
+bool LoopDetection::canStartLoop(LoopItem) { return true; }
+
+void LoopDetection::push(LoopItem item, std::uint32_t key) {
+    if (item.isLoop())
+        loopPositions_.push_back(
+            {static_cast<std::uint32_t>(items_.size()), item.loop()->length()});
+    items_.push_back(item);
+    keys_.push_back(key);
 }
 
-Atom* LoopDetection::createAtom(LoopItem* prev, void* payload, LoopItem* next) {
-    return new Atom(prev, payload, next);
+void LoopDetection::truncate(std::size_t position) {
+    while (!loopPositions_.empty() && loopPositions_.back().position >= position)
+        loopPositions_.pop_back();
+    items_.resize(position);
+    keys_.resize(position);
 }
 
-Loop* LoopDetection::createLoop(LoopItem* body, std::uint32_t iterations, int length) {
-    return new Loop(body, iterations, length);
-}
-
-bool LoopDetection::itemsEqual(const LoopItem* a, const LoopItem* b) {
-    return a && a->equals(b);
+void LoopDetection::destroyFrom(std::size_t first, std::size_t end) {
+    Loop::destroyItems(items_.data() + first, end - first);
 }
 
 void LoopDetection::append(void* payload) {
-    if (!tail_) {
-        head_ = tail_ = createAtom(nullptr, payload, nullptr);
-        size_ = 1;
-        return;
-    }
-    Atom* atom = createAtom(tail_, payload, nullptr);
-    tail_->next = atom;
-    tail_ = atom;
-    ++size_;
-    search();
+    push(LoopItem::atom(payload), payloadKey(payload));
+    if (items_.size() > 1)
+        search();
 }
 
-void LoopDetection::linkTail(LoopItem* item) {
-    item->prev = tail_;
-    item->next = nullptr;
-    if (tail_)
-        tail_->next = item;
-    else
-        head_ = item;
-    tail_ = item;
-    ++size_;
+void LoopDetection::appendItem(LoopItem item, std::uint32_t key, bool searchAfter) {
+    push(item, key);
+    if (searchAfter && items_.size() > 1)
+        search();
 }
 
-LoopItem* LoopDetection::releaseItems() {
-    LoopItem* first = head_;
-    head_ = tail_ = nullptr;
-    size_ = 0;
-    return first;
+Loop* LoopDetection::releaseAsLoop(std::uint32_t iterations) {
+    Loop* loop = Loop::create(items_.data(), keys_.data(), static_cast<int>(items_.size()),
+                              iterations);
+    items_.clear();
+    keys_.clear();
+    loopPositions_.clear();
+    return loop;
 }
 
 void LoopDetection::computeStatistics() {
     statistics_ = LoopStatistics();
-    for (const LoopItem* item = head_; item; item = item->next)
-        statistics_.combine(item->statistics());
+    for (const LoopSpot& spot : loopPositions_)
+        statistics_.combine(items_[spot.position].loop()->statistics());
+}
+
+bool LoopDetection::itemsEqual(LoopItem a, std::uint32_t keyA, LoopItem b, std::uint32_t keyB) {
+    if (keyA != keyB || a.isLoop() != b.isLoop())
+        return false;
+    if (!a.isLoop())
+        return payloadsEqual(a.payload(), b.payload());
+    return loopsEqual(a.loop(), b.loop(), true);
+}
+
+bool LoopDetection::sameBody(const Loop* a, const Loop* b) { return loopsEqual(a, b, false); }
+
+// Walks both bodies in step with an explicit stack: input loops may nest deeper than the call
+// stack would allow.
+bool LoopDetection::loopsEqual(const Loop* a, const Loop* b, bool compareIterations) {
+    if (a->length() != b->length() || a->bodyHash() != b->bodyHash())
+        return false;
+    if (compareIterations && a->iterations != b->iterations)
+        return false;
+    pairs_.clear();
+    pairs_.push_back({a, b, 0});
+    while (!pairs_.empty()) {
+        Pair& top = pairs_.back();
+        if (top.next == top.a->length()) {
+            pairs_.pop_back();
+            continue;
+        }
+        const int i = top.next++;
+        const LoopItem x = top.a->body(i);
+        const LoopItem y = top.b->body(i);
+        if (top.a->bodyKey(i) != top.b->bodyKey(i) || x.isLoop() != y.isLoop())
+            return false;
+        if (!x.isLoop()) {
+            if (!payloadsEqual(x.payload(), y.payload()))
+                return false;
+            continue;
+        }
+        const Loop* p = x.loop();
+        const Loop* q = y.loop();
+        if (p->length() != q->length() || p->bodyHash() != q->bodyHash() ||
+            p->iterations != q->iterations)
+            return false;
+        pairs_.push_back({p, q, 0});
+    }
+    return true;
 }
 
 void LoopDetection::search() {
     for (;;) {
-        while (tail_ && isLoop(tail_) && absorbPreceding(static_cast<Loop*>(tail_))) {
+        while (!items_.empty() && items_.back().isLoop() && absorbPreceding()) {
         }
-        if (!tail_)
+        const std::size_t size = items_.size();
+        if (size < 2)
             return;
+        const std::size_t tail = size - 1;
+        const int sizeLimit = static_cast<int>(std::min<std::size_t>(size / 2, 1u << 30));
+        const int limit = std::max(0, std::min(sizeLimit, maxPatternLength_));
 
-        const int limit = std::max(0, std::min(size_ / 2, maxPatternLength_));
-        LoopItem* x = tail_; // the item n places before the tail
-        bool restart = false;
-        int n = 1;
-        for (; n <= limit; ++n) {
-            x = x->prev;
-            if (!x)
-                return; // links shorter than size_: nothing sound to fold
-            const bool xIsLoop = isLoop(x);
-            if (xIsLoop && extendLoop(x, n)) {
-                restart = true;
+        // The lengths worth visiting: an equal key n places back, a loop of length n there,
+        // and n = 1 for merging two loops.
+        candidates_.clear();
+        collectEqualKeys(keys_.data(), tail, limit, candidates_);
+        loopCandidates_.clear();
+        for (auto it = loopPositions_.rbegin(); it != loopPositions_.rend(); ++it) {
+            const std::size_t n = tail - it->position;
+            if (n == 0)
+                continue;
+            if (n > static_cast<std::size_t>(limit))
                 break;
+            if (it->length == static_cast<int>(n) || n == 1)
+                loopCandidates_.push_back(static_cast<int>(n));
+        }
+
+        bool restart = false;
+        // Both lists ascend; the lengths are visited in increasing order, each once.
+        std::size_t nextKey = 0;
+        std::size_t nextLoop = 0;
+        while (nextKey < candidates_.size() || nextLoop < loopCandidates_.size()) {
+            int n;
+            if (nextLoop == loopCandidates_.size() ||
+                (nextKey < candidates_.size() && candidates_[nextKey] < loopCandidates_[nextLoop]))
+                n = candidates_[nextKey++];
+            else if (nextKey == candidates_.size() ||
+                     loopCandidates_[nextLoop] < candidates_[nextKey])
+                n = loopCandidates_[nextLoop++];
+            else {
+                n = candidates_[nextKey++];
+                ++nextLoop;
             }
-            if (n == 1 && xIsLoop && isLoop(tail_)) {
-                Loop* older = static_cast<Loop*>(x);
-                Loop* newer = static_cast<Loop*>(tail_);
-                if (canGrow(older->iterations, newer->iterations) && older->sameBody(newer)) {
-                    older->iterations += newer->iterations;
-                    older->next = nullptr;
-                    delete newer;
-                    tail_ = older;
-                    --size_;
-                    return;
+            const std::size_t x = tail - n;
+            const LoopItem item = items_[x];
+            if (item.isLoop()) {
+                if (extendLoop(x)) {
+                    restart = true;
+                    break;
+                }
+                if (n == 1 && items_[tail].isLoop()) {
+                    Loop* older = item.loop();
+                    Loop* newer = items_[tail].loop();
+                    if (canGrow(older->iterations, newer->iterations) && sameBody(older, newer)) {
+                        older->iterations += newer->iterations;
+                        Loop::destroy(newer);
+                        truncate(tail);
+                        keys_[x] = older->key();
+                        return;
+                    }
                 }
             }
+            if (keys_[x] != keys_[tail])
+                continue;
             // Older copy from x backwards, newer copy from the tail backwards.
-            LoopItem* a = x;
-            const LoopItem* b = tail_;
             int k = 0;
-            while (k < n && a && itemsEqual(a, b)) {
-                a = a->prev;
-                b = b->prev;
+            while (k < n && itemsEqual(items_[x - k], keys_[x - k], items_[tail - k],
+                                       keys_[tail - k]))
                 ++k;
-            }
-            if (k == n && canStartLoop(x->next)) {
-                restart = formLoop(x, a, n);
+            if (k == n && canStartLoop(items_[x + 1])) {
+                restart = formLoop(n);
                 if (!restart)
                     return;
                 break;
@@ -136,97 +255,63 @@ void LoopDetection::search() {
             continue;
 
         // Lengths above size/2 can still add an iteration to a loop standing that far back.
-        const int extendLimit = std::min(maxPatternLength_, size_ - 1);
-        for (n = limit + 1; n <= extendLimit; ++n) {
-            x = x->prev;
-            if (!x)
-                return;
-            if (isLoop(x) && extendLoop(x, n))
+        const std::size_t extendLimit =
+            std::min<std::size_t>(maxPatternLength_ > 0 ? maxPatternLength_ : 0, size - 1);
+        for (auto it = loopPositions_.rbegin(); it != loopPositions_.rend(); ++it) {
+            const std::size_t n = tail - it->position;
+            if (n <= static_cast<std::size_t>(limit))
+                continue;
+            if (n > extendLimit)
+                break;
+            if (it->length == static_cast<int>(n) && extendLoop(it->position))
                 return;
         }
         return;
     }
 }
 
-bool LoopDetection::absorbPreceding(Loop* loop) {
-    const int length = loop->length;
-    if (length < 1 || size_ - 1 < length || !canGrow(loop->iterations, 1))
+bool LoopDetection::absorbPreceding() {
+    const std::size_t tail = items_.size() - 1;
+    Loop* loop = items_[tail].loop();
+    const int length = loop->length();
+    if (length < 1 || tail < static_cast<std::size_t>(length) || !canGrow(loop->iterations, 1))
         return false;
-    LoopItem* first = loop;
+    const std::size_t first = tail - length;
     for (int k = 0; k < length; ++k) {
-        first = first->prev;
-        if (!first)
+        if (!itemsEqual(items_[first + k], keys_[first + k], loop->body(k), loop->bodyKey(k)))
             return false;
     }
-    const LoopItem* item = first;
-    const LoopItem* bodyItem = loop->body;
-    for (int k = 0; k < length; ++k) {
-        if (!bodyItem || !itemsEqual(item, bodyItem))
-            return false;
-        item = item->next;
-        bodyItem = bodyItem->next;
-    }
-    if (bodyItem)
-        return false; // a body longer than its length is no copy of these items
-
-    LoopItem* before = first->prev;
-    loop->prev->next = nullptr;
-    loop->prev = before;
-    if (before)
-        before->next = loop;
-    else
-        head_ = loop;
-    destroyItems(first);
+    destroyFrom(first, tail);
+    truncate(first);
     ++loop->iterations;
-    size_ -= length;
+    push(LoopItem::loop(loop), loop->key());
     return true;
 }
 
-bool LoopDetection::extendLoop(LoopItem* x, int n) {
-    Loop* loop = static_cast<Loop*>(x);
-    if (loop->length != n || !canGrow(loop->iterations, 1))
+bool LoopDetection::extendLoop(std::size_t position) {
+    Loop* loop = items_[position].loop();
+    const std::size_t n = items_.size() - 1 - position;
+    if (static_cast<std::size_t>(loop->length()) != n || !canGrow(loop->iterations, 1))
         return false;
-    const LoopItem* bodyItem = loop->body;
-    for (const LoopItem* item = x->next; item; item = item->next) {
-        if (!bodyItem || !itemsEqual(bodyItem, item))
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!itemsEqual(loop->body(static_cast<int>(i)), loop->bodyKey(static_cast<int>(i)),
+                        items_[position + 1 + i], keys_[position + 1 + i]))
             return false;
-        bodyItem = bodyItem->next;
     }
-    if (bodyItem)
-        return false;
-
-    LoopItem* following = x->next;
-    x->next = nullptr;
-    destroyItems(following);
+    destroyFrom(position + 1, items_.size());
+    truncate(position + 1);
     ++loop->iterations;
-    size_ -= n;
-    tail_ = x;
+    keys_[position] = loop->key();
     return true;
 }
 
-bool LoopDetection::formLoop(LoopItem* olderEnd, LoopItem* before, int n) {
-    LoopItem* first = olderEnd->next;
-    first->prev = nullptr;
-    olderEnd->next = nullptr;
-    Loop* loop = createLoop(first, 2, n);
-
-    LoopItem* item = olderEnd;
-    for (int k = 0; k < n; ++k) {
-        LoopItem* prev = item->prev;
-        delete item;
-        item = prev;
-    }
-
-    loop->next = nullptr;
-    if (!before) {
-        loop->prev = nullptr;
-        head_ = tail_ = loop;
-        size_ = 1;
-        return false;
-    }
-    before->next = loop;
-    loop->prev = before;
-    tail_ = loop;
-    size_ += 1 - 2 * n;
-    return true;
+bool LoopDetection::formLoop(int n) {
+    const std::size_t size = items_.size();
+    const std::size_t newest = size - n;
+    Loop* loop = Loop::create(items_.data() + newest, keys_.data() + newest, n, 2);
+    const std::size_t older = size - 2 * static_cast<std::size_t>(n);
+    destroyFrom(older, newest);
+    truncate(older);
+    push(LoopItem::loop(loop), loop->key());
+    return older > 0;
 }

@@ -4,15 +4,22 @@
 // few items, for the shortest run that repeats there, and folds it at once into a loop (or adds
 // an iteration to a loop already there). A fold may expose a new repetition, so the search
 // starts over until nothing more folds. The engine knows nothing about what the payloads are:
-// equality, which item may begin a loop body and the concrete item classes are hooks for a
-// subclass. It keeps no index or copy of the sequence; it reaches every position by walking
-// prev links back from the tail, which bounds the work of one append by the pattern limit, and
-// every comparison goes through itemsEqual() so that a subclass can make it cheap.
+// their equality, their equality keys and which item may begin a loop body are hooks for a
+// subclass.
+//
+// The top-level sequence is two arrays, items and their equality keys, so that reaching the
+// item n places before the tail costs nothing and most comparisons are one integer compare on
+// contiguous memory: a position whose key differs from the tail's cannot start a copy, and only
+// equal keys lead to the hooks' real comparison. The search is otherwise the plain one: lengths
+// in increasing order, extending the loop standing n places back before merging (n = 1) before
+// forming a new loop, comparisons from the tail backwards, the newest copy kept as the body.
 #pragma once
 
 #include "loop.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class LoopDetection {
 public:
@@ -23,49 +30,79 @@ public:
     LoopDetection& operator=(const LoopDetection&) = delete;
     virtual ~LoopDetection();
 
+    // Room for that many top-level items, so that a sequence known to come does not grow its
+    // arrays step by step.
+    void reserve(std::size_t items);
+
     // Adds one payload at the end and folds what repeats there.
     void append(void* payload);
 
     // Fills statistics() from the whole sequence; called once after the last append.
     void computeStatistics();
 
-    LoopItem* head() const { return head_; }
-    LoopItem* tail() const { return tail_; }
-    int size() const { return size_; }
+    std::size_t size() const { return items_.size(); }
+    LoopItem item(std::size_t i) const { return items_[i]; }
+    std::uint32_t itemKey(std::size_t i) const { return keys_[i]; }
+    const LoopItem* items() const { return items_.data(); }
     int maxPatternLength() const { return maxPatternLength_; }
     const LoopStatistics& statistics() const { return statistics_; }
 
-    // Hands the top-level list over to the caller, who then owns it, and leaves the engine
-    // empty.
-    LoopItem* releaseItems();
+    // Turns the whole sequence into the body of a new loop, handed to the caller, and leaves
+    // the engine empty.
+    Loop* releaseAsLoop(std::uint32_t iterations);
 
 protected:
+    // Equality key of a payload: payloads that are equal must have equal keys. The base uses
+    // the pointer.
+    virtual std::uint32_t payloadKey(const void* payload);
+    // The payloads stand for the same thing; a is the earlier one. The base compares pointers.
+    virtual bool payloadsEqual(const void* a, const void* b);
     // May a new loop body begin with this item? Asked only when a loop is formed.
-    virtual bool canStartLoop(const LoopItem* first);
-    virtual Atom* createAtom(LoopItem* prev, void* payload, LoopItem* next);
-    // The new loop comes back unlinked.
-    virtual Loop* createLoop(LoopItem* body, std::uint32_t iterations, int length);
-    // The one comparison of the search; a is the item that came earlier in the sequence.
-    virtual bool itemsEqual(const LoopItem* a, const LoopItem* b);
+    virtual bool canStartLoop(LoopItem first);
 
-    // Links item after the tail, as the new tail. Does not search.
-    void linkTail(LoopItem* item);
-    // Folds the end of the sequence; append runs it, and a subclass that links an item into
-    // the sequence itself calls it afterwards.
+    // Equal items: same key, then the same payloads, or loops of the same iteration count
+    // whose bodies are equal item by item. a is the item that came earlier in the sequence.
+    bool itemsEqual(LoopItem a, std::uint32_t keyA, LoopItem b, std::uint32_t keyB);
+    // Loops of the same length whose bodies are equal item by item.
+    bool sameBody(const Loop* a, const Loop* b);
+
+    // Puts an item the client made (an input loop, say) at the tail; the sequence then holds
+    // it, and folds from there when search is asked for and something stood before it.
+    void appendItem(LoopItem item, std::uint32_t key, bool search);
+    // Folds the end of the sequence.
     void search();
 
-    LoopItem* head_ = nullptr;
-    LoopItem* tail_ = nullptr;
-    int size_ = 0;
-
 private:
-    bool absorbPreceding(Loop* loop);
-    bool extendLoop(LoopItem* x, int n);
-    // Folds the last 2n items into a new loop; olderEnd is the older copy's item nearest the
-    // tail and before the item preceding that copy (null when none). Returns false when
-    // nothing stands before the new loop.
-    bool formLoop(LoopItem* olderEnd, LoopItem* before, int n);
+    struct Pair {
+        const Loop* a;
+        const Loop* b;
+        int next;
+    };
+
+    bool loopsEqual(const Loop* a, const Loop* b, bool compareIterations);
+    bool absorbPreceding();
+    bool extendLoop(std::size_t position);
+    // Folds the last 2n items into a new loop; false when nothing stands before it.
+    bool formLoop(int n);
+    void push(LoopItem item, std::uint32_t key);
+    // Drops the items from position on; the caller has released or moved them.
+    void truncate(std::size_t position);
+    // Releases the loops among the items from position to the end.
+    void destroyFrom(std::size_t first, std::size_t end);
 
     int maxPatternLength_;
+    std::vector<LoopItem> items_;
+    std::vector<std::uint32_t> keys_;
+    // The loops in items_, in increasing position, with their lengths beside them so that
+    // finding a loop of length n standing n places back needs no visit to the loop.
+    struct LoopSpot {
+        std::uint32_t position;
+        std::int32_t length;
+    };
+    std::vector<LoopSpot> loopPositions_;
+    // Reused by the searches so that a comparison allocates nothing once warm.
+    std::vector<int> candidates_;
+    std::vector<int> loopCandidates_;
+    std::vector<Pair> pairs_;
     LoopStatistics statistics_;
 };

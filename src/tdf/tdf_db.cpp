@@ -108,7 +108,14 @@ void TDFDefinitionBlock::addText(TDFDBText* text) {
 
 void TDFDefinitionBlock::addMessage(TDFDBMessage* message) {
     message->block = this;
-    messages.insert(message);
+    bool added = false;
+    messages.insert(message, &added);
+    const int id = message->id;
+    if (!added || id < 0 || id >= maxIndexedMessageId)
+        return;
+    if (static_cast<size_t>(id) >= messageIndex_.size())
+        messageIndex_.resize(static_cast<size_t>(id) + 1, nullptr);
+    messageIndex_[static_cast<size_t>(id)] = message;
 }
 
 TDFDBInstance* TDFDefinitionBlock::findInstance(int id) const {
@@ -128,6 +135,12 @@ TDFDBText* TDFDefinitionBlock::findText(int id) const {
 }
 
 TDFDBMessage* TDFDefinitionBlock::findMessage(int id) const {
+    // Numbers are unique within a block, so the index and the table agree on every number
+    // the index covers.
+    if (id >= 0 && id < maxIndexedMessageId) {
+        const size_t position = static_cast<size_t>(id);
+        return position < messageIndex_.size() ? messageIndex_[position] : nullptr;
+    }
     return messages.find(id);
 }
 

@@ -143,10 +143,15 @@ public:
     std::vector<TDFDBInstance*> instances;
     // Owns its elements.
     TDFDBMessageHash messages;
+    // Models by number for the small numbers traces use: nearly every message statement
+    // looks its model up, and a chain walk of the table costs more than the statement.
+    static constexpr int maxIndexedMessageId = 1 << 16;
     // Owned, in declaration order.
     std::vector<TDFDBText*> texts;
 
 private:
     friend class TDFFactory;
     TDFDefinitionBlock();
+
+    std::vector<TDFDBMessage*> messageIndex_;
 };

@@ -5,6 +5,8 @@
 // at the end keep that layout from growing unnoticed.
 #include "tdfobject.h"
 
+#include "objectpool.h"
+
 #include "style.h"
 #include "tdf_db.h"
 #include "tdftext.h"
@@ -264,3 +266,7 @@ static_assert(sizeof(TDFMessage) <= 88, "TDFMessage grew beyond 88 bytes");
 static_assert(sizeof(TDFMessageReturn) <= 56, "TDFMessageReturn grew beyond 56 bytes");
 static_assert(sizeof(TDFInstance) <= 80, "TDFInstance grew beyond 80 bytes");
 #endif
+
+void* TDFObject::operator new(std::size_t size) { return poolAllocate(size); }
+
+void TDFObject::operator delete(void* pointer, std::size_t size) { poolRelease(pointer, size); }

@@ -148,6 +148,9 @@ public:
 
     virtual ~TDFObject();
     TDFObject(const TDFObject&) = delete;
+    // Trace objects come from the object pool (objectpool.h): millions of them of a few sizes.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer, std::size_t size);
     TDFObject& operator=(const TDFObject&) = delete;
 
     // Text to show for the object.

@@ -1,11 +1,11 @@
 // Letter sequences for the loop tests.
 //
-// Each letter of an input text becomes one payload: a pointer to that character in a copy of
-// the text the detection keeps, so equal letters are distinct payloads that compare equal by
-// value, as objects of a real trace do. Folded sequences are read and written in the canonical
-// form "A (B C)x2 ()x3": letters are atoms, a parenthesised list followed by x and a count is a
-// loop. Texts in that form can also be linked into the sequence directly, which is how the
-// tests put loops there that no sequence of appends would make.
+// Each letter of an input text becomes one payload, a Letter record, so equal letters are
+// distinct payloads that compare equal by value, as objects of a real trace do. Folded
+// sequences are read and written in the canonical form "A (B C)x2 ()x3": letters are atoms, a
+// parenthesised list followed by x and a count is a loop. Texts in that form can also be put
+// into the sequence directly, which is how the tests place loops there that no sequence of
+// appends would make.
 #pragma once
 
 #include "loopdetect.h"
@@ -16,52 +16,30 @@
 #include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
-inline char letterOf(const LoopItem* atom) {
-    return *static_cast<const char*>(static_cast<const Atom*>(atom)->payload);
-}
-
-class LetterAtom : public Atom {
-public:
-    using Atom::Atom;
-
-    void print(std::ostream& stream) const override { stream << ' ' << letterOf(this); }
-    bool equals(const LoopItem* other) const override {
-        return other && other->itemType() == LOOP_ITEM_ATOM && letterOf(other) == letterOf(this);
-    }
+// Aligned, so that a payload pointer leaves room for the item tag.
+struct alignas(2) Letter {
+    char c;
 };
 
+inline char letterOf(LoopItem atom) { return static_cast<const Letter*>(atom.payload())->c; }
+
 // The canonical form of a list of items.
-inline std::string dumpItems(const LoopItem* first) {
+inline std::string dumpItems(const LoopItem* items, std::size_t count) {
     std::string out;
-    for (const LoopItem* item = first; item; item = item->next) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (!out.empty())
             out += ' ';
-        if (item->itemType() == LOOP_ITEM_ATOM) {
-            out += letterOf(item);
+        if (!items[i].isLoop()) {
+            out += letterOf(items[i]);
             continue;
         }
-        const Loop* loop = static_cast<const Loop*>(item);
-        out += '(' + dumpItems(loop->body) + ")x" + std::to_string(loop->iterations);
+        const Loop* loop = items[i].loop();
+        out += '(' + dumpItems(loop->bodyItems(), static_cast<std::size_t>(loop->length())) +
+               ")x" + std::to_string(loop->iterations);
     }
     return out;
-}
-
-// Checks the links and lengths of a list and its bodies, and every iteration count against
-// minIterations; returns the number of items in the list itself.
-inline int checkList(const LoopItem* first, std::uint32_t minIterations = 0) {
-    int count = 0;
-    const LoopItem* prev = nullptr;
-    for (const LoopItem* item = first; item; prev = item, item = item->next) {
-        EXPECT_EQ(item->prev, prev) << "at item " << count;
-        ++count;
-        if (item->itemType() != LOOP_ITEM_LOOP)
-            continue;
-        const Loop* loop = static_cast<const Loop*>(item);
-        EXPECT_EQ(checkList(loop->body, minIterations), loop->length);
-        EXPECT_GE(loop->iterations, minIterations);
-    }
-    return count;
 }
 
 class LetterDetection : public LoopDetection {
@@ -70,117 +48,122 @@ public:
     explicit LetterDetection(int maxPatternLength, std::string refused = std::string())
         : LoopDetection(maxPatternLength), refused(std::move(refused)) {}
 
-    // Appends one payload per letter, spaces skipped; returns the text the payloads point into.
-    const std::string& appendLetters(const std::string& letters) {
-        const std::string& text = keep(letters);
-        for (const char& c : text) {
+    // Appends one payload per letter, spaces skipped.
+    void appendLetters(const std::string& letters) {
+        for (char c : letters) {
             if (c != ' ')
-                append(const_cast<char*>(&c));
+                append(letter(c));
         }
-        return text;
     }
 
-    // Links the items of a canonical text after the tail without searching.
+    // Puts the items of a canonical text at the tail without searching.
     void link(const std::string& canonical) {
-        for (LoopItem* item = parse(canonical); item;) {
-            LoopItem* next = item->next;
-            linkTail(item);
-            item = next;
-        }
+        for (const auto& [item, key] : parse(canonical))
+            appendItem(item, key, false);
     }
 
-    // Links the items of a canonical text one by one, searching after each.
+    // Puts the items of a canonical text at the tail one by one, searching after each.
     void place(const std::string& canonical) {
-        for (LoopItem* item = parse(canonical); item;) {
-            LoopItem* next = item->next;
-            linkTail(item);
-            search();
-            item = next;
-        }
+        for (const auto& [item, key] : parse(canonical))
+            appendItem(item, key, true);
     }
 
     void searchNow() { search(); }
 
-    std::string dump() const { return dumpItems(head()); }
-
-    // The links agree with head, tail and size.
-    void checkSequence() const {
-        EXPECT_EQ(checkList(head()), size());
-        const LoopItem* last = head();
-        while (last && last->next)
-            last = last->next;
-        EXPECT_EQ(last, tail());
+    // The engine's item comparisons, for tests of loops on their own.
+    bool equal(LoopItem a, LoopItem b) { return itemsEqual(a, keyOf(a), b, keyOf(b)); }
+    bool sameBodies(const Loop* a, const Loop* b) { return sameBody(a, b); }
+    // The items of a canonical text that holds one item.
+    LoopItem parseItem(const std::string& canonical) {
+        const std::vector<Keyed> items = parse(canonical);
+        EXPECT_EQ(items.size(), 1u) << canonical;
+        owned.push_back(items[0].first);
+        return items[0].first;
     }
 
+    ~LetterDetection() override {
+        for (LoopItem item : owned)
+            Loop::destroyItems(&item, 1);
+    }
+
+    std::string dump() const { return dumpItems(items(), size()); }
+
+    // Calls of the payload comparison, and the letter pairs compared ("AB " for A against B).
     int comparisons = 0;
-    std::string compared; // letter pairs of atom comparisons, "AB " for A against B
+    std::string compared;
+
+    Letter* letter(char c) {
+        letters.push_back(Letter{c});
+        return &letters.back();
+    }
 
 protected:
-    bool canStartLoop(const LoopItem* first) override {
-        return first->itemType() != LOOP_ITEM_ATOM ||
-               refused.find(letterOf(first)) == std::string::npos;
+    std::uint32_t payloadKey(const void* payload) override {
+        return static_cast<unsigned char>(static_cast<const Letter*>(payload)->c);
     }
 
-    Atom* createAtom(LoopItem* prev, void* payload, LoopItem* next) override {
-        return new LetterAtom(prev, payload, next);
-    }
-
-    bool itemsEqual(const LoopItem* a, const LoopItem* b) override {
+    bool payloadsEqual(const void* a, const void* b) override {
         ++comparisons;
-        if (a && b && a->itemType() == LOOP_ITEM_ATOM && b->itemType() == LOOP_ITEM_ATOM) {
-            compared += letterOf(a);
-            compared += letterOf(b);
-            compared += ' ';
-        }
-        return LoopDetection::itemsEqual(a, b);
+        const char x = static_cast<const Letter*>(a)->c;
+        const char y = static_cast<const Letter*>(b)->c;
+        compared += x;
+        compared += y;
+        compared += ' ';
+        return x == y;
+    }
+
+    bool canStartLoop(LoopItem first) override {
+        return first.isLoop() || refused.find(letterOf(first)) == std::string::npos;
     }
 
 private:
-    const std::string& keep(const std::string& text) {
-        texts.push_back(text);
-        return texts.back();
+    using Keyed = std::pair<LoopItem, std::uint32_t>;
+
+    std::uint32_t keyOf(LoopItem item) {
+        return item.isLoop() ? item.loop()->key() : payloadKey(item.payload());
     }
 
-    // Builds the unlinked list of a canonical text.
-    LoopItem* parse(const std::string& canonical) {
-        const std::string& text = keep(canonical);
+    // The items of a canonical text, with their keys.
+    std::vector<Keyed> parse(const std::string& text) {
         std::size_t pos = 0;
-        LoopItem* first = parseList(text, pos);
-        EXPECT_EQ(pos, text.size()) << "unparsed rest in " << canonical;
-        return first;
+        std::vector<Keyed> items = parseList(text, pos);
+        EXPECT_EQ(pos, text.size()) << "unparsed rest in " << text;
+        return items;
     }
 
-    LoopItem* parseList(const std::string& text, std::size_t& pos) {
-        LoopItem* first = nullptr;
-        LoopItem* last = nullptr;
+    std::vector<Keyed> parseList(const std::string& text, std::size_t& pos) {
+        std::vector<Keyed> items;
         for (;;) {
             while (pos < text.size() && text[pos] == ' ')
                 ++pos;
             if (pos == text.size() || text[pos] == ')')
-                return first;
-            LoopItem* item;
-            if (text[pos] == '(') {
-                ++pos;
-                LoopItem* body = parseList(text, pos);
-                EXPECT_EQ(text.compare(pos, 2, ")x"), 0) << "bad loop end in " << text;
-                pos += 2;
-                const std::size_t digits = text.find_first_not_of("0123456789", pos);
-                const std::string count = text.substr(pos, digits - pos);
-                pos = digits == std::string::npos ? text.size() : digits;
-                item = createLoop(body, static_cast<std::uint32_t>(std::stoull(count)), 0);
-            } else {
-                item = createAtom(nullptr, const_cast<char*>(&text[pos]), nullptr);
-                ++pos;
+                return items;
+            if (text[pos] != '(') {
+                Letter* payload = letter(text[pos++]);
+                items.emplace_back(LoopItem::atom(payload), payloadKey(payload));
+                continue;
             }
-            item->prev = last;
-            if (last)
-                last->next = item;
-            else
-                first = item;
-            last = item;
+            ++pos;
+            const std::vector<Keyed> body = parseList(text, pos);
+            EXPECT_EQ(text.compare(pos, 2, ")x"), 0) << "bad loop end in " << text;
+            pos += 2;
+            const std::size_t digits = text.find_first_not_of("0123456789", pos);
+            const std::string count = text.substr(pos, digits - pos);
+            pos = digits == std::string::npos ? text.size() : digits;
+            std::vector<LoopItem> bodyItems;
+            std::vector<std::uint32_t> bodyKeys;
+            for (const auto& [item, key] : body) {
+                bodyItems.push_back(item);
+                bodyKeys.push_back(key);
+            }
+            Loop* loop = Loop::create(bodyItems.data(), bodyKeys.data(),
+                                      static_cast<int>(bodyItems.size()),
+                                      static_cast<std::uint32_t>(std::stoull(count)));
+            items.emplace_back(LoopItem::loop(loop), loop->key());
         }
     }
 
     std::string refused;
-    std::deque<std::string> texts; // the payloads point into these
+    std::deque<Letter> letters;   // the payloads
+    std::vector<LoopItem> owned;  // parsed items that are in no sequence
 };

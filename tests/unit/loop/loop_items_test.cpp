@@ -1,80 +1,62 @@
-// Atoms and loops on their own: length counting, equality, the diagnostic dump, the
-// statistics accumulator and destruction of deep nesting.
+// Loops on their own: copies of their bodies, equality, the statistics accumulator and
+// destruction of deep nesting.
 #include "letters.h"
 #include "loop.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace {
 
-// Builds an unlinked list of letter atoms.
-LoopItem* atoms(const char* letters) {
-    LoopItem* first = nullptr;
-    LoopItem* last = nullptr;
-    for (const char* c = letters; *c; ++c) {
-        LoopItem* atom = new LetterAtom(last, const_cast<char*>(c), nullptr);
-        if (last)
-            last->next = atom;
-        else
-            first = atom;
-        last = atom;
-    }
-    return first;
-}
-
-TEST(Loop, CountsItsBodyWhenNoLengthIsGiven) {
-    const Loop counted(atoms("ABC"), 2, 0);
-    EXPECT_EQ(counted.length, 3);
-    const Loop negative(atoms("ABC"), 2, -4);
-    EXPECT_EQ(negative.length, 3);
-    const Loop given(atoms("ABC"), 2, 3);
-    EXPECT_EQ(given.length, 3);
-    const Loop empty(nullptr, 2, 0);
-    EXPECT_EQ(empty.length, 0);
+TEST(Loop, HoldsACopyOfItsBody) {
+    LetterDetection letters(100);
+    const LoopItem items[] = {LoopItem::atom(letters.letter('A')),
+                              LoopItem::atom(letters.letter('B'))};
+    const std::uint32_t keys[] = {'A', 'B'};
+    Loop* loop = Loop::create(items, keys, 2, 3);
+    EXPECT_EQ(loop->length(), 2);
+    EXPECT_EQ(loop->iterations, 3u);
+    EXPECT_EQ(loop->body(1), items[1]);
+    EXPECT_EQ(loop->bodyKey(0), 'A');
+    EXPECT_EQ(loop->key(), Loop::keyOf(loop->bodyHash(), 3));
+    Loop* empty = Loop::create(nullptr, nullptr, 0, 2);
+    EXPECT_EQ(empty->length(), 0);
+    Loop::destroy(loop);
+    Loop::destroy(empty);
 }
 
 TEST(Loop, ComparesBodiesAndCounts) {
-    const Loop ab2(atoms("AB"), 2, 0);
-    const Loop otherAb2(atoms("AB"), 2, 0);
-    const Loop ab3(atoms("AB"), 3, 0);
-    const Loop ac2(atoms("AC"), 2, 0);
-    const Loop abc2(atoms("ABC"), 2, 0);
-    const Loop wrongLength(atoms("ABC"), 2, 2); // a longer body than its length says
-    const LetterAtom a(nullptr, const_cast<char*>("A"), nullptr);
+    LetterDetection d(100);
+    const LoopItem ab2 = d.parseItem("(A B)x2");
+    const LoopItem otherAb2 = d.parseItem("(A B)x2");
+    const LoopItem ab3 = d.parseItem("(A B)x3");
+    const LoopItem ac2 = d.parseItem("(A C)x2");
+    const LoopItem abc2 = d.parseItem("(A B C)x2");
+    const LoopItem nested = d.parseItem("((A)x2 B)x2");
+    const LoopItem otherNested = d.parseItem("((A)x2 B)x2");
+    const LoopItem nestedCount = d.parseItem("((A)x3 B)x2");
+    const LoopItem a = d.parseItem("A");
 
-    EXPECT_TRUE(ab2.equals(&otherAb2));
-    EXPECT_TRUE(ab2.sameBody(&ab3));
-    EXPECT_FALSE(ab2.equals(&ab3));
-    EXPECT_FALSE(ab2.sameBody(&ac2));
-    EXPECT_FALSE(ab2.sameBody(&abc2));
-    EXPECT_FALSE(ab2.sameBody(&wrongLength));
-    EXPECT_FALSE(ab2.sameBody(&a));
-    EXPECT_FALSE(ab2.equals(nullptr));
-    EXPECT_FALSE(a.equals(&ab2));
+    EXPECT_TRUE(d.equal(ab2, otherAb2));
+    EXPECT_TRUE(d.sameBodies(ab2.loop(), ab3.loop()));
+    EXPECT_FALSE(d.equal(ab2, ab3));
+    EXPECT_FALSE(d.sameBodies(ab2.loop(), ac2.loop()));
+    EXPECT_FALSE(d.sameBodies(ab2.loop(), abc2.loop()));
+    EXPECT_FALSE(d.equal(ab2, a));
+    EXPECT_FALSE(d.equal(a, ab2));
+    EXPECT_TRUE(d.equal(nested, otherNested));
+    // A nested loop's count belongs to the body.
+    EXPECT_FALSE(d.sameBodies(nested.loop(), nestedCount.loop()));
 
-    const Loop empty2(nullptr, 2, 0);
-    const Loop empty5(nullptr, 5, 0);
-    EXPECT_TRUE(empty2.sameBody(&empty5));
-    EXPECT_FALSE(empty2.equals(&empty5));
-    EXPECT_FALSE(empty2.sameBody(&ab2));
-}
-
-TEST(Loop, PrintsBodiesAndUnsignedCounts) {
-    LoopItem* c = atoms("C");
-    Loop* innerCopy = new Loop(atoms("AB"), 2, 0);
-    innerCopy->next = c;
-    c->prev = innerCopy;
-    const Loop outer(innerCopy, 4294967295u, 0);
-    std::ostringstream out;
-    outer.print(out);
-    EXPECT_EQ(out.str(), "(( A B)2 C)4294967295");
+    const LoopItem empty2 = d.parseItem("()x2");
+    const LoopItem empty5 = d.parseItem("()x5");
+    EXPECT_TRUE(d.sameBodies(empty2.loop(), empty5.loop()));
+    EXPECT_FALSE(d.equal(empty2, empty5));
+    EXPECT_FALSE(d.sameBodies(empty2.loop(), ab2.loop()));
 }
 
 TEST(LoopStatistics, CombinesCountsAndExtremes) {
     LoopStatistics acc;
-    acc.combine(LoopStatistics()); // nothing to add
+    acc.combine(LoopStatistics());  // nothing to add
     EXPECT_EQ(acc.loopCount, 0);
     EXPECT_EQ(acc.maxIterations, -1);
     EXPECT_EQ(acc.minLoopLength, -1);
@@ -89,14 +71,18 @@ TEST(LoopStatistics, CombinesCountsAndExtremes) {
     EXPECT_EQ(acc.minLoopLength, 0);
 }
 
-TEST(DestroyItems, DestroysDeepNestingWithoutRecursion) {
-    // A loop around a loop around ... a million levels deep, then a sibling after it.
-    LoopItem* item = atoms("A");
-    for (int depth = 0; depth < 1000000; ++depth)
-        item = new Loop(item, 2, 1);
-    item->next = atoms("B");
-    item->next->prev = item;
-    destroyItems(item);
+TEST(Loop, DestroysDeepNestingWithoutRecursion) {
+    // A loop around a loop around ... a million levels deep.
+    Letter a{'A'};
+    LoopItem item = LoopItem::atom(&a);
+    std::uint32_t key = 'A';
+    for (int depth = 0; depth < 1000000; ++depth) {
+        Loop* loop = Loop::create(&item, &key, 1, 2);
+        item = LoopItem::loop(loop);
+        key = loop->key();
+    }
+    EXPECT_EQ(item.loop()->statistics().loopCount, 1000000);
+    Loop::destroy(item.loop());
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
 // The search, case by case: each row builds a letter sequence (linked directly, placed item by
 // item with a search after each, or appended) and compares the folded result in canonical form.
-// Separate tests follow one sequence append by append, count the comparisons an append makes,
+// Separate tests follow one sequence append by append, check which payloads an append compares,
 // check which copy a loop keeps, and compute statistics.
 #include "letters.h"
 #include "loopdetect.h"
@@ -101,10 +101,7 @@ TEST(LoopDetection, FoldsTheEndOfTheSequence) {
         LetterDetection detection(c.maxPatternLength, c.refused);
         detection.link(c.linked);
         detection.place(c.placed);
-        for (const char* letter = c.appended; *letter; ++letter) {
-            detection.appendLetters(std::string(1, *letter));
-            detection.checkSequence();
-        }
+        detection.appendLetters(c.appended);
         EXPECT_EQ(detection.dump(), c.expected);
     }
 }
@@ -120,82 +117,79 @@ TEST(LoopDetection, FoldsTheWorkedExampleStepByStep) {
     for (std::size_t i = 0; i < input.size(); ++i) {
         detection.appendLetters(input.substr(i, 1));
         EXPECT_EQ(detection.dump(), expected[i]) << "after payload " << i + 1;
-        EXPECT_EQ(detection.size(), sizes[i]) << "after payload " << i + 1;
-        detection.checkSequence();
+        EXPECT_EQ(detection.size(), static_cast<std::size_t>(sizes[i])) << "after payload " << i + 1;
     }
 }
 
-TEST(LoopDetection, ComparesFromTheTailAndStopsAtTheFirstDifference) {
+TEST(LoopDetection, ComparesPayloadsOnlyWhereKeysAgreeFromTheTailBackwards) {
     LetterDetection detection(kMax);
     detection.appendLetters("X");
-    EXPECT_EQ(detection.comparisons, 0); // one item: no search
+    EXPECT_EQ(detection.comparisons, 0);  // one item: no search
     detection.appendLetters("ABYA");
     detection.compared.clear();
     detection.appendLetters("B");
-    // n = 1 and 2 fail at once; n = 3 matches two pairs, older copy first in each pair.
-    EXPECT_EQ(detection.compared, "AB YB BB AA XY ");
+    // n = 1 and 2 differ in their keys; n = 3 matches two pairs, older copy first in each
+    // pair, and X against Y differs in its key again.
+    EXPECT_EQ(detection.compared, "BB AA ");
 }
 
-TEST(LoopDetection, MakesOneComparisonPerLengthWhenNothingRepeats) {
-    std::string distinct;
-    for (int c = 1; distinct.size() < 250; ++c) {
-        if (c != ' ')
-            distinct += static_cast<char>(c);
-    }
+TEST(LoopDetection, ComparesNoPayloadWhenNothingRepeats) {
     LetterDetection detection(kMax);
-    for (std::size_t i = 0; i < distinct.size(); ++i) {
-        detection.comparisons = 0;
-        detection.appendLetters(distinct.substr(i, 1));
-        const int size = static_cast<int>(i) + 1;
-        EXPECT_EQ(detection.comparisons, size == 1 ? 0 : std::min(size / 2, kMax))
-            << "at size " << size;
+    for (int c = 1; c <= 250; ++c) {
+        if (c != ' ')
+            detection.append(detection.letter(static_cast<char>(c)));
     }
-    EXPECT_EQ(detection.size(), 250);
+    EXPECT_EQ(detection.comparisons, 0);
+    EXPECT_EQ(detection.size(), 249u);
 }
 
 TEST(LoopDetection, KeepsTheItemsOfTheNewestCopy) {
     LetterDetection detection(kMax);
-    const std::string& copies = detection.appendLetters("ABAB");
+    std::vector<Letter*> copies;
+    for (char c : std::string("ABAB")) {
+        copies.push_back(detection.letter(c));
+        detection.append(copies.back());
+    }
     ASSERT_EQ(detection.dump(), "(A B)x2");
-    const Loop* loop = static_cast<const Loop*>(detection.head());
-    EXPECT_EQ(static_cast<const Atom*>(loop->body)->payload, &copies[2]);
-    EXPECT_EQ(static_cast<const Atom*>(loop->body->next)->payload, &copies[3]);
+    const Loop* loop = detection.item(0).loop();
+    EXPECT_EQ(loop->body(0).payload(), copies[2]);
+    EXPECT_EQ(loop->body(1).payload(), copies[3]);
 
-    detection.appendLetters("AB"); // an extension leaves the body as it was
+    detection.appendLetters("AB");  // an extension leaves the body as it was
     ASSERT_EQ(detection.dump(), "(A B)x3");
-    EXPECT_EQ(static_cast<const Atom*>(loop->body)->payload, &copies[2]);
-    EXPECT_EQ(static_cast<const Atom*>(loop->body->next)->payload, &copies[3]);
+    EXPECT_EQ(detection.item(0).loop(), loop);
+    EXPECT_EQ(loop->body(0).payload(), copies[2]);
 
     // An absorption keeps the tail loop and its body and drops the items before it.
     LetterDetection absorbing(kMax);
     absorbing.link("A B (A B)x2");
-    const Loop* tail = static_cast<const Loop*>(absorbing.tail());
-    const LoopItem* body = tail->body;
+    const Loop* tail = absorbing.item(2).loop();
+    const void* first = tail->body(0).payload();
     absorbing.searchNow();
     ASSERT_EQ(absorbing.dump(), "(A B)x3");
-    EXPECT_EQ(absorbing.head(), tail);
-    EXPECT_EQ(tail->body, body);
+    EXPECT_EQ(absorbing.item(0).loop(), tail);
+    EXPECT_EQ(tail->body(0).payload(), first);
 }
 
 TEST(LoopDetection, BaseAtomsCompareByPayloadPointer) {
-    char a = 'A';
-    char b = 'B';
-    char twins[] = "AA";
+    Letter a{'A'};
+    Letter b{'B'};
+    Letter twins[] = {{'A'}, {'A'}};
     LoopDetection detection(kMax);
     detection.append(&twins[0]);
-    detection.append(&twins[1]); // equal letters, different payloads
-    EXPECT_EQ(detection.size(), 2);
+    detection.append(&twins[1]);  // equal letters, different payloads
+    EXPECT_EQ(detection.size(), 2u);
     detection.append(&a);
     detection.append(&b);
     detection.append(&a);
     detection.append(&b);
-    ASSERT_EQ(detection.size(), 3);
-    const Loop* loop = static_cast<const Loop*>(detection.tail());
-    ASSERT_EQ(loop->itemType(), LOOP_ITEM_LOOP);
+    ASSERT_EQ(detection.size(), 3u);
+    ASSERT_TRUE(detection.item(2).isLoop());
+    const Loop* loop = detection.item(2).loop();
     EXPECT_EQ(loop->iterations, 2u);
-    EXPECT_EQ(loop->length, 2);
-    EXPECT_EQ(static_cast<const Atom*>(loop->body)->payload, &a);
-    EXPECT_EQ(static_cast<const Atom*>(loop->body->next)->payload, &b);
+    EXPECT_EQ(loop->length(), 2);
+    EXPECT_EQ(loop->body(0).payload(), &a);
+    EXPECT_EQ(loop->body(1).payload(), &b);
 }
 
 struct StatisticsCase {
@@ -235,26 +229,25 @@ TEST(LoopDetection, ComputesStatisticsOverEveryDepth) {
     }
 }
 
-TEST(LoopDetection, HandsItsItemsOver) {
+TEST(LoopDetection, HandsItsItemsOverAsALoop) {
     LetterDetection detection(kMax);
     detection.appendLetters("ABABC");
-    LoopItem* items = detection.releaseItems();
-    EXPECT_EQ(dumpItems(items), "(A B)x2 C");
-    EXPECT_EQ(detection.head(), nullptr);
-    EXPECT_EQ(detection.tail(), nullptr);
-    EXPECT_EQ(detection.size(), 0);
-    detection.appendLetters("D"); // starts a new sequence
+    Loop* loop = detection.releaseAsLoop(7);
+    EXPECT_EQ(dumpItems(loop->bodyItems(), 2), "(A B)x2 C");
+    EXPECT_EQ(loop->iterations, 7u);
+    EXPECT_EQ(detection.size(), 0u);
+    detection.appendLetters("D");  // starts a new sequence
     EXPECT_EQ(detection.dump(), "D");
-    destroyItems(items);
+    Loop::destroy(loop);
 }
 
 TEST(LoopDetection, DestroysALongSequenceWithoutRecursion) {
     // Without a pattern limit nothing folds; the destructor walks a million atoms.
-    std::vector<char> payloads(1000000);
+    std::vector<Letter> payloads(1000000);
     LoopDetection detection(0);
-    for (char& payload : payloads)
+    for (Letter& payload : payloads)
         detection.append(&payload);
-    EXPECT_EQ(detection.size(), 1000000);
+    EXPECT_EQ(detection.size(), 1000000u);
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+// Memory for trace objects.
+//
+// A trace is tens of millions of small objects of a dozen sizes, made one after the other and
+// released together. The general allocator spends a header and a search on each; this pool
+// hands out blocks of each size from large chunks with nothing in between, and keeps released
+// blocks on a list per size for the next trace of the same process. Single-threaded, like the
+// program.
+#pragma once
+
+#include <cstddef>
+
+void* poolAllocate(std::size_t size);
+void poolRelease(void* pointer, std::size_t size);
