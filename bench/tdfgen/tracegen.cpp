@@ -36,13 +36,15 @@ private:
     uint64_t state_;
 };
 
-// Both blocks declare static instances 1..16 and message models 100..196; model 100 serves
-// as the destructor.
+// Both blocks declare static instances 1..16, message models 100..196 and static texts
+// 200..202; model 100 serves as the destructor.
 constexpr int blockCount = 2;
 constexpr uint32_t staticInstances = 16;
 constexpr uint32_t modelCount = 97;
 constexpr uint32_t firstModel = 100;
 constexpr uint32_t destructor = firstModel;
+constexpr uint32_t firstText = 200;
+constexpr uint32_t textCount = 3;
 const char* const blockIds[blockCount] = {"7 3000000", "8 1"};
 
 constexpr size_t chunkSize = 16384;
@@ -210,6 +212,7 @@ private:
     void call(uint32_t model, uint32_t target, const std::string& suffix = std::string()) {
         Frame& from = stack_.back();
         select(from.target);
+        maybeGlyph();
         line("ME " + number(model) + " " + number(target) + suffix);
         stack_.push_back(Frame{from.target, target, model, block_});
         stack_.back().modelBase = random_.below(modelCount);
@@ -232,6 +235,7 @@ private:
         const Frame frame = stack_.back();
         stack_.pop_back();
         selectBlock(frame.block);
+        maybeGlyph();
         line(named ? "MR " + number(frame.model) : std::string("MR"));
         current_ = frame.source;
         counts_.objects += 1;
@@ -370,7 +374,52 @@ private:
             }
             return true;
         }
+        if (options_.decorations && roll < 33) {
+            decorate();
+            return true;
+        }
         return false;
+    }
+
+    // Decorations.
+
+    // A pending glyph, in one of the forms of its statement, for the statement written next.
+    // A literal after a static text is read but not written back.
+    void glyph() {
+        static const char* const texts[] = {"", " \"\"", " \"say \\\"hi\\\"\"", " 201",
+                                            " 202 \"extra\""};
+        if (random_.percent(30))
+            line("LK \"glyph" + number(random_.below(9)) + "\"");
+        line("GL " + number(random_.percent(50) ? 1 : 2000000) + texts[random_.below(5)]);
+        counts_.objects += 1;
+    }
+
+    void maybeGlyph() {
+        if (options_.decorations && random_.percent(8))
+            glyph();
+    }
+
+    // A glyph on a lifeline or on none, or an action; the block form of an action also gives
+    // the empty text that the action statement cannot.
+    void decorate() {
+        const uint32_t on = random_.percent(80) ? anyLifeline() : 0;
+        static const char* const actionTexts[] = {"\"step\"", "200", "\"caf\xc3\xa9\""};
+        static const char* const blockTexts[] = {"\"\"", "201", "\"run\""};
+        switch (random_.below(3)) {
+        case 0:
+            glyph();
+            line("CI " + number(on));
+            current_ = on;
+            return;
+        case 1:
+            line("AC " + std::string(actionTexts[random_.below(3)]) + " " + number(on));
+            break;
+        default:
+            line("BA " + std::string(blockTexts[random_.below(3)]) + " " + number(on));
+            line("EA");
+            break;
+        }
+        counts_.objects += 1;
     }
 
     void mixStep() {
@@ -434,6 +483,8 @@ std::string configurationText() {
            "    instance_type { id = Task; }\n"
            "    instance_type { id = Pool; naming = (\"%2_%1\", D_OCCURENCE, STATIC_NAME); }\n"
            "    thread_state { name = \"running\"; id = 1; is_active_state = true; }\n"
+           "    glyph { name = \"failed\"; id = 1; type = CALL_FAILED; }\n"
+           "    glyph { name = \"probe\"; id = 2000000; type = VERIFICATION_POINT_FAILED; }\n"
            "}\n";
 }
 
@@ -450,6 +501,8 @@ std::string staticText() {
         }
         for (uint32_t m = firstModel; m < firstModel + modelCount; ++m)
             text += "MS " + std::to_string(m) + " \"m" + std::to_string(m) + "\"\n";
+        for (uint32_t t = firstText; t < firstText + textCount; ++t)
+            text += "TX " + std::to_string(t) + " \"text " + std::to_string(t) + "\"\n";
         text += "ED\n";
     }
     return text;

@@ -31,6 +31,10 @@ struct Options {
     // Messages to write; the calls still open at the end are then returned.
     uint64_t messages = 1000;
     uint64_t seed = 1;
+    // Glyphs on messages and returns in every shape; the mixed shape also puts glyphs on
+    // lifelines and actions between its calls. Off by default, so that a seed keeps giving
+    // the same trace whether or not a caller knows of this.
+    bool decorations = false;
 };
 
 // The configuration (.tcf) and the static trace (.tsf) the dynamic trace refers to.

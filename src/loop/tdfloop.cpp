@@ -6,7 +6,9 @@
 //
 // A message that created its target lifeline never equals another: that lifeline writes it
 // before its own statement, so a loop that counted it among its iterations would write it
-// twice.
+// twice. Nor does a message or return that carries a glyph: it writes its glyph before its own
+// statement, and the glyph object comes after it in the trace, so a loop whose newest copy ended
+// with it would give the glyph to every iteration.
 //
 // Everything that follows loop nesting (equality, statistics, printing, instance assignment,
 // writing, closing and destroying open input loops) is a walk with an explicit stack or along
@@ -338,6 +340,8 @@ Loop* TDFLoopDetection::createLoop(LoopItem* body, std::uint32_t iterations, int
 
 bool TDFLoopDetection::objectsEqual(const TDFObject* a, const TDFObject* b) {
     if (!a || !b || a->kind != b->kind)
+        return false;
+    if (a->glyph() || b->glyph())
         return false;
     if (a->effectiveStyle() != b->effectiveStyle())
         return false;

@@ -169,6 +169,7 @@ void TDFLoader::statementGL(LineCursor& cursor) {
 
     pendingGlyph = getFactory()->createGlyph();
     pendingGlyph->glyphModel = model;
+    pendingGlyph->block = currentBlock;
     pendingGlyph->dbText = dbText;
     pendingGlyph->setText(text);
     // A glyph is drawn in its configured form: it takes the pending link, not the style.

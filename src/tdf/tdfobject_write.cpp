@@ -4,7 +4,13 @@
 // format can be read in one place. The output is compact: an object writes its own style and
 // link but not what the definition supplies, and a block or lifeline selection only where it
 // changes. The classes not listed write nothing: the base object, the delete-all deletion,
-// definition blocks, thread statements and new-trace markers. Glyphs write nothing for now.
+// definition blocks, thread statements and new-trace markers.
+//
+// A decoration is read as pending and taken by the statement that follows it, so a message or
+// return writes its glyph itself, between the selection of its sender and its own link and
+// style: the glyph statement takes the pending link and clears the pending style. A glyph on
+// a lifeline writes itself with the current-instance statement that attaches it, as a note
+// does.
 #include "tdf_db.h"
 #include "tdfobject.h"
 #include "tdftext.h"
@@ -42,8 +48,11 @@ void TDFMessage::write(TDFWriter& writer) {
     TraceOutput& out = writer.stream();
     writer.selectInstance(source);
     writer.writeNote(note(), block);
+    writer.writeGlyph(glyph(), block);
     writer.writeLink(this);
-    writer.writeStyle(this, block);
+    // The message of a call takes its style from the call statement (see there).
+    if (!call)
+        writer.writeStyle(this, block);
     writer.selectBlock(block);
     out << "ME ";
     writer.writeNumber(modelNumber(this));
@@ -66,6 +75,10 @@ void TDFMessageCall::write(TDFWriter& writer) {
     TraceOutput& out = writer.stream();
     if (model)
         writer.selectBlock(model->block);
+    // The call statement gives its message the pending style; the message statement that
+    // completes the call clears the pending style unused.
+    if (message)
+        writer.writeStyle(message, model ? model->block : nullptr);
     out << "MC ";
     out.writeUnsigned(static_cast<uint32_t>(callId));
     if (model) {
@@ -82,6 +95,7 @@ void TDFMessageCall::write(TDFWriter& writer) {
 void TDFMessageReturn::write(TDFWriter& writer) {
     TDFDefinitionBlock* block = modelBlock(message);
     TraceOutput& out = writer.stream();
+    writer.writeGlyph(glyph(), block);
     writer.writeLink(this);
     writer.writeStyle(this, block);
     if (!message) {
@@ -160,7 +174,20 @@ void TDFNote::write(TDFWriter& writer) {
     writer.setCurrentInstance(instance);
 }
 
-void TDFGlyph::write(TDFWriter&) {}
+void TDFGlyph::write(TDFWriter& writer) {
+    // The message or return it decorates writes it.
+    if (attachedTo && !attachedTo->toInstance())
+        return;
+    TDFInstance* instance = attachedTo ? attachedTo->toInstance() : nullptr;
+    if (!writer.writeGlyph(this, staticBlock(instance)))
+        return;
+    // Always written: the current-instance statement is what attaches the glyph when read.
+    TraceOutput& out = writer.stream();
+    out << "CI ";
+    writer.writeNumber(instanceNumber(instance));
+    out.put('\n');
+    writer.setCurrentInstance(instance);
+}
 
 void TDFSynchronisation::write(TDFWriter& writer) {
     TraceOutput& out = writer.stream();
@@ -186,6 +213,14 @@ void TDFAction::write(TDFWriter& writer) {
         writer.selectBlock(dbText->block);
     writer.writeLink(this);
     writer.writeStyle(this, staticBlock(instance));
+    if (!dbText && effectiveText().isEmpty()) {
+        // An action statement reads an empty text as none and takes the number after it for
+        // a static text; an action block keeps the empty text.
+        out << "BA \"\" ";
+        writer.writeNumber(instanceNumber(instance));
+        out << "\nEA\n";
+        return;
+    }
     out << "AC ";
     writer.writeTextRef(this);
     out.put(' ');

@@ -54,6 +54,8 @@ public:
     // Instance, message or message return that the glyph decorates.
     TDFObject* attachedTo = nullptr;
     TCFGlyph* glyphModel = nullptr;
+    // Block selected when the glyph was read; its statement is only read with one selected.
+    TDFDefinitionBlock* block = nullptr;
 
 private:
     friend class TDFFactory;

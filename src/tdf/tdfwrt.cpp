@@ -132,6 +132,31 @@ void TDFWriter::writeNote(TDFNote* note, TDFDefinitionBlock* block) {
     stream_.put('\n');
 }
 
+bool TDFWriter::writeGlyph(const TDFGlyph* glyph, TDFDefinitionBlock* block) {
+    if (!glyph || !glyph->glyphModel)
+        return false;
+    // The glyph's model comes from the configuration of the selected block, and its static
+    // text from that block itself.
+    TDFDefinitionBlock* home = glyph->dbText ? glyph->dbText->block : glyph->block;
+    if (!home)
+        home = block ? block : currentBlock_;
+    if (!home)
+        return false;
+    writeLink(glyph);
+    selectBlock(home);
+    stream_ << "GL ";
+    writeNumber(static_cast<uint32_t>(glyph->glyphModel->id));
+    if (glyph->dbText) {
+        stream_.put(' ');
+        stream_.writeUnsigned(static_cast<uint32_t>(glyph->dbText->id));
+    } else if (!glyph->text().isNull()) {
+        stream_.put(' ');
+        writeQuoted(glyph->text());
+    }
+    stream_.put('\n');
+    return true;
+}
+
 void TDFWriter::writeTextRef(const TDFTextObject* object) {
     if (object->dbText) {
         stream_.writeUnsigned(static_cast<uint32_t>(object->dbText->id));

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class TDFDefinitionBlock;
+class TDFGlyph;
 class TDFInstance;
 class TDFNote;
 class TDFObject;
@@ -51,6 +52,10 @@ public:
     // The same, with the block of the decorated message for a style that comes before any
     // block was selected.
     void writeNote(TDFNote* note, TDFDefinitionBlock* block);
+    // The glyph statement of a glyph, which decorates the statement written next: its own
+    // link, its block, "GL ...". block is the decorated object's, used when the glyph does not
+    // know its own. False, with nothing written, when no block can be selected.
+    bool writeGlyph(const TDFGlyph* glyph, TDFDefinitionBlock* block);
     // The static text number, or the quoted literal text; no line end.
     void writeTextRef(const TDFTextObject* object);
 

@@ -80,6 +80,13 @@ public:
         return call;
     }
 
+    TDFGlyph* glyphOn(TDFObject* carrier) {
+        TDFGlyph* glyph = keep(factory().createGlyph());
+        glyph->attachedTo = carrier;
+        carrier->setGlyph(glyph);
+        return glyph;
+    }
+
     TDFNote* note(const QString& text, TDFObject* attachedTo = nullptr) {
         TDFNote* note = keep(factory().createNote());
         note->setText(text);
@@ -304,6 +311,18 @@ const EqualCase kEqualCases[] = {
     {"note on the later only", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
         auto [x, y] = twoMessages(o);
         y->setNote(o.note(QStringLiteral("n"), y)); return {x, y}; }, false},
+
+    // Glyphs: what carries one writes it before its own statement, so a loop would repeat it.
+    {"glyphs on both messages", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
+        auto [x, y] = twoMessages(o);
+        o.glyphOn(x); o.glyphOn(y); return {x, y}; }, false},
+    {"glyph on the later message only", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
+        auto [x, y] = twoMessages(o);
+        o.glyphOn(y); return {x, y}; }, false},
+    {"glyph on the earlier return only", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
+        auto [x, y] = twoMessages(o);
+        TDFMessageReturn* rx = o.returnOf(x);
+        o.glyphOn(rx); return {rx, o.returnOf(y)}; }, false},
 
     // Messages.
     {"other model", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
@@ -700,6 +719,7 @@ const char* const kReaderConfig = R"(
 tcf {
     name = "main";
     instance_type { id = Task; }
+    glyph { name = "g"; id = 1; }
 }
 )";
 
@@ -733,6 +753,11 @@ const ReadCase kReadCases[] = {
     {"equal actions on other lifelines stay apart",
      "NI 10 1\nNI 10 2\nAC \"x\" 1\nAC \"x\" 2\nAC \"x\" 1\nAC \"x\" 2\n",
      "NT\nSF 1 1\nNI 10 1\nNI 10 2\nCI 1\nLS 2\nAC \"x\" 1\nAC \"x\" 2\nLE\n"},
+    {"a message with a glyph ends no repetition, or each iteration would get the glyph",
+     "NI 10 1\nNI 10 2\nCI 1\nAC \"a\" 1\nME 5 2\nAC \"a\" 1\nCI 1\nGL 1\nME 5 2\n",
+     "NT\nSF 1 1\nNI 10 1\nNI 10 2\nAC \"a\" 1\nCI 1\nME 5 2\nAC \"a\" 1\nCI 1\nGL 1\nME 5 2\n"},
+    {"nor does a return with a glyph", "NI 10 1\nNI 10 2\nCI 1\nME 5 2\nMR\nME 5 2\nGL 1\nMR\n",
+     "NT\nSF 1 1\nNI 10 1\nNI 10 2\nCI 1\nME 5 2\nMR 5\nME 5 2\nGL 1\nMR 5\n"},
     {"counts above the signed range", "LS 3000000000\nAC \"a\" 0\nLE\n",
      "NT\nLS 3000000000\nAC \"a\" 0\nLE\n"},
 };

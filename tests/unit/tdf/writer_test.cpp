@@ -116,6 +116,9 @@ const Case cases[] = {
      "ME 13 0 3\n",
      "SF 1 3 1e8480h\nNI 20 1\nNI 21 2\nMC 2000000 12 1\nMC 3 13\nCI 1\nME 12 0 2000000\nCI 2\n"
      "ME 13 0 3\n"},
+    {"a call's message has the style given before the call, so its style is written there",
+     "SF 7 3 2000000\nNI 20 1\nST 2\nMC 1 12\nST 1\nME 12 0 1\n",
+     "SF 1 3 1e8480h\nNI 20 1\nST 2\nMC 1 12\nME 12 0 1\n"},
     {"a return writes its model; a deletion names its destructor's model",
      "SF 7 3 2000000\nNI 20 1\nCI 1\nME 5 1000000\nMR\nDI 1000000 5\n",
      "SF 1 3 1e8480h\nNI 20 1\nME 5 0f4240h\nMR 5\nDI 0f4240h 5\n"},
@@ -132,9 +135,12 @@ const Case cases[] = {
     {"a message writes its note first; the note's style before any block selects the "
      "message's block",
      "SF 7 3 2000000\nST 2\nNO \"n\"\nME 12 0\n", "SF 1 3 1e8480h\nST 2\nNO \"n\"\nME 12 0\n"},
-    {"glyphs, delete-all deletions and notes on deletions write nothing",
-     "SF 7 3 2000000\nNI 20 1\nNO \"bye\"\nDI 1\nGL 2\nCI 1\nNI 21 2\nDA\n",
+    {"delete-all deletions and notes on deletions write nothing",
+     "SF 7 3 2000000\nNI 20 1\nNO \"bye\"\nDI 1\nNI 21 2\nDA\n",
      "SF 1 3 1e8480h\nNI 20 1\nDI 1\nNI 21 2\n"},
+    {"a glyph's literal after its static text is not written",
+     "SF 7 3 2000000\nNI 20 1\nGL 2 30 \"extra\"\nME 12 0\n",
+     "SF 1 3 1e8480h\nNI 20 1\nGL 2 30\nME 12 0\n"},
     {"loop statements with unsigned iterations, synchronisations, actions and triggers",
      "SF 7 3 2000000\nNI 20 1\nLS 4294967295\nSY \"s\" 1 0\nAC 30 1\nCI 0\nLE\nET\nGA\nGS\n",
      "SF 1 3 1e8480h\nNI 20 1\nLS 4294967295\nSY \"s\" 1 0\nAC 30 1\nCI 0\nLE\nET\nGA\nGS\n"},
@@ -150,6 +156,48 @@ TEST(Writer, StatementForms) {
         auto again = read(output);
         EXPECT_EQ(again->diagnostics(), "") << c.name;
         EXPECT_EQ(writeAll(again->loader()), output) << c.name;
+    }
+}
+
+// Decorations that the reader attaches to the statement after them. Each output, read back,
+// builds the very trace of the input again: the same objects in the same order, the glyphs on
+// the same messages, returns and lifelines, the actions with the same texts.
+const Case decorationCases[] = {
+    {"a message's glyph comes after its sender's CI and takes its own link; the message's link "
+     "and style follow it",
+     "SF 7 3 2000000\nNI 20 1\nNI 21 2\nCI 1\nLK \"gl\"\nGL 2 \"a\\\"b\"\nLK \"ml\"\nST 1\n"
+     "ME 12 2\n",
+     "SF 1 3 1e8480h\nNI 20 1\nNI 21 2\nCI 1\nLK \"gl\"\nGL 2 \"a\\\"b\"\nLK \"ml\"\nST 1\n"
+     "ME 12 2\n"},
+    {"a return's glyph is written in the block it was read in, the return in its message's",
+     "SF 7 3 2000000\nSF 9 4 5\nNI 22 1\nME 12 0\nCS 7\nGL 2 30\nCS 9\nST 2\nMR\n",
+     "SF 1 4 5\nNI 22 1\nME 12 0\nSF 2 3 1e8480h\nGL 2 30\nST 2\nCS 1\nMR 12\n"},
+    {"glyphs on a lifeline and on none are followed by their CI; no text and an empty one",
+     "SF 7 3 2000000\nNI 20 1\nGL 2\nCI 1\nGL 2 \"\"\nCI 0\nCI 1\nME 12 0\n",
+     "SF 1 3 1e8480h\nNI 20 1\nGL 2\nCI 1\nGL 2 \"\"\nCI 0\nCI 1\nME 12 0\n"},
+    {"a glyph first selects the block it was read in", "SF 7 3 2000000\nGL 2 \"x\"\nCI 0\n",
+     "SF 1 3 1e8480h\nGL 2 \"x\"\nCI 0\n"},
+    {"the glyph of a message that created its target comes with the message, before the NI",
+     "SF 7 3 2000000\nNI 20 1\nLK \"g\"\nGL 2 30\nME 12 7 \"f\"\nNI 21 7\nGL 2\nME 13 8\n",
+     "SF 1 3 1e8480h\nNI 20 1\nLK \"g\"\nGL 2 30\nME 12 7 \"f\"\nNI 21 7\nGL 2\nME 13 8\n"},
+    {"the glyph of a completed call's message goes with the message, not the call",
+     "SF 7 3 2000000\nNI 20 1\nMC 1 12\nGL 2\nME 12 0 1\n",
+     "SF 1 3 1e8480h\nNI 20 1\nMC 1 12\nGL 2\nME 12 0 1\n"},
+    {"an action with an empty text is written as a block; its style and link come before it",
+     "SF 7 3 2000000\nNI 20 1\nLK \"l\"\nST 1\nBA \"\" 1\nEA\nAC \"\" 30 0\nBA \"b\" 0\nEA\n",
+     "SF 1 3 1e8480h\nNI 20 1\nLK \"l\"\nST 1\nBA \"\" 1\nEA\nAC 30 0\nAC \"b\" 0\n"},
+};
+
+TEST(Writer, DecorationsReadBackOnTheSameObjects) {
+    for (const Case& c : decorationCases) {
+        auto input = read(c.lines);
+        ASSERT_EQ(input->diagnostics(), "") << c.name;
+        const std::string output = writeAll(input->loader());
+        EXPECT_EQ(output, c.output) << c.name;
+
+        auto again = read(output);
+        EXPECT_EQ(again->diagnostics(), "") << c.name;
+        EXPECT_EQ(again->trace(), input->trace()) << c.name;
     }
 }
 
