@@ -12,6 +12,7 @@
 #include "loopdetect.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,20 +33,59 @@ std::uint32_t mixPointer(const void* pointer) {
 // Appends to out, in increasing n, every n in [1, limit] whose copy test can pass its first two
 // pairs: keys[tail - n] == keys[tail], and for n > 1 also keys[tail - n - 1] ==
 // keys[tail - 1]. Small alphabets make the first pair match at many lengths; the second pair
-// settles most of them here, four lengths at a time, instead of one by one in the copy test.
+// settles most of them here, several lengths at a time, instead of one by one in the copy test.
+// This scan runs at every append, so it uses the widest vectors the processor has.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TRACOMP_SCAN_AVX2 1
+#include <immintrin.h>
+
+__attribute__((target("avx2"))) int scanEqualKeysAvx2(const std::uint32_t* keys,
+                                                      std::size_t tail, int n, int limit,
+                                                      std::vector<int>& out) {
+    const __m256i wantLast = _mm256_set1_epi32(static_cast<int>(keys[tail]));
+    const __m256i wantBefore = _mm256_set1_epi32(static_cast<int>(keys[tail - 1]));
+    // Lane j stands for length n + 7 - j.
+    for (; n + 7 <= limit; n += 8) {
+        const __m256i first =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + tail - n - 7));
+        const __m256i second =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + tail - n - 8));
+        const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi32(first, wantLast),
+                                              _mm256_cmpeq_epi32(second, wantBefore));
+        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(both));
+        if (!mask)
+            continue;
+        for (int lane = 7; lane >= 0; --lane) {
+            if (mask & (1 << lane))
+                out.push_back(n + 7 - lane);
+        }
+    }
+    return n;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 void collectEqualKeys(const std::uint32_t* keys, std::size_t tail, int limit,
                       std::vector<int>& out) {
     if (limit < 1)
         return;
     const std::uint32_t last = keys[tail];
     const std::uint32_t beforeLast = keys[tail - 1];
-    if (keys[tail - 1] == last)
+    if (beforeLast == last)
         out.push_back(1);
     int n = 2;
+#if defined(TRACOMP_SCAN_AVX2)
+    if (hasAvx2())
+        n = scanEqualKeysAvx2(keys, tail, n, limit, out);
+#endif
 #if defined(__SSE2__)
     const __m128i wantLast = _mm_set1_epi32(static_cast<int>(last));
     const __m128i wantBefore = _mm_set1_epi32(static_cast<int>(beforeLast));
-    // Four lengths at a time: lane j stands for length n + 3 - j.
+    // Lane j stands for length n + 3 - j.
     for (; n + 3 <= limit; n += 4) {
         const __m128i first =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + tail - n - 3));
@@ -81,7 +121,7 @@ void LoopDetection::reserve(std::size_t items) {
 
 std::uint32_t LoopDetection::payloadKey(const void* payload) { return mixPointer(payload); }
 
-bool LoopDetection::payloadsEqual(const void* a, const void* b) { return a == b; }
+bool LoopDetection::payloadsEqual(const void* a, const void* b, std::uint32_t) { return a == b; }
 
 bool LoopDetection::canStartLoop(LoopItem) { return true; }
 
@@ -135,7 +175,7 @@ bool LoopDetection::itemsEqual(LoopItem a, std::uint32_t keyA, LoopItem b, std::
     if (keyA != keyB || a.isLoop() != b.isLoop())
         return false;
     if (!a.isLoop())
-        return payloadsEqual(a.payload(), b.payload());
+        return payloadsEqual(a.payload(), b.payload(), keyA);
     return loopsEqual(a.loop(), b.loop(), true);
 }
 
@@ -162,7 +202,7 @@ bool LoopDetection::loopsEqual(const Loop* a, const Loop* b, bool compareIterati
         if (top.a->bodyKey(i) != top.b->bodyKey(i) || x.isLoop() != y.isLoop())
             return false;
         if (!x.isLoop()) {
-            if (!payloadsEqual(x.payload(), y.payload()))
+            if (!payloadsEqual(x.payload(), y.payload(), top.a->bodyKey(i)))
                 return false;
             continue;
         }
@@ -239,12 +279,7 @@ void LoopDetection::search() {
             }
             if (keys_[x] != keys_[tail])
                 continue;
-            // Older copy from x backwards, newer copy from the tail backwards.
-            int k = 0;
-            while (k < n && itemsEqual(items_[x - k], keys_[x - k], items_[tail - k],
-                                       keys_[tail - k]))
-                ++k;
-            if (k == n && canStartLoop(items_[x + 1])) {
+            if (copiesEqual(x + 1 - n, tail + 1 - n, n) && canStartLoop(items_[x + 1])) {
                 restart = formLoop(n);
                 if (!restart)
                     return;
@@ -268,6 +303,25 @@ void LoopDetection::search() {
         }
         return;
     }
+}
+
+// The n items from older equal the n items from newer, pair by pair. The keys of both copies
+// are compared first, as two contiguous runs; only when they all agree are the items
+// themselves asked, the older of each pair first.
+bool LoopDetection::copiesEqual(std::size_t older, std::size_t newer, int n) {
+    const std::size_t count = static_cast<std::size_t>(n);
+    if (std::memcmp(keys_.data() + older, keys_.data() + newer, count * sizeof(std::uint32_t)))
+        return false;
+    for (std::size_t k = count; k-- > 0;) {
+        const LoopItem a = items_[older + k];
+        const LoopItem b = items_[newer + k];
+        if (a.isLoop() != b.isLoop())
+            return false;
+        if (a.isLoop() ? !loopsEqual(a.loop(), b.loop(), true)
+                       : !payloadsEqual(a.payload(), b.payload(), keys_[older + k]))
+            return false;
+    }
+    return true;
 }
 
 bool LoopDetection::absorbPreceding() {

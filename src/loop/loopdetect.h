@@ -55,8 +55,9 @@ protected:
     // Equality key of a payload: payloads that are equal must have equal keys. The base uses
     // the pointer.
     virtual std::uint32_t payloadKey(const void* payload);
-    // The payloads stand for the same thing; a is the earlier one. The base compares pointers.
-    virtual bool payloadsEqual(const void* a, const void* b);
+    // The payloads, whose keys are both key, stand for the same thing; a is the earlier one.
+    // The base compares pointers.
+    virtual bool payloadsEqual(const void* a, const void* b, std::uint32_t key);
     // May a new loop body begin with this item? Asked only when a loop is formed.
     virtual bool canStartLoop(LoopItem first);
 
@@ -80,6 +81,7 @@ private:
     };
 
     bool loopsEqual(const Loop* a, const Loop* b, bool compareIterations);
+    bool copiesEqual(std::size_t older, std::size_t newer, int n);
     bool absorbPreceding();
     bool extendLoop(std::size_t position);
     // Folds the last 2n items into a new loop; false when nothing stands before it.

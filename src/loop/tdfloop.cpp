@@ -1,18 +1,18 @@
-// The trace adapter of the loop detection: equality of trace objects, input loops, writing.
+// The trace adapter of the loop detection: equality of trace objects and their keys, input
+// loops, writing.
 //
-// Equality is the hot path of the search: it looks at the kind and the identities of the
-// records an object points to before it copies or compares any text, and stops at the first
-// difference. Texts are compared as they are, whatever their characters.
+// Equality looks at the kind and the identities of the records an object points to before it
+// copies or compares any text, and stops at the first difference. Texts are compared as they
+// are, whatever their characters. The key of an object mixes the same identities and the
+// texts of notes, actions and synchronisations, so that the search settles nearly every
+// comparison on keys; links are left out of the key (two objects that differ only in their
+// link are rare) and are compared by the equality itself.
 //
 // A message that created its target lifeline never equals another: that lifeline writes it
 // before its own statement, so a loop that counted it among its iterations would write it
 // twice. Nor does a message or return that carries a glyph: it writes its glyph before its own
 // statement, and the glyph object comes after it in the trace, so a loop whose newest copy ended
 // with it would give the glyph to every iteration.
-//
-// Everything that follows loop nesting (equality, statistics, printing, instance assignment,
-// writing, closing and destroying open input loops) is a walk with an explicit stack or along
-// a chain of pointers, never recursion: a trace can nest its own loops a million deep.
 #include "tdfloop.h"
 
 #include "console.h"
@@ -23,87 +23,19 @@
 #include "tdfwrt.h"
 #include "traceoutput.h"
 
+#include <QHash>
+
 #include <cassert>
 #include <cstddef>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 namespace {
 
-// A stack that needs no allocation for the shallow nesting of ordinary traces; deeper levels
-// spill into a vector.
-template <typename T> class WalkStack {
-public:
-    void push(const T& value) {
-        if (size_ < inlineCapacity)
-            inline_[size_] = value;
-        else
-            spill_.push_back(value);
-        ++size_;
-    }
-
-    T pop() {
-        assert(size_ > 0 && "pop on an empty walk stack");
-        --size_;
-        if (size_ < inlineCapacity)
-            return inline_[size_];
-        T value = spill_.back();
-        spill_.pop_back();
-        return value;
-    }
-
-    bool empty() const { return size_ == 0; }
-
-private:
-    static constexpr std::size_t inlineCapacity = 16;
-    T inline_[inlineCapacity] = {};
-    std::vector<T> spill_;
-    std::size_t size_ = 0;
-};
-
-bool isLoop(const LoopItem* item) {
-    return item->itemType() == LOOP_ITEM_LOOP;
-}
-
-// Two item lists are equal when they end together and every pair is equal, loops by their
-// iteration counts, lengths and bodies at every depth.
-bool listsEqual(const LoopItem* a, const LoopItem* b) {
-    WalkStack<std::pair<const LoopItem*, const LoopItem*>> resume;
-    for (;;) {
-        if (!a || !b) {
-            if (a || b)
-                return false;
-            if (resume.empty())
-                return true;
-            std::tie(a, b) = resume.pop();
-            continue;
-        }
-        if (!isLoop(a)) {
-            if (!a->equals(b))
-                return false;
-            a = a->next;
-            b = b->next;
-            continue;
-        }
-        if (!isLoop(b))
-            return false;
-        const Loop* la = static_cast<const Loop*>(a);
-        const Loop* lb = static_cast<const Loop*>(b);
-        if (la->iterations != lb->iterations || la->length != lb->length)
-            return false;
-        resume.push({a->next, b->next});
-        a = la->body;
-        b = lb->body;
-    }
-}
-
-LoopStatistics ownStatistics(const Loop* loop) {
-    LoopStatistics own;
-    own.loopCount = 1;
-    own.maxIterations = own.minIterations = loop->iterations;
-    own.maxLoopLength = own.minLoopLength = loop->length;
-    return own;
+// The object as the class its kind names: the callers have checked the kind, so this needs
+// none of the virtual casts, which the comparisons would otherwise call on every pair.
+template <typename T>
+const T* as(const TDFObject* object) {
+    return static_cast<const T*>(object);
 }
 
 // Links count as the same when both are unset, or both set to the same text.
@@ -113,6 +45,22 @@ bool sameLink(const TDFObject* a, const TDFObject* b) {
     if (linkA.isNull() != linkB.isNull())
         return false;
     return linkA == linkB;
+}
+
+// Both objects point to the same definition (or to none), from which they inherit style and
+// link alike.
+bool sameDefinition(const TDFObject* a, const TDFObject* b) {
+    switch (a->kind) {
+    case TDF_MESSAGE:
+        return as<TDFMessage>(a)->model == as<TDFMessage>(b)->model;
+    case TDF_NOTE:
+    case TDF_SYNCHRONISATION:
+    case TDF_ACTION:
+        return as<TDFTextObject>(a)->dbText == as<TDFTextObject>(b)->dbText;
+    default:
+        // Their effective values are their own.
+        return true;
+    }
 }
 
 bool createdItsTarget(const TDFMessage* message) {
@@ -132,8 +80,8 @@ bool sameInstanceLists(const TDFSynchronisation* a, const TDFSynchronisation* b)
 bool sameIdentities(const TDFObject* a, const TDFObject* b) {
     switch (a->kind) {
     case TDF_MESSAGE: {
-        const TDFMessage* ma = a->toMessage();
-        const TDFMessage* mb = b->toMessage();
+        const TDFMessage* ma = as<TDFMessage>(a);
+        const TDFMessage* mb = as<TDFMessage>(b);
         return ma->model == mb->model && ma->source == mb->source && ma->target == mb->target &&
                !createdItsTarget(ma) && !createdItsTarget(mb);
     }
@@ -142,14 +90,14 @@ bool sameIdentities(const TDFObject* a, const TDFObject* b) {
     case TDF_NOTE:
         return true; // decided by their messages or texts
     case TDF_SYNCHRONISATION:
-        return sameInstanceLists(a->toSynchronisation(), b->toSynchronisation());
+        return sameInstanceLists(as<TDFSynchronisation>(a), as<TDFSynchronisation>(b));
     case TDF_ACTION:
-        return a->toAction()->instance == b->toAction()->instance;
+        return as<TDFAction>(a)->instance == as<TDFAction>(b)->instance;
     case TDF_LOOP_START:
-        return a->toLoopStart()->instance == b->toLoopStart()->instance &&
-               a->toLoopStart()->iterations == b->toLoopStart()->iterations;
+        return as<TDFLoopStart>(a)->instance == as<TDFLoopStart>(b)->instance &&
+               as<TDFLoopStart>(a)->iterations == as<TDFLoopStart>(b)->iterations;
     case TDF_LOOP_END:
-        return a->toLoopEnd()->instance == b->toLoopEnd()->instance;
+        return as<TDFLoopEnd>(a)->instance == as<TDFLoopEnd>(b)->instance;
     default:
         return false; // lifelines, deletions, glyphs, threads, triggers, markers
     }
@@ -159,13 +107,13 @@ bool sameIdentities(const TDFObject* a, const TDFObject* b) {
 bool sameContents(const TDFObject* a, const TDFObject* b) {
     switch (a->kind) {
     case TDF_MESSAGE_CALL:
-        return TDFLoopDetection::objectsEqual(a->toMessageCall()->message,
-                                              b->toMessageCall()->message);
+        return TDFLoopDetection::objectsEqual(as<TDFMessageCall>(a)->message,
+                                              as<TDFMessageCall>(b)->message);
     case TDF_MESSAGE_RETURN:
-        return TDFLoopDetection::objectsEqual(a->toMessageReturn()->message,
-                                              b->toMessageReturn()->message);
+        return TDFLoopDetection::objectsEqual(as<TDFMessageReturn>(a)->message,
+                                              as<TDFMessageReturn>(b)->message);
     case TDF_NOTE:
-        return a->toNote()->fullText() == b->toNote()->fullText();
+        return as<TDFNote>(a)->fullText() == as<TDFNote>(b)->fullText();
     case TDF_SYNCHRONISATION:
     case TDF_ACTION:
         return a->effectiveText() == b->effectiveText();
@@ -175,7 +123,7 @@ bool sameContents(const TDFObject* a, const TDFObject* b) {
 }
 
 // The lifeline an object is drawn on, for the loop it begins.
-TDFInstance* instanceOf(TDFObject* object) {
+TDFInstance* instanceOfObject(TDFObject* object) {
     switch (object->kind) {
     case TDF_MESSAGE:
         return object->toMessage()->source;
@@ -194,124 +142,214 @@ TDFInstance* instanceOf(TDFObject* object) {
     }
 }
 
-TDFObject* objectOf(const LoopItem* atom) {
-    return static_cast<const TDFAtom*>(atom)->object();
+
+
+std::uint32_t mixPointer(std::uint32_t hash, const void* pointer) {
+    const auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
+    return hashCombine(hashCombine(hash, static_cast<std::uint32_t>(value >> 32)),
+                       static_cast<std::uint32_t>(value));
 }
 
+// Texts compare equal as QString does: a null text equals an empty one, and so do their
+// hashes.
+std::uint32_t mixText(std::uint32_t hash, const QString& text) {
+    return hashCombine(hash, static_cast<std::uint32_t>(qHash(text)));
+}
+
+// A hash of what objectsEqual compares, links and styles aside; 0 for an object that equals no
+// other.
+std::uint32_t objectHash(const TDFObject* object) {
+    if (!object || object->glyph())
+        return 0;
+    // Styles are left out too: equal objects nearly always share theirs, and finding the
+    // effective one costs more than the comparison with the class's representative.
+    std::uint32_t key = hashCombine(0x9e3779b9u, static_cast<std::uint32_t>(object->kind));
+    switch (object->kind) {
+    case TDF_MESSAGE: {
+        const TDFMessage* message = as<TDFMessage>(object);
+        if (createdItsTarget(message))
+            return 0;
+        key = mixPointer(key, message->model);
+        key = mixPointer(key, message->source);
+        key = mixPointer(key, message->target);
+        break;
+    }
+    case TDF_MESSAGE_CALL:
+        if (const std::uint32_t message = objectHash(as<TDFMessageCall>(object)->message))
+            key = hashCombine(key, message);
+        else
+            return 0;
+        break;
+    case TDF_MESSAGE_RETURN:
+        if (const std::uint32_t message = objectHash(as<TDFMessageReturn>(object)->message))
+            key = hashCombine(key, message);
+        else
+            return 0;
+        break;
+    case TDF_NOTE:
+        key = mixText(key, as<TDFNote>(object)->fullText());
+        break;
+    case TDF_SYNCHRONISATION: {
+        const TDFSynchronisation* synchronisation = as<TDFSynchronisation>(object);
+        if (synchronisation->instances) {
+            for (const TDFInstance* instance : *synchronisation->instances)
+                key = mixPointer(key, instance);
+        }
+        key = mixText(key, object->effectiveText());
+        break;
+    }
+    case TDF_ACTION:
+        key = mixPointer(key, as<TDFAction>(object)->instance);
+        key = mixText(key, object->effectiveText());
+        break;
+    case TDF_LOOP_START:
+        key = mixPointer(key, as<TDFLoopStart>(object)->instance);
+        key = hashCombine(key, as<TDFLoopStart>(object)->iterations);
+        break;
+    case TDF_LOOP_END:
+        key = mixPointer(key, as<TDFLoopEnd>(object)->instance);
+        break;
+    default:
+        return 0;  // lifelines, deletions, glyphs, threads, triggers, markers
+    }
+    if (const TDFNote* note = object->note())
+        key = hashCombine(key, objectHash(note));
+    return key | 1u;
+}
+
+}  // namespace
+
+// The equality classes of the objects met: class numbers are even, given in order of first
+// appearance, each with the first object of the class as its representative; objects that
+// equal none get odd numbers of their own. A class is found by the object's hash and then one
+// comparison with the representatives of that hash, so every object is compared once here and
+// never again: the search compares numbers.
+class ObjectClasses {
+public:
+    ObjectClasses() : slots_(1024) {}
+
+    std::uint32_t classOf(const TDFObject* object) {
+        const std::uint32_t hash = objectHash(object);
+        if (hash == 0)
+            return nextUnique();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = home(hash, mask);; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (!slot.representative) {
+                const std::uint32_t id = nextClass();
+                slot = {hash, id, object};
+                if (++used_ * 2 > slots_.size())
+                    grow();
+                return id;
+            }
+            if (slot.hash == hash && TDFLoopDetection::objectsEqual(slot.representative, object))
+                return slot.id;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t id = 0;
+        const TDFObject* representative = nullptr;
+    };
+
+    std::uint32_t nextClass() { return nextClass_ += 2; }
+    // Odd numbers; they would only repeat after two thousand million objects that equal none,
+    // and even then an odd key never makes two objects equal (payloadsEqual).
+    static std::uint32_t nextUnique() {
+        static std::uint32_t next = 1;
+        next += 2;
+        return next;
+    }
+
+    // The hashes are odd: their low bit says nothing.
+    static std::size_t home(std::uint32_t hash, std::size_t mask) { return (hash >> 1) & mask; }
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.representative)
+                continue;
+            std::size_t i = home(slot.hash, mask);
+            while (slots_[i].representative)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::uint32_t nextClass_ = 0;
+};
+
+namespace {
+
+struct WriteFrame {
+    const Loop* loop;
+    int next;
+};
+
 // Writes one loop with everything nested in it.
-void writeLoop(const TDFLoop* loop, TDFWriter& writer) {
+void writeLoop(const Loop* loop, TDFWriter& writer, std::vector<WriteFrame>& open) {
     TraceOutput& out = writer.stream();
-    WalkStack<const Loop*> open;
     auto begin = [&](const Loop* started) {
-        writer.selectInstance(static_cast<const TDFLoop*>(started)->instance);
+        writer.selectInstance(TDFLoopDetection::instanceOf(started));
         out << "LS ";
         out.writeUnsigned(started->iterations);
         out << "\n";
-        open.push(started);
-        return started->body;
+        open.push_back({started, 0});
     };
-    const LoopItem* item = begin(loop);
-    for (;;) {
-        if (!item) {
-            const Loop* ended = open.pop();
+    open.clear();
+    begin(loop);
+    while (!open.empty()) {
+        WriteFrame& frame = open.back();
+        if (frame.next == frame.loop->length()) {
             out << "LE\n";
-            if (open.empty())
-                return;
-            item = ended->next;
+            open.pop_back();
             continue;
         }
-        if (isLoop(item)) {
-            item = begin(static_cast<const Loop*>(item));
-            continue;
-        }
-        objectOf(item)->write(writer);
-        item = item->next;
+        const LoopItem item = frame.loop->body(frame.next++);
+        if (item.isLoop())
+            begin(item.loop());
+        else
+            static_cast<TDFObject*>(item.payload())->write(writer);
     }
 }
 
-} // namespace
+}  // namespace
 
-// TDFAtom
-
-TDFAtom::TDFAtom(LoopItem* prev, TDFObject* object, LoopItem* next) : Atom(prev, object, next) {}
-
-void TDFAtom::print(std::ostream& stream) const {
-    stream << " _" << object()->kind;
-}
-
-bool TDFAtom::equals(const LoopItem* other) const {
-    if (!other || other->itemType() != LOOP_ITEM_ATOM)
+bool TDFLoopDetection::objectsEqual(const TDFObject* a, const TDFObject* b) {
+    if (!a || !b || a->kind != b->kind)
         return false;
-    return TDFLoopDetection::objectsEqual(object(), objectOf(other));
-}
-
-// TDFLoop
-
-void TDFLoop::print(std::ostream& stream) const {
-    WalkStack<const Loop*> open;
-    stream << '(';
-    open.push(this);
-    const LoopItem* item = body;
-    for (;;) {
-        if (!item) {
-            const Loop* ended = open.pop();
-            stream << ')' << ended->iterations;
-            if (open.empty())
-                return;
-            item = ended->next;
-            continue;
-        }
-        if (isLoop(item)) {
-            stream << '(';
-            open.push(static_cast<const Loop*>(item));
-            item = static_cast<const Loop*>(item)->body;
-            continue;
-        }
-        item->print(stream);
-        item = item->next;
-    }
-}
-
-bool TDFLoop::equals(const LoopItem* other) const {
-    if (!other || !isLoop(other) || static_cast<const Loop*>(other)->iterations != iterations)
+    if (a->glyph() || b->glyph())
         return false;
-    return sameBody(other);
-}
-
-bool TDFLoop::sameBody(const LoopItem* other) const {
-    if (!other || !isLoop(other))
+    // The identities first: they are plain pointer comparisons and settle most pairs.
+    if (!sameIdentities(a, b))
         return false;
-    const Loop* that = static_cast<const Loop*>(other);
-    return that->length == length && listsEqual(body, that->body);
+    const TDFNote* noteA = a->note();
+    const TDFNote* noteB = b->note();
+    if (!noteA != !noteB)
+        return false;
+    // Without values of their own, two objects of the same definition inherit the same style
+    // and link from it.
+    const bool inheritAlike = sameDefinition(a, b);
+    if ((!inheritAlike || a->style() || b->style()) && a->effectiveStyle() != b->effectiveStyle())
+        return false;
+    if ((!inheritAlike || !a->link().isNull() || !b->link().isNull()) && !sameLink(a, b))
+        return false;
+    if (noteA && !objectsEqual(noteA, noteB))
+        return false;
+    return sameContents(a, b);
 }
 
-// Sums and extremes do not depend on the order in which loops are met, so the nested loops
-// are visited in one flat walk.
-LoopStatistics TDFLoop::statistics() const {
-    LoopStatistics result = ownStatistics(this);
-    WalkStack<const LoopItem*> resume;
-    const LoopItem* item = body;
-    for (;;) {
-        if (!item) {
-            if (resume.empty())
-                return result;
-            item = resume.pop();
-            continue;
-        }
-        if (isLoop(item)) {
-            const Loop* loop = static_cast<const Loop*>(item);
-            result.combine(ownStatistics(loop));
-            resume.push(item->next);
-            item = loop->body;
-            continue;
-        }
-        item = item->next;
-    }
-}
+TDFLoopDetection::TDFLoopDetection(int maxPatternLength)
+    : LoopDetection(maxPatternLength), classes_(new ObjectClasses), ownsClasses_(true) {}
 
-// TDFLoopDetection
-
-TDFLoopDetection::TDFLoopDetection(int maxPatternLength) : LoopDetection(maxPatternLength) {}
+TDFLoopDetection::TDFLoopDetection(int maxPatternLength, ObjectClasses* classes)
+    : LoopDetection(maxPatternLength), classes_(classes), ownsClasses_(false) {}
 
 TDFLoopDetection::~TDFLoopDetection() {
     // Unchain the open detections one by one, so that a deep chain does not destroy itself
@@ -324,38 +362,21 @@ TDFLoopDetection::~TDFLoopDetection() {
         delete inner;
         inner = next;
     }
+    if (ownsClasses_)
+        delete classes_;
 }
 
-bool TDFLoopDetection::canStartLoop(const LoopItem* first) {
-    return isLoop(first) || objectOf(first)->kind != TDF_MESSAGE_RETURN;
+bool TDFLoopDetection::canStartLoop(LoopItem first) {
+    return first.isLoop() || static_cast<const TDFObject*>(first.payload())->kind !=
+                                 TDF_MESSAGE_RETURN;
 }
 
-Atom* TDFLoopDetection::createAtom(LoopItem* prev, void* payload, LoopItem* next) {
-    return new TDFAtom(prev, static_cast<TDFObject*>(payload), next);
+std::uint32_t TDFLoopDetection::payloadKey(const void* payload) {
+    return classes_->classOf(static_cast<const TDFObject*>(payload));
 }
 
-Loop* TDFLoopDetection::createLoop(LoopItem* body, std::uint32_t iterations, int length) {
-    return new TDFLoop(body, iterations, length);
-}
-
-bool TDFLoopDetection::objectsEqual(const TDFObject* a, const TDFObject* b) {
-    if (!a || !b || a->kind != b->kind)
-        return false;
-    if (a->glyph() || b->glyph())
-        return false;
-    if (a->effectiveStyle() != b->effectiveStyle())
-        return false;
-    if (!sameIdentities(a, b))
-        return false;
-    const TDFNote* noteA = a->note();
-    const TDFNote* noteB = b->note();
-    if (!noteA != !noteB)
-        return false;
-    if (!sameLink(a, b))
-        return false;
-    if (noteA && !objectsEqual(noteA, noteB))
-        return false;
-    return sameContents(a, b);
+bool TDFLoopDetection::payloadsEqual(const void*, const void*, std::uint32_t key) {
+    return (key & 1u) == 0;
 }
 
 void TDFLoopDetection::add(TDFObject* object) {
@@ -366,7 +387,7 @@ void TDFLoopDetection::add(TDFObject* object) {
         return;
     }
     if (object->kind == TDF_LOOP_START) {
-        TDFLoopDetection* inner = new TDFLoopDetection(maxPatternLength());
+        TDFLoopDetection* inner = new TDFLoopDetection(maxPatternLength(), classes_);
         inner->parent_ = level;
         level->nested_ = inner;
         level->nestedIterations_ = object->toLoopStart()->iterations;
@@ -380,17 +401,12 @@ void TDFLoopDetection::closeInnermost() {
     TDFLoopDetection* inner = innermost_;
     TDFLoopDetection* outer = inner->parent_;
     assert(outer && "an input loop is open");
-    const int length = inner->size();
-    Loop* loop = outer->createLoop(inner->releaseItems(), outer->nestedIterations_, length);
+    Loop* loop = inner->releaseAsLoop(outer->nestedIterations_);
     outer->nested_ = nullptr;
     outer->nestedIterations_ = 0;
     delete inner;
     innermost_ = outer;
-
-    const bool wasEmpty = !outer->tail();
-    outer->linkTail(loop);
-    if (!wasEmpty)
-        outer->search();
+    outer->appendItem(LoopItem::loop(loop), loop->key(), true);
 }
 
 void TDFLoopDetection::closeOpenLoops() {
@@ -400,6 +416,8 @@ void TDFLoopDetection::closeOpenLoops() {
 
 void TDFLoopDetection::run(const TDFLoader& reader, bool progress) {
     const auto& objects = reader.objects();
+    // The top level never holds more items than there are objects.
+    reserve(objects.size());
     ProgressBar bar(consoleOut(), objects.size());
     std::uint64_t count = 0;
     for (TDFObject* object : objects) {
@@ -414,34 +432,44 @@ void TDFLoopDetection::run(const TDFLoader& reader, bool progress) {
     computeStatistics();
 }
 
+TDFInstance* TDFLoopDetection::instanceOf(const Loop* loop) {
+    return static_cast<TDFInstance*>(loop->annotation);
+}
+
 void TDFLoopDetection::assignInstances() {
-    for (LoopItem* item = head(); item; item = item->next) {
-        if (isLoop(item))
-            assignInstance(static_cast<TDFLoop*>(item));
+    for (std::size_t i = 0; i < size(); ++i) {
+        if (item(i).isLoop())
+            assignInstance(item(i).loop());
     }
 }
 
-void TDFLoopDetection::assignInstance(TDFLoop* loop) {
-    const LoopItem* first = loop->body;
-    while (first && isLoop(first))
-        first = static_cast<const Loop*>(first)->body;
-    TDFInstance* instance = first ? instanceOf(objectOf(first)) : nullptr;
-    for (LoopItem* item = loop; item && isLoop(item); item = static_cast<Loop*>(item)->body)
-        static_cast<TDFLoop*>(item)->instance = instance;
+void TDFLoopDetection::assignInstance(Loop* loop) {
+    const Loop* bottom = loop;
+    while (bottom->length() > 0 && bottom->body(0).isLoop())
+        bottom = bottom->body(0).loop();
+    TDFInstance* instance =
+        bottom->length() > 0 ? instanceOfObject(static_cast<TDFObject*>(bottom->body(0).payload()))
+                             : nullptr;
+    for (Loop* chained = loop;;) {
+        chained->annotation = instance;
+        if (chained->length() == 0 || !chained->body(0).isLoop())
+            break;
+        chained = chained->body(0).loop();
+    }
 }
 
 void TDFLoopDetection::write(TDFWriter& writer, bool progress) {
     assignInstances();
     ProgressBar bar(consoleOut(), static_cast<std::uint64_t>(size()));
     writer.stream() << "NT\n";
-    std::uint64_t count = 0;
-    for (LoopItem* item = head(); item; item = item->next) {
-        ++count;
+    std::vector<WriteFrame> open;
+    for (std::size_t i = 0; i < size(); ++i) {
         if (progress)
-            bar.update(count);
-        if (isLoop(item))
-            writeLoop(static_cast<const TDFLoop*>(item), writer);
+            bar.update(i + 1);
+        const LoopItem current = item(i);
+        if (current.isLoop())
+            writeLoop(current.loop(), writer, open);
         else
-            objectOf(item)->write(writer);
+            static_cast<TDFObject*>(current.payload())->write(writer);
     }
 }

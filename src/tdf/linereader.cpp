@@ -3,12 +3,37 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
 constexpr size_t blockSize = 1 << 20;
+
+// The first line feed in [p, end), or null. Trace lines are short, so this is inline and
+// looks at sixteen bytes at a time rather than calling a library scan per line.
+const char* findLineFeed(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed));
+        if (mask)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == '\n')
+            return p;
+    }
+    return nullptr;
 }
+
+}  // namespace
 
 LineReader::~LineReader() {
     close();
@@ -61,10 +86,9 @@ bool LineReader::next(const char*& begin, const char*& end) {
     size_t searchFrom = start_;
     for (;;) {
         const char* data = buffer_.data();
-        const void* lf =
-            size_ > searchFrom ? std::memchr(data + searchFrom, '\n', size_ - searchFrom) : nullptr;
+        const char* lf = size_ > searchFrom ? findLineFeed(data + searchFrom, data + size_) : nullptr;
         if (lf) {
-            const size_t at = static_cast<const char*>(lf) - data;
+            const size_t at = static_cast<size_t>(lf - data);
             begin = data + start_;
             end = data + at;
             if (end != begin && end[-1] == '\r')

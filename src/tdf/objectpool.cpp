@@ -1,14 +1,17 @@
 #include "objectpool.h"
 
+#include <cstdlib>
 #include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
 constexpr std::size_t granularity = 8;
 constexpr std::size_t largestPooled = 256;
 constexpr std::size_t classCount = largestPooled / granularity + 1;
-constexpr std::size_t chunkSize = 1 << 20;
+constexpr std::size_t chunkSize = 2 << 20;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -24,7 +27,7 @@ class Pool {
 public:
     ~Pool() {
         for (char* chunk : chunks_)
-            ::operator delete(chunk);
+            munmap(chunk, chunkSize);
     }
 
     void* allocate(std::size_t size) {
@@ -35,7 +38,13 @@ public:
         }
         const std::size_t blockSize = classOf(size) * granularity;
         if (static_cast<std::size_t>(sizeClass.end - sizeClass.next) < blockSize) {
-            char* chunk = static_cast<char*>(::operator new(chunkSize));
+            // Populated at once: one call maps the whole chunk, where touching it page by page
+            // would take a fault per page.
+            void* memory = mmap(nullptr, chunkSize, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (memory == MAP_FAILED)
+                throw std::bad_alloc();
+            char* chunk = static_cast<char*>(memory);
             chunks_.push_back(chunk);
             sizeClass.next = chunk;
             sizeClass.end = chunk + chunkSize;

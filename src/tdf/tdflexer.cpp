@@ -63,7 +63,7 @@ NumberStatus lexReversedHex(LineCursor& cursor, uint32_t& value) {
 
 } // namespace
 
-NumberStatus lexNumber(LineCursor& cursor, uint32_t& value) {
+NumberStatus lexNumberSlow(LineCursor& cursor, uint32_t& value) {
     if (cursor.atEnd())
         return NumberStatus::Absent;
     const char first = *cursor.pos;
@@ -75,23 +75,6 @@ NumberStatus lexNumber(LineCursor& cursor, uint32_t& value) {
         return NumberStatus::Absent;
     if (first == 'h' || first == 'H')
         return lexReversedHex(cursor, value);
-
-    // Nearly every token is a short decimal: read it in one pass, and leave anything else
-    // (letters, the hexadecimal mark, overlong tokens) to the general reading below.
-    {
-        const char* p = cursor.pos;
-        uint32_t decimal = 0;
-        while (p != cursor.end && *p == '0')
-            ++p;
-        const char* significantStart = p;
-        while (p != cursor.end && static_cast<unsigned char>(*p - '0') < 10)
-            decimal = decimal * 10 + static_cast<uint32_t>(*p++ - '0');
-        if ((p == cursor.end || isBlank(*p)) && p - significantStart <= maxSignificantDigits) {
-            cursor.pos = p == cursor.end ? p : p + 1;
-            value = decimal;
-            return NumberStatus::Ok;
-        }
-    }
 
     uint32_t decimal = 0;
     uint32_t hex = 0;

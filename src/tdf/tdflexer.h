@@ -38,11 +38,44 @@ enum class NumberStatus {
     Overflow32,       // "32 bits number overflow": more than 8 hexadecimal digits
 };
 
+// The general reading of lexNumber, for every token that is not a short decimal.
+NumberStatus lexNumberSlow(LineCursor& cursor, uint32_t& value);
+
 // Reads one number token: digits, a to f, and the hexadecimal mark h written after the digits.
 // On success the token and the blank that ends it are consumed. At a blank, that one blank is
 // consumed and there is no number; at the end of the line or at any other character nothing is
 // consumed. A bad token is consumed up to its end.
-NumberStatus lexNumber(LineCursor& cursor, uint32_t& value);
+//
+// Nearly every token of a trace is a short decimal number, read here in one pass; anything
+// else (letters, the hexadecimal mark, leading zeros, ten digits or more) takes the general
+// way.
+inline NumberStatus lexNumber(LineCursor& cursor, uint32_t& value) {
+    const char* p = cursor.pos;
+    if (p == cursor.end)
+        return NumberStatus::Absent;
+    if (static_cast<unsigned char>(*p - '1') > 8) {
+        if (*p != '0' || (p + 1 != cursor.end && !isBlank(p[1])))
+            return lexNumberSlow(cursor, value);
+        cursor.pos = p + 1 == cursor.end ? p + 1 : p + 2;
+        value = 0;
+        return NumberStatus::Ok;
+    }
+    uint32_t decimal = 0;
+    const char* const limit = p + 9 < cursor.end ? p + 9 : cursor.end;
+    do {
+        decimal = decimal * 10 + static_cast<uint32_t>(*p++ - '0');
+    } while (p != limit && static_cast<unsigned char>(*p - '0') < 10);
+    if (p == cursor.end) {
+        cursor.pos = p;
+        value = decimal;
+        return NumberStatus::Ok;
+    }
+    if (!isBlank(*p))
+        return lexNumberSlow(cursor, value);
+    cursor.pos = p + 1;
+    value = decimal;
+    return NumberStatus::Ok;
+}
 
 enum class StringStatus { Ok, Absent, Unterminated };
 

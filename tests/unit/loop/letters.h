@@ -102,7 +102,7 @@ protected:
         return static_cast<unsigned char>(static_cast<const Letter*>(payload)->c);
     }
 
-    bool payloadsEqual(const void* a, const void* b) override {
+    bool payloadsEqual(const void* a, const void* b, std::uint32_t) override {
         ++comparisons;
         const char x = static_cast<const Letter*>(a)->c;
         const char y = static_cast<const Letter*>(b)->c;

@@ -121,16 +121,22 @@ TEST(LoopDetection, FoldsTheWorkedExampleStepByStep) {
     }
 }
 
-TEST(LoopDetection, ComparesPayloadsOnlyWhereKeysAgreeFromTheTailBackwards) {
+TEST(LoopDetection, ComparesPayloadsOnlyWhenTheKeysOfBothCopiesAgree) {
     LetterDetection detection(kMax);
     detection.appendLetters("X");
     EXPECT_EQ(detection.comparisons, 0);  // one item: no search
     detection.appendLetters("ABYA");
     detection.compared.clear();
     detection.appendLetters("B");
-    // n = 1 and 2 differ in their keys; n = 3 matches two pairs, older copy first in each
-    // pair, and X against Y differs in its key again.
-    EXPECT_EQ(detection.compared, "BB AA ");
+    // n = 3 agrees on B and A, but X against Y differs in its key: no payload is asked.
+    EXPECT_EQ(detection.compared, "");
+    detection.appendLetters("XAB");
+    detection.compared.clear();
+    detection.appendLetters("YAB");
+    // X A B Y A B X A B Y A B: at the last append the keys of both copies of length 6 agree,
+    // and the payloads are asked from the tail backwards, the older of each pair first.
+    EXPECT_EQ(detection.compared, "BB AA YY BB AA XX ");
+    EXPECT_EQ(detection.dump(), "(X A B Y A B)x2");
 }
 
 TEST(LoopDetection, ComparesNoPayloadWhenNothingRepeats) {

@@ -123,20 +123,24 @@ public:
     }
 
     // The canonical form of a folded list: atoms by name, loops as "(...)xN".
-    std::string dump(const LoopItem* first) const {
+    std::string dump(const LoopItem* items, std::size_t count) const {
         std::string out;
-        for (const LoopItem* item = first; item; item = item->next) {
+        for (std::size_t i = 0; i < count; ++i) {
             if (!out.empty())
                 out += ' ';
-            if (item->itemType() == LOOP_ITEM_ATOM) {
-                auto found = names_.find(static_cast<const TDFAtom*>(item)->object());
+            if (!items[i].isLoop()) {
+                auto found = names_.find(static_cast<const TDFObject*>(items[i].payload()));
                 out += found == names_.end() ? "?" : found->second;
                 continue;
             }
-            const Loop* loop = static_cast<const Loop*>(item);
-            out += '(' + dump(loop->body) + ")x" + std::to_string(loop->iterations);
+            const Loop* loop = items[i].loop();
+            out += '(' + dump(loop->bodyItems(), static_cast<std::size_t>(loop->length())) +
+                   ")x" + std::to_string(loop->iterations);
         }
         return out;
+    }
+    std::string dump(const LoopDetection* detection) const {
+        return dump(detection->items(), detection->size());
     }
 
     Style style1{QStringLiteral("one"), 1};
@@ -165,15 +169,15 @@ std::string written(TDFLoopDetection& detection, TDFInstance* current = nullptr)
 }
 
 // The folded sequence, every loop body repeated its iteration count.
-void expand(const LoopItem* first, std::vector<const TDFObject*>& out) {
-    for (const LoopItem* item = first; item; item = item->next) {
-        if (item->itemType() == LOOP_ITEM_ATOM) {
-            out.push_back(static_cast<const TDFAtom*>(item)->object());
+void expand(const LoopItem* items, std::size_t count, std::vector<const TDFObject*>& out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!items[i].isLoop()) {
+            out.push_back(static_cast<const TDFObject*>(items[i].payload()));
             continue;
         }
-        const Loop* loop = static_cast<const Loop*>(item);
-        for (std::uint32_t i = 0; i < loop->iterations; ++i)
-            expand(loop->body, out);
+        const Loop* loop = items[i].loop();
+        for (std::uint32_t k = 0; k < loop->iterations; ++k)
+            expand(loop->bodyItems(), static_cast<std::size_t>(loop->length()), out);
     }
 }
 
@@ -219,15 +223,15 @@ TEST(TDFLoopDetection, NoLoopBeginsWithAReturn) {
     // The atoms the detection makes answer as the hook says.
     detection.add(o.returnOf(m3, "R"));
     detection.add(o.action(QStringLiteral("x"), nullptr, "X"));
-    EXPECT_FALSE(detection.canStartLoop(detection.head()));
-    EXPECT_TRUE(detection.canStartLoop(detection.tail()));
+    EXPECT_FALSE(detection.canStartLoop(detection.item(0)));
+    EXPECT_TRUE(detection.canStartLoop(detection.item(1)));
 
     // X R M R M R: R M is refused at the fifth object, M R folds at the sixth.
     TDFLoopDetection trace(100);
     feed(trace, {o.action(QStringLiteral("x"), nullptr, "X"), o.returnOf(m, "R"), m2,
                  o.returnOf(m2, "R"), m3, o.returnOf(m3, "R")});
-    EXPECT_EQ(o.dump(trace.head()), "X R (M R)x2");
-    EXPECT_TRUE(trace.canStartLoop(trace.tail()));
+    EXPECT_EQ(o.dump(&trace), "X R (M R)x2");
+    EXPECT_TRUE(trace.canStartLoop(trace.item(trace.size() - 1)));
 }
 
 // --- Equality of objects -----------------------------------------------------------------------
@@ -505,7 +509,7 @@ TEST_P(InputLoops, AreRebuiltAndSearched) {
     Objects o;
     TDFLoopDetection detection(100);
     feed(detection, inputObjects(o, GetParam().input));
-    EXPECT_EQ(o.dump(detection.head()), GetParam().folded);
+    EXPECT_EQ(o.dump(&detection), GetParam().folded);
     EXPECT_EQ(detection.nested(), nullptr);
 }
 
@@ -520,11 +524,11 @@ TEST(TDFLoopDetection, CollectsAnOpenInputLoopInItsNestedDetection) {
     EXPECT_EQ(detection.nestedIterations(), 7u);
     ASSERT_NE(detection.nested()->nested(), nullptr);
     EXPECT_EQ(detection.nested()->nestedIterations(), 2u);
-    EXPECT_EQ(o.dump(detection.nested()->nested()->head()), "C");
-    EXPECT_EQ(o.dump(detection.head()), "A");
+    EXPECT_EQ(o.dump(detection.nested()->nested()), "C");
+    EXPECT_EQ(o.dump(&detection), "A");
 
     detection.add(o.loopEnd());
-    EXPECT_EQ(o.dump(detection.nested()->head()), "B (C)x2");
+    EXPECT_EQ(o.dump(detection.nested()), "B (C)x2");
     EXPECT_EQ(detection.nested()->nested(), nullptr);
 }
 
@@ -572,19 +576,19 @@ TEST(TDFLoopDetection, GivesLoopsTheLifelineOfTheirFirstObject) {
         TDFLoopDetection detection(100);
         feed(detection, test.input);
         detection.assignInstances();
-        ASSERT_EQ(detection.size(), 1);
-        const LoopItem* item = detection.head();
+        ASSERT_EQ(detection.size(), 1u);
+        LoopItem item = detection.item(0);
         for (TDFInstance* expected : test.expected) {
-            ASSERT_EQ(item->itemType(), LOOP_ITEM_LOOP);
-            EXPECT_EQ(static_cast<const TDFLoop*>(item)->instance, expected);
-            item = static_cast<const Loop*>(item)->body;
+            ASSERT_TRUE(item.isLoop());
+            EXPECT_EQ(TDFLoopDetection::instanceOf(item.loop()), expected);
+            if (item.loop()->length() > 0)
+                item = item.loop()->body(0);
         }
         // Loops further in the body get no lifeline.
-        const Loop* top = static_cast<const Loop*>(detection.head());
-        for (const LoopItem* later = top->body ? top->body->next : nullptr; later;
-             later = later->next) {
-            if (later->itemType() == LOOP_ITEM_LOOP)
-                EXPECT_EQ(static_cast<const TDFLoop*>(later)->instance, nullptr);
+        const Loop* top = detection.item(0).loop();
+        for (int i = 1; i < top->length(); ++i) {
+            if (top->body(i).isLoop())
+                EXPECT_EQ(TDFLoopDetection::instanceOf(top->body(i).loop()), nullptr);
         }
     }
 }
@@ -613,16 +617,6 @@ TEST(TDFLoopDetection, CountsLoopsAtEveryDepth) {
         EXPECT_EQ(s.maxLoopLength, test.expected.maxLoopLength);
         EXPECT_EQ(s.minLoopLength, test.expected.minLoopLength);
     }
-}
-
-TEST(TDFLoopDetection, PrintsItsItems) {
-    Objects o;
-    TDFLoopDetection detection(100);
-    feed(detection, inputObjects(o, "[2 A A ] I"));
-    std::ostringstream out;
-    for (const LoopItem* item = detection.head(); item; item = item->next)
-        item->print(out);
-    EXPECT_EQ(out.str(), "(( _10)2)2 _4");
 }
 
 // --- Writing -----------------------------------------------------------------------------------
@@ -824,23 +818,18 @@ TEST(TDFLoopDetection, ComparesMeasuresAndWritesDeeplyNestedInputLoops) {
             detection.add(end);
     }
     detection.computeStatistics();
-    ASSERT_EQ(detection.size(), 1);
-    const Loop* top = static_cast<const Loop*>(detection.head());
+    ASSERT_EQ(detection.size(), 1u);
+    const Loop* top = detection.item(0).loop();
     EXPECT_EQ(top->iterations, 4u);
     EXPECT_EQ(detection.statistics().loopCount, depth);
     EXPECT_EQ(detection.statistics().minIterations, 2);
-
-    std::ostringstream printed;
-    top->print(printed);
-    // "(" and ")" with a one-digit count per loop, and " _10" for the action.
-    EXPECT_EQ(printed.str().size(), 3 * static_cast<size_t>(depth) + 4);
 
     // Every loop is written on the action's lifeline, which only the first selects.
     const std::string text = written(detection);
     EXPECT_EQ(text.size(), 8 + 5 * static_cast<size_t>(depth) + 9 + 3 * depth);
     EXPECT_EQ(text.compare(0, 18, "NT\nCI 1\nLS 4\nLS 2\n"), 0);
     EXPECT_EQ(text.substr(8 + 5 * static_cast<size_t>(depth), 12), "AC \"x\" 1\nLE\n");
-    EXPECT_EQ(static_cast<const TDFLoop*>(top)->instance, leaf->instance);
+    EXPECT_EQ(TDFLoopDetection::instanceOf(top), leaf->instance);
 }
 
 // A million loop starts: every object reaches the innermost loop, and whether the loops are
@@ -861,11 +850,12 @@ TEST(TDFLoopDetection, FeedsAndClosesInputLoopsNestedAMillionDeep) {
         open.computeStatistics();
         EXPECT_EQ(open.nested(), nullptr);
         EXPECT_EQ(open.statistics().loopCount, depth + 1);
-        const LoopItem* item = open.head();
-        while (item && item->itemType() == LOOP_ITEM_LOOP)
-            item = static_cast<const Loop*>(item)->body;
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(static_cast<const TDFAtom*>(item)->object(), leaf);
+        ASSERT_EQ(open.size(), 1u);
+        LoopItem item = open.item(0);
+        while (item.isLoop() && item.loop()->length() > 0)
+            item = item.loop()->body(0);
+        ASSERT_FALSE(item.isLoop());
+        EXPECT_EQ(item.payload(), leaf);
     }
     // Left open when the detection goes away.
     TDFLoopDetection abandoned(100);
@@ -1043,7 +1033,7 @@ TEST(TDFLoopDetection, ExpandsBackToTheEventsOfGeneratedTraces) {
         TDFLoopDetection detection(maxPatternLength);
         feed(detection, input);
         std::vector<const TDFObject*> folded;
-        expand(detection.head(), folded);
+        expand(detection.items(), detection.size(), folded);
         const std::vector<const TDFObject*> expected = expandInput(input);
         ASSERT_EQ(folded.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
