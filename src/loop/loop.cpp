@@ -25,7 +25,7 @@ std::uint32_t hashBody(const std::uint32_t* keys, int length) {
     return hash;
 }
 
-}  // namespace
+} // namespace
 
 void LoopStatistics::combine(const LoopStatistics& other) {
     loopCount += other.loopCount;
@@ -38,8 +38,7 @@ void LoopStatistics::combine(const LoopStatistics& other) {
 Loop* Loop::create(const LoopItem* items, const std::uint32_t* keys, int length,
                    std::uint32_t iterations) {
     const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
-    void* memory =
-        std::malloc(sizeof(Loop) + count * (sizeof(LoopItem) + sizeof(std::uint32_t)));
+    void* memory = std::malloc(sizeof(Loop) + count * (sizeof(LoopItem) + sizeof(std::uint32_t)));
     if (!memory)
         throw std::bad_alloc();
     Loop* loop = new (memory) Loop(static_cast<int>(count), iterations, hashBody(keys, length));

@@ -96,9 +96,7 @@ private:
         : iterations(iterations), length_(length), bodyHash_(bodyHash) {}
     ~Loop() = default;
 
-    LoopItem* items() const {
-        return reinterpret_cast<LoopItem*>(const_cast<Loop*>(this) + 1);
-    }
+    LoopItem* items() const { return reinterpret_cast<LoopItem*>(const_cast<Loop*>(this) + 1); }
     std::uint32_t* keys() const { return reinterpret_cast<std::uint32_t*>(items() + length_); }
 
     int length_;

@@ -39,9 +39,8 @@ std::uint32_t mixPointer(const void* pointer) {
 #define TRACOMP_SCAN_AVX2 1
 #include <immintrin.h>
 
-__attribute__((target("avx2"))) int scanEqualKeysAvx2(const std::uint32_t* keys,
-                                                      std::size_t tail, int n, int limit,
-                                                      std::vector<int>& out) {
+__attribute__((target("avx2"))) int scanEqualKeysAvx2(const std::uint32_t* keys, std::size_t tail,
+                                                      int n, int limit, std::vector<int>& out) {
     const __m256i wantLast = _mm256_set1_epi32(static_cast<int>(keys[tail]));
     const __m256i wantBefore = _mm256_set1_epi32(static_cast<int>(keys[tail - 1]));
     // Lane j stands for length n + 7 - j.
@@ -91,8 +90,8 @@ void collectEqualKeys(const std::uint32_t* keys, std::size_t tail, int limit,
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + tail - n - 3));
         const __m128i second =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + tail - n - 4));
-        const __m128i both = _mm_and_si128(_mm_cmpeq_epi32(first, wantLast),
-                                           _mm_cmpeq_epi32(second, wantBefore));
+        const __m128i both =
+            _mm_and_si128(_mm_cmpeq_epi32(first, wantLast), _mm_cmpeq_epi32(second, wantBefore));
         const int mask = _mm_movemask_ps(_mm_castsi128_ps(both));
         if (!mask)
             continue;
@@ -108,34 +107,55 @@ void collectEqualKeys(const std::uint32_t* keys, std::size_t tail, int limit,
     }
 }
 
-}  // namespace
+} // namespace
 
 LoopDetection::LoopDetection(int maxPatternLength) : maxPatternLength_(maxPatternLength) {}
 
-LoopDetection::~LoopDetection() { Loop::destroyItems(items_.data(), items_.size()); }
+LoopDetection::~LoopDetection() {
+    Loop::destroyItems(items_.data(), items_.size());
+}
 
 void LoopDetection::reserve(std::size_t items) {
     items_.reserve(items);
     keys_.reserve(items);
 }
 
-std::uint32_t LoopDetection::payloadKey(const void* payload) { return mixPointer(payload); }
+std::uint32_t LoopDetection::payloadKey(const void* payload) {
+    return mixPointer(payload);
+}
 
-bool LoopDetection::payloadsEqual(const void* a, const void* b, std::uint32_t) { return a == b; }
+bool LoopDetection::payloadsEqual(const void* a, const void* b, std::uint32_t) {
+    return a == b;
+}
 
-bool LoopDetection::canStartLoop(LoopItem) { return true; }
+bool LoopDetection::canStartLoop(LoopItem) {
+    return true;
+}
 
 void LoopDetection::push(LoopItem item, std::uint32_t key) {
-    if (item.isLoop())
-        loopPositions_.push_back(
-            {static_cast<std::uint32_t>(items_.size()), item.loop()->length()});
+    if (item.isLoop()) {
+        const std::uint32_t position = static_cast<std::uint32_t>(items_.size());
+        const std::int32_t length = item.loop()->length();
+        const std::size_t end = position + static_cast<std::size_t>(length);
+        auto [found, inserted] = newestSpotEndingAt_.try_emplace(end, -1);
+        loopPositions_.push_back({position, length, inserted ? -1 : found->second});
+        found->second = static_cast<std::int32_t>(loopPositions_.size() - 1);
+    }
     items_.push_back(item);
     keys_.push_back(key);
 }
 
 void LoopDetection::truncate(std::size_t position) {
-    while (!loopPositions_.empty() && loopPositions_.back().position >= position)
+    // The spots go newest first, and the newest spot heads the chain of its end.
+    while (!loopPositions_.empty() && loopPositions_.back().position >= position) {
+        const LoopSpot& spot = loopPositions_.back();
+        const std::size_t end = spot.position + static_cast<std::size_t>(spot.length);
+        if (spot.sameEnd < 0)
+            newestSpotEndingAt_.erase(end);
+        else
+            newestSpotEndingAt_[end] = spot.sameEnd;
         loopPositions_.pop_back();
+    }
     items_.resize(position);
     keys_.resize(position);
 }
@@ -157,11 +177,12 @@ void LoopDetection::appendItem(LoopItem item, std::uint32_t key, bool searchAfte
 }
 
 Loop* LoopDetection::releaseAsLoop(std::uint32_t iterations) {
-    Loop* loop = Loop::create(items_.data(), keys_.data(), static_cast<int>(items_.size()),
-                              iterations);
+    Loop* loop =
+        Loop::create(items_.data(), keys_.data(), static_cast<int>(items_.size()), iterations);
     items_.clear();
     keys_.clear();
     loopPositions_.clear();
+    newestSpotEndingAt_.clear();
     return loop;
 }
 
@@ -179,7 +200,9 @@ bool LoopDetection::itemsEqual(LoopItem a, std::uint32_t keyA, LoopItem b, std::
     return loopsEqual(a.loop(), b.loop(), true);
 }
 
-bool LoopDetection::sameBody(const Loop* a, const Loop* b) { return loopsEqual(a, b, false); }
+bool LoopDetection::sameBody(const Loop* a, const Loop* b) {
+    return loopsEqual(a, b, false);
+}
 
 // Walks both bodies in step with an explicit stack: input loops may nest deeper than the call
 // stack would allow.
@@ -231,16 +254,24 @@ void LoopDetection::search() {
         // and n = 1 for merging two loops.
         candidates_.clear();
         collectEqualKeys(keys_.data(), tail, limit, candidates_);
+        // Loops of length n standing n places back end at the tail; merging looks at the loop
+        // right before the tail whatever its length.
         loopCandidates_.clear();
-        for (auto it = loopPositions_.rbegin(); it != loopPositions_.rend(); ++it) {
-            const std::size_t n = tail - it->position;
-            if (n == 0)
-                continue;
-            if (n > static_cast<std::size_t>(limit))
-                break;
-            if (it->length == static_cast<int>(n) || n == 1)
+        endingAtTail_.clear();
+        if (auto found = newestSpotEndingAt_.find(tail); found != newestSpotEndingAt_.end()) {
+            for (std::int32_t spot = found->second; spot >= 0;
+                 spot = loopPositions_[static_cast<std::size_t>(spot)].sameEnd)
+                endingAtTail_.push_back(loopPositions_[static_cast<std::size_t>(spot)].position);
+        }
+        // Newest first is nearest first: n increases along the chain.
+        for (std::uint32_t position : endingAtTail_) {
+            const std::size_t n = tail - position;
+            // An empty loop at the tail ends there too; it has nothing to extend.
+            if (n > 1 && n <= static_cast<std::size_t>(limit))
                 loopCandidates_.push_back(static_cast<int>(n));
         }
+        if (limit >= 1 && items_[tail - 1].isLoop())
+            loopCandidates_.insert(loopCandidates_.begin(), 1);
 
         bool restart = false;
         // Both lists ascend; the lengths are visited in increasing order, each once.
@@ -292,13 +323,13 @@ void LoopDetection::search() {
         // Lengths above size/2 can still add an iteration to a loop standing that far back.
         const std::size_t extendLimit =
             std::min<std::size_t>(maxPatternLength_ > 0 ? maxPatternLength_ : 0, size - 1);
-        for (auto it = loopPositions_.rbegin(); it != loopPositions_.rend(); ++it) {
-            const std::size_t n = tail - it->position;
+        for (std::uint32_t position : endingAtTail_) {
+            const std::size_t n = tail - position;
             if (n <= static_cast<std::size_t>(limit))
                 continue;
             if (n > extendLimit)
                 break;
-            if (it->length == static_cast<int>(n) && extendLoop(it->position))
+            if (extendLoop(position))
                 return;
         }
         return;

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class LoopDetection {
@@ -95,16 +96,20 @@ private:
     int maxPatternLength_;
     std::vector<LoopItem> items_;
     std::vector<std::uint32_t> keys_;
-    // The loops in items_, in increasing position, with their lengths beside them so that
-    // finding a loop of length n standing n places back needs no visit to the loop.
+    // The loops in items_, in increasing position. A loop of length n standing n places before
+    // the tail is one whose body would end at the tail: the spots are chained by that end
+    // (position + length), newest first, so that the search finds those loops at once.
     struct LoopSpot {
         std::uint32_t position;
         std::int32_t length;
+        std::int32_t sameEnd; // the next older spot with the same end, or -1
     };
     std::vector<LoopSpot> loopPositions_;
+    std::unordered_map<std::size_t, std::int32_t> newestSpotEndingAt_;
     // Reused by the searches so that a comparison allocates nothing once warm.
     std::vector<int> candidates_;
     std::vector<int> loopCandidates_;
+    std::vector<std::uint32_t> endingAtTail_;
     std::vector<Pair> pairs_;
     LoopStatistics statistics_;
 };

@@ -3,10 +3,10 @@
 //
 // Equality looks at the kind and the identities of the records an object points to before it
 // copies or compares any text, and stops at the first difference. Texts are compared as they
-// are, whatever their characters. The key of an object mixes the same identities and the
-// texts of notes, actions and synchronisations, so that the search settles nearly every
-// comparison on keys; links are left out of the key (two objects that differ only in their
-// link are rare) and are compared by the equality itself.
+// are, whatever their characters. The key of an object is a hash of what the equality compares,
+// so that the search settles nearly every comparison on keys and asks the equality only where
+// keys agree. (Numbering the equality classes instead would make keys exact, but costs a table
+// entry per class, and in traces that seldom repeat nearly every object is a class.)
 //
 // A message that created its target lifeline never equals another: that lifeline writes it
 // before its own statement, so a loop that counted it among its iterations would write it
@@ -33,8 +33,7 @@ namespace {
 
 // The object as the class its kind names: the callers have checked the kind, so this needs
 // none of the virtual casts, which the comparisons would otherwise call on every pair.
-template <typename T>
-const T* as(const TDFObject* object) {
+template <typename T> const T* as(const TDFObject* object) {
     return static_cast<const T*>(object);
 }
 
@@ -142,7 +141,28 @@ TDFInstance* instanceOfObject(TDFObject* object) {
     }
 }
 
+// An accumulating hash of what equality compares: one multiply per value, mixed once at the
+// end. It only has to spread classes apart; equality itself is decided by comparison.
+class ObjectHash {
+public:
+    explicit ObjectHash(std::uint64_t kind) : state_((kind + 1) * multiplier) {}
+    void add(std::uint64_t value) { state_ = (state_ ^ value) * multiplier; }
+    void add(const void* pointer) {
+        add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer)));
+    }
+    // Texts hash as QString compares them: a null text like an empty one.
+    void add(const QString& text) { add(static_cast<std::uint64_t>(qHash(text))); }
+    // Never 0, which stands for objects equal to none.
+    std::uint32_t value() const {
+        std::uint64_t x = state_ ^ (state_ >> 29);
+        x *= 0xbf58476d1ce4e5b9ull;
+        return static_cast<std::uint32_t>(x ^ (x >> 32)) | 1u;
+    }
 
+private:
+    static constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15ull;
+    std::uint64_t state_;
+};
 
 std::uint32_t mixPointer(std::uint32_t hash, const void* pointer) {
     const auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
@@ -156,134 +176,68 @@ std::uint32_t mixText(std::uint32_t hash, const QString& text) {
     return hashCombine(hash, static_cast<std::uint32_t>(qHash(text)));
 }
 
-// A hash of what objectsEqual compares, links and styles aside; 0 for an object that equals no
-// other.
+// A hash of what objectsEqual compares; 0 for an object that equals no other.
 std::uint32_t objectHash(const TDFObject* object) {
     if (!object || object->glyph())
         return 0;
-    // Styles are left out too: equal objects nearly always share theirs, and finding the
-    // effective one costs more than the comparison with the class's representative.
-    std::uint32_t key = hashCombine(0x9e3779b9u, static_cast<std::uint32_t>(object->kind));
+    ObjectHash hash(static_cast<std::uint64_t>(object->kind));
     switch (object->kind) {
     case TDF_MESSAGE: {
         const TDFMessage* message = as<TDFMessage>(object);
         if (createdItsTarget(message))
             return 0;
-        key = mixPointer(key, message->model);
-        key = mixPointer(key, message->source);
-        key = mixPointer(key, message->target);
+        hash.add(message->model);
+        hash.add(message->source);
+        hash.add(message->target);
         break;
     }
     case TDF_MESSAGE_CALL:
-        if (const std::uint32_t message = objectHash(as<TDFMessageCall>(object)->message))
-            key = hashCombine(key, message);
-        else
+    case TDF_MESSAGE_RETURN: {
+        const TDFMessage* message = object->kind == TDF_MESSAGE_CALL
+                                        ? as<TDFMessageCall>(object)->message
+                                        : as<TDFMessageReturn>(object)->message;
+        const std::uint32_t messageHash = objectHash(message);
+        if (messageHash == 0)
             return 0;
+        hash.add(messageHash);
         break;
-    case TDF_MESSAGE_RETURN:
-        if (const std::uint32_t message = objectHash(as<TDFMessageReturn>(object)->message))
-            key = hashCombine(key, message);
-        else
-            return 0;
-        break;
+    }
     case TDF_NOTE:
-        key = mixText(key, as<TDFNote>(object)->fullText());
+        hash.add(as<TDFNote>(object)->fullText());
         break;
     case TDF_SYNCHRONISATION: {
         const TDFSynchronisation* synchronisation = as<TDFSynchronisation>(object);
         if (synchronisation->instances) {
             for (const TDFInstance* instance : *synchronisation->instances)
-                key = mixPointer(key, instance);
+                hash.add(instance);
         }
-        key = mixText(key, object->effectiveText());
+        hash.add(object->effectiveText());
         break;
     }
     case TDF_ACTION:
-        key = mixPointer(key, as<TDFAction>(object)->instance);
-        key = mixText(key, object->effectiveText());
+        hash.add(as<TDFAction>(object)->instance);
+        hash.add(object->effectiveText());
         break;
     case TDF_LOOP_START:
-        key = mixPointer(key, as<TDFLoopStart>(object)->instance);
-        key = hashCombine(key, as<TDFLoopStart>(object)->iterations);
+        hash.add(as<TDFLoopStart>(object)->instance);
+        hash.add(static_cast<std::uint64_t>(as<TDFLoopStart>(object)->iterations));
         break;
     case TDF_LOOP_END:
-        key = mixPointer(key, as<TDFLoopEnd>(object)->instance);
+        hash.add(as<TDFLoopEnd>(object)->instance);
         break;
     default:
-        return 0;  // lifelines, deletions, glyphs, threads, triggers, markers
+        return 0; // lifelines, deletions, glyphs, threads, triggers, markers
     }
+    // Objects that differ only in their style or link would otherwise pile up under one hash,
+    // and finding a class would compare with each of them.
+    hash.add(object->effectiveStyle());
+    hash.add(object->effectiveLink());
     if (const TDFNote* note = object->note())
-        key = hashCombine(key, objectHash(note));
-    return key | 1u;
+        hash.add(static_cast<std::uint64_t>(objectHash(note)));
+    return hash.value();
 }
 
-}  // namespace
-
-// The equality classes of the objects met: class numbers are even, given in order of first
-// appearance, each with the first object of the class as its representative; objects that
-// equal none get odd numbers of their own. A class is found by the object's hash and then one
-// comparison with the representatives of that hash, so every object is compared once here and
-// never again: the search compares numbers.
-class ObjectClasses {
-public:
-    ObjectClasses() : slots_(1024) {}
-
-    std::uint32_t classOf(const TDFObject* object) {
-        const std::uint32_t hash = objectHash(object);
-        if (hash == 0)
-            return nextUnique();
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = home(hash, mask);; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (!slot.representative) {
-                const std::uint32_t id = nextClass();
-                slot = {hash, id, object};
-                if (++used_ * 2 > slots_.size())
-                    grow();
-                return id;
-            }
-            if (slot.hash == hash && TDFLoopDetection::objectsEqual(slot.representative, object))
-                return slot.id;
-        }
-    }
-
-private:
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t id = 0;
-        const TDFObject* representative = nullptr;
-    };
-
-    std::uint32_t nextClass() { return nextClass_ += 2; }
-    // Odd numbers; they would only repeat after two thousand million objects that equal none,
-    // and even then an odd key never makes two objects equal (payloadsEqual).
-    static std::uint32_t nextUnique() {
-        static std::uint32_t next = 1;
-        next += 2;
-        return next;
-    }
-
-    // The hashes are odd: their low bit says nothing.
-    static std::size_t home(std::uint32_t hash, std::size_t mask) { return (hash >> 1) & mask; }
-
-    void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (!slot.representative)
-                continue;
-            std::size_t i = home(slot.hash, mask);
-            while (slots_[i].representative)
-                i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
-    }
-
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
-    std::uint32_t nextClass_ = 0;
-};
+} // namespace
 
 namespace {
 
@@ -319,7 +273,7 @@ void writeLoop(const Loop* loop, TDFWriter& writer, std::vector<WriteFrame>& ope
     }
 }
 
-}  // namespace
+} // namespace
 
 bool TDFLoopDetection::objectsEqual(const TDFObject* a, const TDFObject* b) {
     if (!a || !b || a->kind != b->kind)
@@ -345,11 +299,7 @@ bool TDFLoopDetection::objectsEqual(const TDFObject* a, const TDFObject* b) {
     return sameContents(a, b);
 }
 
-TDFLoopDetection::TDFLoopDetection(int maxPatternLength)
-    : LoopDetection(maxPatternLength), classes_(new ObjectClasses), ownsClasses_(true) {}
-
-TDFLoopDetection::TDFLoopDetection(int maxPatternLength, ObjectClasses* classes)
-    : LoopDetection(maxPatternLength), classes_(classes), ownsClasses_(false) {}
+TDFLoopDetection::TDFLoopDetection(int maxPatternLength) : LoopDetection(maxPatternLength) {}
 
 TDFLoopDetection::~TDFLoopDetection() {
     // Unchain the open detections one by one, so that a deep chain does not destroy itself
@@ -362,21 +312,24 @@ TDFLoopDetection::~TDFLoopDetection() {
         delete inner;
         inner = next;
     }
-    if (ownsClasses_)
-        delete classes_;
 }
 
 bool TDFLoopDetection::canStartLoop(LoopItem first) {
-    return first.isLoop() || static_cast<const TDFObject*>(first.payload())->kind !=
-                                 TDF_MESSAGE_RETURN;
+    return first.isLoop() ||
+           static_cast<const TDFObject*>(first.payload())->kind != TDF_MESSAGE_RETURN;
 }
 
 std::uint32_t TDFLoopDetection::payloadKey(const void* payload) {
-    return classes_->classOf(static_cast<const TDFObject*>(payload));
+    if (const std::uint32_t hash = objectHash(static_cast<const TDFObject*>(payload)))
+        return hash;
+    // Objects equal to none get even numbers of their own, apart from the (odd) hashes, so
+    // that the search rarely even asks about them.
+    static std::uint32_t unique = 0;
+    return unique += 2;
 }
 
-bool TDFLoopDetection::payloadsEqual(const void*, const void*, std::uint32_t key) {
-    return (key & 1u) == 0;
+bool TDFLoopDetection::payloadsEqual(const void* a, const void* b, std::uint32_t) {
+    return objectsEqual(static_cast<const TDFObject*>(a), static_cast<const TDFObject*>(b));
 }
 
 void TDFLoopDetection::add(TDFObject* object) {
@@ -387,7 +340,7 @@ void TDFLoopDetection::add(TDFObject* object) {
         return;
     }
     if (object->kind == TDF_LOOP_START) {
-        TDFLoopDetection* inner = new TDFLoopDetection(maxPatternLength(), classes_);
+        TDFLoopDetection* inner = new TDFLoopDetection(maxPatternLength());
         inner->parent_ = level;
         level->nested_ = inner;
         level->nestedIterations_ = object->toLoopStart()->iterations;

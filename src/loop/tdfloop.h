@@ -17,7 +17,6 @@
 
 #include <cstdint>
 
-class ObjectClasses;
 class TDFInstance;
 class TDFLoader;
 class TDFObject;
@@ -64,26 +63,18 @@ public:
     bool canStartLoop(LoopItem first) override;
 
 protected:
-    // The number of the object's equality class: objects equal by objectsEqual share it, and
-    // an object that equals none gets a number of its own.
+    // A hash of what objectsEqual compares; objects that equal none get numbers of their own.
     std::uint32_t payloadKey(const void* payload) override;
-    // Equal keys settle it: equal class numbers mean equal objects, and the numbers of objects
-    // that equal none are never shared.
     bool payloadsEqual(const void* a, const void* b, std::uint32_t key) override;
 
 private:
-    TDFLoopDetection(int maxPatternLength, ObjectClasses* classes);
     // Closes the innermost open input loop into the detection that encloses it.
     void closeInnermost();
 
-    TDFLoopDetection* nested_ = nullptr;  // owned
+    TDFLoopDetection* nested_ = nullptr; // owned
     std::uint32_t nestedIterations_ = 0;
     // The detection whose nested_ is this one; null at the top.
     TDFLoopDetection* parent_ = nullptr;
     // The innermost open detection at or below this one, where add() delivers objects.
     TDFLoopDetection* innermost_ = this;
-    // The equality classes met so far; owned by the top-level detection and shared by the
-    // nested ones, so that loops moving up keep comparable keys.
-    ObjectClasses* classes_;
-    bool ownsClasses_;
 };

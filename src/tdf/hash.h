@@ -84,6 +84,18 @@ public:
         return node;
     }
 
+    // The same for an element known not to be in the table (a new object): no walk of its
+    // chain to look for it.
+    Node* insertNew(T* element) {
+        const unsigned bucket = hashKey(element);
+        assert(bucket < bucketCount_ && "hashKey must reduce modulo the bucket count");
+        Node* node = new Node{element, buckets_[bucket], nullptr};
+        if (node->next)
+            node->next->prev = node;
+        buckets_[bucket] = node;
+        return node;
+    }
+
     // Removes every node; the elements are not touched.
     void clear() {
         for (unsigned bucket = 0; bucket < bucketCount_; ++bucket) {

@@ -257,6 +257,16 @@ TDFFactory* TDFLoader::getFactory() {
     return factory;
 }
 
+TDFInstance* TDFLoader::findLifeline(int instanceId) const {
+    auto found = newestLifeline.find(instanceId);
+    return found == newestLifeline.end() ? nullptr : found->second;
+}
+
+void TDFLoader::insertLifeline(TDFInstance* instance) {
+    instanceHash.insertNew(instance);
+    newestLifeline[instance->instanceId] = instance;
+}
+
 void TDFLoader::appendObject(TDFObject* object) {
     objects_.push_back(object);
     if (loopFirstPending) {
@@ -339,6 +349,7 @@ void TDFLoader::reset(bool newTrace) {
 
     instanceList.clear();
     instanceHash.clear();
+    newestLifeline.clear();
     returnList.clear();
     pendingCalls.clear();
     // The running thread may still point to a record: they are released with the reader.

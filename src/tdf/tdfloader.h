@@ -86,6 +86,10 @@ private:
     bool readOptionalString(LineCursor& cursor, QString& text, bool& absent);
 
     TDFFactory* getFactory();
+    // The newest lifeline with that number, alive or deleted, or null.
+    TDFInstance* findLifeline(int instanceId) const;
+    // Enters a new lifeline, which becomes the one its number finds.
+    void insertLifeline(TDFInstance* instance);
     // Puts an object at the end of the trace; the first object after a loop start becomes its
     // first object.
     void appendObject(TDFObject* object);
@@ -176,6 +180,9 @@ private:
     ChunkedList<TDFObject*> objects_;         // owned
     std::vector<TDFInstance*> instanceList;
     TDFInstanceHash instanceHash{613};
+    // The newest lifeline of each number, as instanceHash finds it, in constant time: traces
+    // create lifelines by the hundred thousand, and the table's chains grow with them.
+    std::unordered_map<int, TDFInstance*> newestLifeline;
     std::vector<TDFMessageReturn*> returnList;
     std::vector<TDFMessageCall*> pendingCalls;
     std::vector<TDFThreadInfo*> threadInfoList;

@@ -188,7 +188,7 @@ void TDFLoader::statementAC(LineCursor& cursor) {
     uint32_t number;
     if (!readNumber(cursor, number))
         return;
-    TDFInstance* instance = instanceHash.find(static_cast<int>(number));
+    TDFInstance* instance = findLifeline(static_cast<int>(number));
     if (!instance && number != 0) {
         readerError(QCoreApplication::translate("Error", "can't find instance for action."));
         return;
@@ -214,7 +214,7 @@ void TDFLoader::statementBA(LineCursor& cursor) {
     uint32_t number;
     if (!readNumber(cursor, number))
         return;
-    actionInstance = instanceHash.find(static_cast<int>(number));
+    actionInstance = findLifeline(static_cast<int>(number));
     if (!actionInstance && number != 0) {
         readerError(QCoreApplication::translate("Error", "can't find instance for action."));
         return;
@@ -273,7 +273,7 @@ void TDFLoader::statementSY(LineCursor& cursor) {
     uint32_t number;
     while (readNumber(cursor, number)) {
         // Null (no lifeline with that number) stands for the world actor and may repeat.
-        TDFInstance* instance = instanceHash.find(static_cast<int>(number));
+        TDFInstance* instance = findLifeline(static_cast<int>(number));
         if (instance &&
             std::find(instances->begin(), instances->end(), instance) != instances->end()) {
             readerError(

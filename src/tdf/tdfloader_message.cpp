@@ -26,7 +26,7 @@ void TDFLoader::statementCI(LineCursor& cursor) {
         if (number == 0) {
             currentInstance = nullptr;
         } else {
-            currentInstance = instanceHash.find(static_cast<int>(number));
+            currentInstance = findLifeline(static_cast<int>(number));
             if (!currentInstance) {
                 readerError(
                     QCoreApplication::translate("Error", "can't retrieve dynamic instance (CI)"));
@@ -61,7 +61,7 @@ void TDFLoader::statementNI(LineCursor& cursor) {
         return;
 
     const int id = static_cast<int>(dynamicId);
-    currentInstance = instanceHash.find(id);
+    currentInstance = findLifeline(id);
     TDFDBInstance* dbInstance = currentBlock->findInstance(static_cast<int>(staticId));
     if (!dbInstance) {
         readerError(QCoreApplication::translate("Error", "can't retrieve static instance."));
@@ -76,7 +76,7 @@ void TDFLoader::statementNI(LineCursor& cursor) {
         instance->setText(name);
         instance->setStyle(pendingStyle);
         appendObject(instance);
-        instanceHash.insert(instance);
+        insertLifeline(instance);
         instanceList.push_back(instance);
         currentInstance = instance;
         restamp = true;
@@ -131,7 +131,7 @@ void TDFLoader::statementMC(LineCursor& cursor) {
     }
     TDFInstance* sender = currentInstance;
     if (senderId != 0) {
-        sender = instanceHash.find(static_cast<int>(senderId));
+        sender = findLifeline(static_cast<int>(senderId));
         if (!sender) {
             readerError(QCoreApplication::translate("Error", "can't retrieve instance."));
             return;
@@ -230,7 +230,7 @@ void TDFLoader::statementME(LineCursor& cursor) {
     TDFInstance* target = nullptr;
     bool targetCreated = false;
     if (targetId != 0) {
-        target = instanceHash.find(static_cast<int>(targetId));
+        target = findLifeline(static_cast<int>(targetId));
         if (!target || target->deletion) {
             target = getFactory()->createInstance();
             target->instanceId = static_cast<int>(targetId);
@@ -239,7 +239,7 @@ void TDFLoader::statementME(LineCursor& cursor) {
             // Generated: the name a binding gives replaces it.
             target->named = false;
             appendObject(target);
-            instanceHash.insert(target);
+            insertLifeline(target);
             instanceList.push_back(target);
             target->time = clock;
             targetCreated = true;
@@ -348,7 +348,7 @@ void TDFLoader::statementDI(LineCursor& cursor) {
     uint32_t modelId = 0;
     const bool modelGiven = readNumber(cursor, modelId);
 
-    TDFInstance* instance = instanceHash.find(static_cast<int>(instanceId));
+    TDFInstance* instance = findLifeline(static_cast<int>(instanceId));
     if (!instance) {
         readerError(QCoreApplication::translate("Error", "can't retrieve dynamic instance."));
         return;
