@@ -5,17 +5,22 @@
 # documentation. Every destination is relative, so --prefix and packaging work.
 #
 # The Debian package (TRACOMP_DEB_LAYOUT, set by `cpack -G DEB` builds) keeps that tree in
-# lib/tracomp/ under /usr, away from the system's own lib/locale, and installs a small bin/tracomp
-# wrapper that sets QUILLONDIR to it when the user has not.
+# lib/tracomp/ under /usr, away from the system's own lib/locale, and installs small wrappers in
+# bin/ that set QUILLONDIR to it when the user has not.
 
 option(TRACOMP_DEB_LAYOUT "Install for the Debian package (program tree in lib/tracomp)" OFF)
+
+set(TRACOMP_PROGRAMS tracomp tdfview)
 
 if(TRACOMP_DEB_LAYOUT)
   set(TRACOMP_TREE lib/tracomp)
   set(TRACOMP_HOME ${CMAKE_INSTALL_PREFIX}/${TRACOMP_TREE})
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/tracomp-wrapper.sh.in
-                 ${PROJECT_BINARY_DIR}/packaging/tracomp @ONLY)
-  install(PROGRAMS ${PROJECT_BINARY_DIR}/packaging/tracomp DESTINATION ${CMAKE_INSTALL_BINDIR})
+  foreach(TRACOMP_PROGRAM ${TRACOMP_PROGRAMS})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/wrapper.sh.in
+                   ${PROJECT_BINARY_DIR}/packaging/${TRACOMP_PROGRAM} @ONLY)
+    install(PROGRAMS ${PROJECT_BINARY_DIR}/packaging/${TRACOMP_PROGRAM}
+            DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endforeach()
   set(TRACOMP_PROGRAM_DESTINATION ${TRACOMP_TREE}/bin)
   set(TRACOMP_CATALOGUE_DESTINATION ${TRACOMP_TREE}/lib/locale)
 else()
@@ -23,7 +28,7 @@ else()
   set(TRACOMP_CATALOGUE_DESTINATION lib/locale)
 endif()
 
-install(TARGETS tracomp RUNTIME DESTINATION ${TRACOMP_PROGRAM_DESTINATION})
+install(TARGETS ${TRACOMP_PROGRAMS} RUNTIME DESTINATION ${TRACOMP_PROGRAM_DESTINATION})
 install(FILES ${TRACOMP_CATALOGUES} DESTINATION ${TRACOMP_CATALOGUE_DESTINATION})
 
 configure_file(${PROJECT_SOURCE_DIR}/docs/tracomp.1 ${PROJECT_BINARY_DIR}/docs/tracomp.1 @ONLY)

@@ -505,6 +505,48 @@
         <source>can't retrieve dynamic instance.</source>
         <translation>instance dynamique introuvable.</translation>
     </message>
+    <message>
+        <source>tdfview:Error: the trace has %1 events; --from %2 is past its end.
+</source>
+        <comment>%1 is the number of events of the trace, %2 the event asked for</comment>
+        <translation>tdfview:Erreur : la trace compte %1 événements ; --from %2 est au-delà de sa fin.
+</translation>
+    </message>
+    <message>
+        <source>tdfview:Error: %1 events are too many for one picture (at most %2 events, %3 pixels wide or high).
+Draw a part of the trace with --from N --count M.
+</source>
+        <comment>%1 is the number of events asked for, %2 and %3 the limits</comment>
+        <translation>tdfview:Erreur : %1 événements, c'est trop pour une seule image (au plus %2 événements, %3 pixels de large ou de haut).
+Dessinez une partie de la trace avec --from N --count M.
+</translation>
+    </message>
+    <message>
+        <source>Error: unknown diagram format "%1" (svg, plantuml or mermaid)
+</source>
+        <comment>%1 is the word given after -f</comment>
+        <translation>Erreur : format de diagramme inconnu « %1 » (svg, plantuml ou mermaid)
+</translation>
+    </message>
+    <message>
+        <source>Error: --count needs at least one event
+</source>
+        <translation>Erreur : --count attend au moins un événement
+</translation>
+    </message>
+    <message>
+        <source>Error: %1 needs a whole number of events, not "%2"
+</source>
+        <comment>%1 is an option (--from or --count), %2 the word given</comment>
+        <translation>Erreur : %1 attend un nombre entier d'événements, pas « %2 »
+</translation>
+    </message>
+    <message>
+        <source>Error: diagram file must be defined (-o).
+</source>
+        <translation>Erreur : le fichier du diagramme doit être défini (-o).
+</translation>
+    </message>
 </context>
 <context>
     <name>Internal Error</name>
@@ -669,6 +711,16 @@
         <comment>%1 is a loop id (ie 3.2.8), %2 the number of iteration; this string is displayed a the loop name</comment>
         <translation>Boucle%1:%2</translation>
     </message>
+    <message>
+        <source>World</source>
+        <comment>name of the lifeline that stands for the world actor in a diagram</comment>
+        <translation>Monde</translation>
+    </message>
+    <message>
+        <source>[x%1]</source>
+        <comment>%1 is the iteration count of a loop; shown beside the loop name in a diagram</comment>
+        <translation>[x%1]</translation>
+    </message>
 </context>
 <context>
     <name>Resource Type</name>
@@ -792,6 +844,37 @@
         <translation>Attention : la détection de boucles perd les informations de temps du tdf.
 </translation>
     </message>
+    <message>
+        <source>Usage: tdfview [&lt;file&gt;] -o diagram.svg [-f svg|plantuml|mermaid] [--from N] [--count M] [-h] [-v] [-fopt &lt;file&gt;]
+</source>
+        <comment>command line description</comment>
+        <translation>Usage : tdfview [&lt;fichier&gt;] -o diagramme.svg [-f svg|plantuml|mermaid] [--from N] [--count M] [-h] [-v] [-fopt &lt;fichier&gt;]
+</translation>
+    </message>
+    <message>
+        <source> -o diagram.svg: set the diagram file name.
+</source>
+        <translation> -o diagramme.svg : nom du fichier du diagramme.
+</translation>
+    </message>
+    <message>
+        <source> -f svg|plantuml|mermaid: set the diagram format (default:svg).
+</source>
+        <translation> -f svg|plantuml|mermaid : format du diagramme (par défaut : svg).
+</translation>
+    </message>
+    <message>
+        <source> --from N: first event to draw, counted from 0 (default:0).
+</source>
+        <translation> --from N : premier événement dessiné, compté depuis 0 (par défaut : 0).
+</translation>
+    </message>
+    <message>
+        <source> --count M: number of events to draw (default:up to the end of the trace).
+</source>
+        <translation> --count M : nombre d'événements dessinés (par défaut : jusqu'à la fin de la trace).
+</translation>
+    </message>
 </context>
 <context>
     <name>Verbose Mode</name>
@@ -833,6 +916,13 @@ longueur min.   : %4 objets
 </source>
         <comment>%1 is a file name</comment>
         <translation>écriture de « %1 »...
+</translation>
+    </message>
+    <message>
+        <source>drawing events %1 to %2 of %3 ...
+</source>
+        <comment>%1 and %2 are event numbers, %3 the number of events of the trace</comment>
+        <translation>dessin des événements %1 à %2 sur %3...
 </translation>
     </message>
 </context>

@@ -1,6 +1,11 @@
 // tdfgen: writes a synthetic trace as three files, for benchmarks and by-hand experiments.
 //
-//   tdfgen [--shape tree|flat|mix] [--messages N] [--seed S] <prefix>
+//   tdfgen [--shape tree|flat|mix] [--messages N] [--seed S] [--time none|some|every]
+//          [--threads] [--heap] [--notes] [--actions] [--syncs] [--triggers] [--loops]
+//          [--new-traces] [--all] <prefix>
+//
+// The options after the seed add statements to the shape (tracegen.h); --all adds them all,
+// with time statements now and then, and glyphs.
 //
 // writes <prefix>.tcf, <prefix>.tsf and <prefix>.tdf, then prints what the dynamic trace holds
 // ("lines", "messages" and "objects": the trace objects the reader will create from it).
@@ -15,7 +20,10 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: tdfgen [--shape tree|flat|mix] [--messages N] [--seed S] <prefix>\n");
+                 "usage: tdfgen [--shape tree|flat|mix] [--messages N] [--seed S]\n"
+                 "              [--time none|some|every] [--threads] [--heap] [--notes]\n"
+                 "              [--actions] [--syncs] [--triggers] [--loops] [--new-traces]\n"
+                 "              [--all] <prefix>\n");
     return 2;
 }
 
@@ -50,6 +58,31 @@ int main(int argc, char** argv) {
         } else if (arg == "--seed" && hasValue) {
             if (!parseCount(argv[++i], options.seed))
                 return usage();
+        } else if (arg == "--time" && hasValue) {
+            if (!tracegen::parseTime(argv[++i], options.time))
+                return usage();
+        } else if (arg == "--threads") {
+            options.threads = true;
+        } else if (arg == "--heap") {
+            options.heap = true;
+        } else if (arg == "--notes") {
+            options.notes = true;
+        } else if (arg == "--actions") {
+            options.actions = true;
+        } else if (arg == "--syncs") {
+            options.synchronisations = true;
+        } else if (arg == "--triggers") {
+            options.triggers = true;
+        } else if (arg == "--loops") {
+            options.inputLoops = true;
+        } else if (arg == "--new-traces") {
+            options.newTraces = true;
+        } else if (arg == "--all") {
+            if (options.time == tracegen::Options::Time::None)
+                options.time = tracegen::Options::Time::Some;
+            options.threads = options.heap = options.notes = options.actions = true;
+            options.synchronisations = options.triggers = options.inputLoops = true;
+            options.newTraces = options.decorations = true;
         } else if (prefix.empty() && arg[0] != '-') {
             prefix = arg;
         } else {

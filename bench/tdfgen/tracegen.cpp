@@ -8,6 +8,12 @@
 // they never create or delete a lifeline, since that would break the repetition. Random
 // numbers come from a small generator of our own, so that the same seed gives the same bytes
 // on every platform.
+//
+// The statements that options add (time, heap, threads, notes, actions, synchronisations,
+// triggers, loop statements, new traces) draw their random numbers only when their option is
+// on, so a shape and seed without them give the bytes they always gave. Threads switch and new
+// traces begin only between call trees, where no call waits for its return; the decorations
+// of a subtree are chosen with it, so that its repetitions stay equal.
 #include "tracegen.h"
 
 #include <algorithm>
@@ -70,6 +76,13 @@ struct Node {
     uint32_t model;
     uint32_t target;
     std::vector<std::pair<std::unique_ptr<Node>, uint32_t>> children; // with repeat counts
+    // Statements before the call (one object each) and the note of its message, the same in
+    // every repetition so that the repetitions stay equal.
+    std::vector<std::string> before;
+    std::string note;
+    // Written once inside a loop statement of loopIterations instead of repeat times.
+    bool asLoop = false;
+    uint32_t loopIterations = 0;
 };
 
 class Generator {
@@ -89,6 +102,7 @@ public:
             newLifeline();
 
         while (counts_.messages < options_.messages) {
+            atRoot();
             switch (options_.shape) {
             case Shape::Tree:
                 treeStep(5000);
@@ -107,6 +121,13 @@ public:
             completeCall();
         while (stack_.size() > 1)
             returnCall(false);
+        if (options_.inputLoops && random_.percent(25)) {
+            // A loop statement that the trace never closes.
+            line("LS " + number(2 + random_.below(3)));
+            counts_.objects += 1;
+            call(siblingModel(), anyLifeline());
+            returnCall(false);
+        }
         flush();
         return counts_;
     }
@@ -115,6 +136,27 @@ private:
     // Output.
 
     void line(const std::string& text) {
+        if (options_.time != Options::Time::None || options_.heap)
+            beforeLine();
+        put(text);
+        // A line stamps at most two objects, each moving the reader's clock on by the step.
+        clock_ += 2 * step_;
+    }
+
+    // A statement made of several lines: an action block, whose inner lines the reader skips,
+    // so that time and heap statements come only before its first line.
+    void lines(const std::string& text) {
+        size_t end = text.find('\n');
+        line(text.substr(0, end));
+        while (end != std::string::npos) {
+            const size_t start = end + 1;
+            end = text.find('\n', start);
+            put(text.substr(start, end == std::string::npos ? end : end - start));
+            clock_ += 2 * step_;
+        }
+    }
+
+    void put(const std::string& text) {
         buffer_ += text;
         buffer_ += '\n';
         ++counts_.lines;
@@ -209,10 +251,17 @@ private:
 
     // Calls and returns.
 
-    void call(uint32_t model, uint32_t target, const std::string& suffix = std::string()) {
+    // With a note, its statement comes right before the message, which takes it.
+    void call(uint32_t model, uint32_t target, const std::string& suffix = std::string(),
+              const std::string& note = std::string()) {
         Frame& from = stack_.back();
         select(from.target);
-        maybeGlyph();
+        if (!note.empty()) {
+            line(note);
+            counts_.objects += 1;
+        } else {
+            maybeGlyph();
+        }
         line("ME " + number(model) + " " + number(target) + suffix);
         stack_.push_back(Frame{from.target, target, model, block_});
         stack_.back().modelBase = random_.below(modelCount);
@@ -275,8 +324,12 @@ private:
         const uint64_t left = options_.messages - counts_.messages;
         uint64_t size = 0;
         const std::unique_ptr<Node> tree = buildNode(0, std::min(left, maxSize) / repeat, size);
-        for (uint32_t i = 0; i < repeat && counts_.messages < options_.messages; ++i)
-            writeNode(*tree);
+        if (options_.inputLoops && random_.percent(20)) {
+            writeLoop(*tree, repeat);
+        } else {
+            for (uint32_t i = 0; i < repeat && counts_.messages < options_.messages; ++i)
+                writeNode(*tree);
+        }
         if (random_.percent(30))
             changeLifelines();
     }
@@ -286,6 +339,10 @@ private:
         node->model = firstModel + 1 + random_.below(modelCount - 1);
         node->target = anyLifeline();
         size = 1;
+        if (options_.notes && random_.percent(20))
+            node->note = noteLine();
+        if (hasDecorationStatements() && random_.percent(20))
+            node->before.push_back(decorationStatement());
         if (depth + 1 >= maxDepth)
             return node;
         const uint32_t fanout = random_.below(4);
@@ -295,6 +352,11 @@ private:
                 break;
             uint64_t childSize = 0;
             std::unique_ptr<Node> child = buildNode(depth + 1, (budget - size) / repeat, childSize);
+            if (options_.inputLoops && random_.percent(25)) {
+                child->asLoop = true;
+                const uint32_t roll = random_.below(10);
+                child->loopIterations = roll == 0 ? 0 : roll == 1 ? 1 : repeat;
+            }
             size += childSize * repeat;
             node->children.emplace_back(std::move(child), repeat);
         }
@@ -302,12 +364,28 @@ private:
     }
 
     void writeNode(const Node& node) {
-        call(node.model, node.target);
+        for (const std::string& statement : node.before) {
+            lines(statement);
+            counts_.objects += 1;
+        }
+        call(node.model, node.target, std::string(), node.note);
         for (const auto& [child, repeat] : node.children) {
+            if (child->asLoop) {
+                writeLoop(*child, child->loopIterations);
+                continue;
+            }
             for (uint32_t i = 0; i < repeat; ++i)
                 writeNode(*child);
         }
         returnCall(false);
+    }
+
+    // The node once, inside a loop statement.
+    void writeLoop(const Node& node, uint32_t iterations) {
+        line("LS " + number(iterations));
+        writeNode(node);
+        line("LE");
+        counts_.objects += 2;
     }
 
     // Calls and returns at random, to the given number of messages, ending back at the root.
@@ -320,7 +398,12 @@ private:
                 continue;
             }
             if (depth == 0 && random_.percent(10)) {
+                atRoot();
                 changeLifelines();
+                continue;
+            }
+            if (hasWalkStatements() && random_.percent(12)) {
+                walkStatement();
                 continue;
             }
             if (mixed && mixedCall())
@@ -422,6 +505,210 @@ private:
         counts_.objects += 1;
     }
 
+    // Statements beyond the shapes, each only with its option.
+
+    bool hasDecorationStatements() const { return options_.actions || options_.synchronisations; }
+    bool hasWalkStatements() const {
+        return options_.notes || options_.triggers || hasDecorationStatements();
+    }
+
+    // Time and heap statements before a line.
+    void beforeLine() {
+        if (options_.time == Options::Time::Every) {
+            put(wide("TM ", advanceClock()));
+        } else if (options_.time == Options::Time::Some) {
+            const uint32_t roll = random_.below(1000);
+            if (roll < 30) {
+                put(wide("TM ", advanceClock()));
+            } else if (roll < 40) {
+                step_ = random_.below(100);
+                if (random_.percent(20))
+                    step_ += uint64_t{1 + random_.below(3)} << 32;
+                put(wide("TS ", step_));
+            } else if (roll < 45) {
+                static const char* const units[] = {"h", "mn", "s", "ms", "us", "ns", "ps"};
+                put(std::string("TU \"") + units[random_.below(7)] + "\"");
+            }
+        }
+        if (options_.heap && random_.percent(2)) {
+            const uint32_t shift = random_.below(64);
+            put(wide("HS ", random_.next() >> shift));
+        }
+    }
+
+    // The clock only goes forward, also past the stamps of the objects since the last TM, so
+    // that no deletion lies in the reader's future (a synchronisation of all lifelines would
+    // take in those deleted since). It starts just below 2 to the power 32, so that it soon
+    // needs the two-word form.
+    uint64_t advanceClock() {
+        clock_ += 1 + random_.below(1000);
+        return clock_;
+    }
+
+    // One number, or the high and the low word when the value does not fit in 32 bits.
+    static std::string wide(const char* opcode, uint64_t value) {
+        if (value >> 32)
+            return opcode + std::to_string(value >> 32) + " " + std::to_string(value & 0xffffffffu);
+        return opcode + std::to_string(value);
+    }
+
+    // Between call trees, where no call is open: threads, triggers, empty loops, new traces.
+    void atRoot() {
+        if (stack_.size() != 1 || stack_.back().callPending)
+            return;
+        if (options_.threads && random_.percent(15))
+            threadInfo();
+        if (options_.triggers)
+            trigger();
+        if (options_.inputLoops && random_.percent(5)) {
+            line("LS " + number(random_.below(4)));
+            line("LE");
+            counts_.objects += 2;
+        }
+        if (options_.newTraces && counts_.messages > 0 && random_.percent(6))
+            newTrace();
+    }
+
+    // A thread starts running or stops; no call is open, so no return is left to a thread
+    // that no longer runs.
+    void threadInfo() {
+        const uint32_t thread = 1 + random_.below(4);
+        const uint32_t state = random_.percent(60) ? 1 : 2;
+        std::string text = "TI " + number(thread) + " " + number(state);
+        text += " " + number(random_.below(10));
+        const uint32_t naming = random_.below(8);
+        if (naming == 0)
+            text += " \"worker " + number(thread) + "\"";
+        else if (naming == 1)
+            text += " \"\"";
+        line(text);
+        counts_.objects += 1;
+    }
+
+    void trigger() {
+        const char* opcode = nullptr;
+        if (!externalTrigger_) {
+            if (random_.percent(30))
+                opcode = "ET";
+            externalTrigger_ = opcode != nullptr;
+        } else if (!triggerStart_) {
+            if (random_.percent(40))
+                opcode = "GA";
+            triggerStart_ = opcode != nullptr;
+        } else if (!triggerStop_) {
+            if (random_.percent(40))
+                opcode = "GS";
+            triggerStop_ = opcode != nullptr;
+        }
+        if (opcode) {
+            line(opcode);
+            counts_.objects += 1;
+        }
+    }
+
+    // The reader forgets every object and the binding of the blocks.
+    void newTrace() {
+        line("NT");
+        counts_.objects = 1;
+        live_.clear();
+        current_ = 0;
+        externalTrigger_ = triggerStart_ = triggerStop_ = false;
+        line("SF 1 " + std::string(blockIds[0]));
+        line("SF 2 " + std::string(blockIds[1]));
+        line("CS 1");
+        block_ = 1;
+        stack_.back().target = newLifeline();
+        while (pool() < 6)
+            newLifeline();
+    }
+
+    // A note for the statement written next: literal, static, static with a literal after it
+    // (read, not written back), or in a named codec.
+    std::string noteLine() {
+        switch (random_.below(6)) {
+        case 0:
+            return "NO 200";
+        case 1:
+            return "NO 201 \"more\"";
+        case 2:
+            return "NO \"ISO-8859-1\" \"caf\xe9\"";
+        default:
+            return "NO \"note " + number(random_.below(4)) + "\"";
+        }
+    }
+
+    // One statement making one object: an action or a synchronisation.
+    std::string decorationStatement() {
+        const bool both = options_.actions && options_.synchronisations;
+        if (options_.actions && (!both || random_.percent(50)))
+            return actionStatement();
+        return synchronisationStatement();
+    }
+
+    std::string actionStatement() {
+        const std::string on = random_.percent(85) ? number(anyLifeline()) : std::string("0");
+        switch (random_.below(5)) {
+        case 0:
+            return "AC 200 " + on;
+        case 1:
+            // An empty text stands for none: the static text follows.
+            return "AC \"\" 202 " + on;
+        case 2:
+            // A block nested in a block is still one action, with the outer text.
+            return "BA \"block\" " + on + "\nBA 201 " + on + "\nEA\nEA";
+        default:
+            return "AC \"act " + number(random_.below(3)) + "\" " + on;
+        }
+    }
+
+    // All lifelines alive, or up to three distinct ones, sometimes with the world actor.
+    std::string synchronisationStatement() {
+        const uint32_t form = random_.below(5);
+        if (form == 0)
+            return "SA \"all\"";
+        if (form == 1)
+            return "SA 200";
+        static const char* const texts[] = {"SY \"sync\"", "SY \"\"", "SY 202"};
+        std::string text = texts[random_.below(3)];
+        std::vector<uint32_t> chosen;
+        const uint32_t count = 1 + random_.below(3);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t id = anyLifeline();
+            if (std::find(chosen.begin(), chosen.end(), id) == chosen.end())
+                chosen.push_back(id);
+        }
+        for (uint32_t id : chosen)
+            text += " " + number(id);
+        if (random_.percent(20))
+            text += " 0";
+        return text;
+    }
+
+    // In a walk: a trigger, a message with a note, a note on a lifeline (or on none), an
+    // action or a synchronisation.
+    void walkStatement() {
+        const bool onlyTriggers = !options_.notes && !hasDecorationStatements();
+        if (options_.triggers && (onlyTriggers || random_.percent(20))) {
+            trigger();
+            return;
+        }
+        const uint32_t roll = random_.below(3);
+        if (options_.notes && (roll == 0 || !hasDecorationStatements())) {
+            if (random_.percent(60)) {
+                call(siblingModel(), anyLifeline(), std::string(), noteLine());
+                return;
+            }
+            const uint32_t on = random_.percent(85) ? anyLifeline() : 0;
+            line(noteLine());
+            line("CI " + number(on));
+            current_ = on;
+            counts_.objects += 1;
+            return;
+        }
+        lines(decorationStatement());
+        counts_.objects += 1;
+    }
+
     void mixStep() {
         const uint32_t roll = random_.below(100);
         if (roll < 35)
@@ -458,6 +745,12 @@ private:
     uint32_t current_ = 0;
     int block_ = 0;
     uint32_t numbers_ = 0;
+    // At or above the reader's clock.
+    uint64_t clock_ = 4294960000ULL;
+    uint64_t step_ = 0;
+    bool externalTrigger_ = false;
+    bool triggerStart_ = false;
+    bool triggerStop_ = false;
 };
 
 } // namespace
@@ -474,6 +767,18 @@ bool parseShape(const std::string& name, Shape& shape) {
     return true;
 }
 
+bool parseTime(const std::string& name, Options::Time& time) {
+    if (name == "none")
+        time = Options::Time::None;
+    else if (name == "some")
+        time = Options::Time::Some;
+    else if (name == "every")
+        time = Options::Time::Every;
+    else
+        return false;
+    return true;
+}
+
 std::string configurationText() {
     return "tcf {\n"
            "    name = \"gen\";\n"
@@ -483,6 +788,7 @@ std::string configurationText() {
            "    instance_type { id = Task; }\n"
            "    instance_type { id = Pool; naming = (\"%2_%1\", D_OCCURENCE, STATIC_NAME); }\n"
            "    thread_state { name = \"running\"; id = 1; is_active_state = true; }\n"
+           "    thread_state { name = \"waiting\"; id = 2; }\n"
            "    glyph { name = \"failed\"; id = 1; type = CALL_FAILED; }\n"
            "    glyph { name = \"probe\"; id = 2000000; type = VERIFICATION_POINT_FAILED; }\n"
            "}\n";

@@ -35,7 +35,32 @@ struct Options {
     // lifelines and actions between its calls. Off by default, so that a seed keeps giving
     // the same trace whether or not a caller knows of this.
     bool decorations = false;
+
+    // The statements below come on top of a shape; each is off by default, for the same reason.
+    // Time statements: none, a TM, TS or TU now and then, or a TM before every line.
+    enum class Time { None, Some, Every };
+    Time time = Time::None;
+    // Thread statements between call trees, making threads run and wait.
+    bool threads = false;
+    // HS statements now and then.
+    bool heap = false;
+    // Notes on messages and on lifelines.
+    bool notes = false;
+    // Actions, plain and in blocks.
+    bool actions = false;
+    // Synchronisations of chosen lifelines and of all of them.
+    bool synchronisations = false;
+    // The external-trigger mode and its start and stop, once per trace.
+    bool triggers = false;
+    // Loop statements: around repeated subtrees instead of the repetitions, around nothing,
+    // with 0 or 1 iterations, and one left open at the end of some traces.
+    bool inputLoops = false;
+    // New traces, each starting again from its definition blocks.
+    bool newTraces = false;
 };
+
+// Parses "none", "some" or "every"; false for anything else.
+bool parseTime(const std::string& name, Options::Time& time);
 
 // The configuration (.tcf) and the static trace (.tsf) the dynamic trace refers to.
 std::string configurationText();
@@ -45,7 +70,8 @@ std::string staticText();
 struct Counts {
     uint64_t lines = 0;
     uint64_t messages = 0;
-    // Trace objects the reader creates from the trace.
+    // Trace objects the reader holds after reading the trace: those since its last new-trace
+    // statement.
     uint64_t objects = 0;
 };
 

@@ -363,6 +363,7 @@ void TDFLoader::reset(bool newTrace) {
     openLoops.clear();
     refusedLoopStarts = 0;
     openMessages.clear();
+    loopBodies.clear();
     loopPathStack.assign(1, 1);
     loopsRead = 0;
     loopFirstPending = false;

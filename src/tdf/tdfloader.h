@@ -191,8 +191,40 @@ private:
     // Threads of earlier traces, kept since currentThread may still point to one.
     std::vector<std::unique_ptr<TDFThread>> retiredThreads;
     std::vector<TDFLoopStart*> openLoops;
+    // A loop statement stands for its body repeated, and a folded trace may open a message
+    // inside a loop body and return from it after the loop, once per iteration (or the other
+    // way round). The open messages therefore count how many opens each one stands for, and
+    // every open loop remembers the returns its body made to messages opened before it, to
+    // make them again for the other iterations at its end.
+    struct OpenMessage {
+        TDFMessage* message;
+        uint64_t count;
+        uint64_t sequence;  // order of opening
+    };
+    struct ReturnMade {
+        bool modelGiven;
+        uint32_t modelId;
+        TDFThread* thread;
+        TDFDefinitionBlock* block;
+        uint64_t closedSequence;
+        uint64_t times;  // returns it stands for
+    };
+    struct LoopBody {
+        uint64_t firstSequence;  // messages opened from here on belong to the body
+        std::vector<ReturnMade> outerReturns;
+    };
+    std::vector<LoopBody> loopBodies;  // beside openLoops
+    uint64_t messagesOpened = 0;
+    // The newest open message a return statement with these arguments matches; -1 for none.
+    long findOpenMessage(bool modelGiven, uint32_t modelId, const TDFThread* thread,
+                         const TDFDefinitionBlock* block) const;
+    // Counts made.times returns of the open message at that index (at most its count), and
+    // remembers them for the open loop when the message was opened before the loop.
+    void returnFrom(size_t index, ReturnMade made);
+    // At a loop end: the body's opens and returns count for every iteration.
+    void repeatLoopBody(uint32_t iterations);
     std::vector<int> loopPathStack{1};
-    std::vector<TDFMessage*> openMessages;
+    std::vector<OpenMessage> openMessages;
     int lineNumber = 0;
     TDFDefinitionBlock* currentBlock = nullptr;
     TDFDefinitionBlock* definingBlock = nullptr;

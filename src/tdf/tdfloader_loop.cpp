@@ -87,6 +87,7 @@ void TDFLoader::statementLS(LineCursor& cursor) {
     appendObject(start);
     loopStartList.push_back(start);
     openLoops.push_back(start);
+    loopBodies.push_back({messagesOpened, {}});
     stamp(start);
     loopFirstPending = true;
 }
@@ -103,6 +104,7 @@ void TDFLoader::statementLE(LineCursor&) {
     }
     TDFLoopStart* start = openLoops.back();
     openLoops.pop_back();
+    repeatLoopBody(start->iterations);
 
     TDFLoopEnd* end = getFactory()->createLoopEnd();
     end->instance = currentInstance;

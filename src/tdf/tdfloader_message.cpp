@@ -258,7 +258,7 @@ void TDFLoader::statementME(LineCursor& cursor) {
     }
     appendObject(message);
     message->inTrace = true;
-    openMessages.push_back(message);
+    openMessages.push_back({message, 1, messagesOpened++});
     if (targetCreated)
         target->creationMessage = message;
 
@@ -300,14 +300,12 @@ void TDFLoader::statementMR(LineCursor& cursor) {
     const bool modelGiven = readNumber(cursor, modelId);
 
     TDFMessageReturn* messageReturn = nullptr;
-    for (auto it = openMessages.rbegin(); it != openMessages.rend(); ++it) {
-        TDFMessage* message = *it;
-        if (!message->model || message->messageReturn || message->thread != currentThread ||
-            message->model->block != currentBlock)
-            continue;
-        if (modelGiven && message->model->id != static_cast<int>(modelId))
-            continue;
-        openMessages.erase(std::next(it).base());
+    const long found = findOpenMessage(modelGiven, modelId, currentThread, currentBlock);
+    if (found >= 0) {
+        TDFMessage* message = openMessages[static_cast<size_t>(found)].message;
+        returnFrom(static_cast<size_t>(found),
+                   {modelGiven, modelId, currentThread, currentBlock,
+                    openMessages[static_cast<size_t>(found)].sequence, 1});
 
         messageReturn = getFactory()->createMessageReturn();
         messageReturn->message = message;
@@ -316,13 +314,14 @@ void TDFLoader::statementMR(LineCursor& cursor) {
         returnList.push_back(messageReturn);
         stamp(messageReturn);
         messageReturn->heapSize = currentHeapSize;
-        message->messageReturn = messageReturn;
+        // A message a loop opened several times keeps its first return.
+        if (!message->messageReturn)
+            message->messageReturn = messageReturn;
         currentInstance = message->source;
         if (pendingGlyph) {
             messageReturn->setGlyph(pendingGlyph);
             pendingGlyph->attachedTo = messageReturn;
         }
-        break;
     }
 
     // A glyph enters the trace even without a return to decorate; notes never decorate returns.
@@ -423,4 +422,78 @@ void TDFLoader::statementDA(LineCursor&) {
     currentInstance = nullptr;
     discardPendingDecorations();
     appendObject(deleteAll);
+}
+
+long TDFLoader::findOpenMessage(bool modelGiven, uint32_t modelId, const TDFThread* thread,
+                                const TDFDefinitionBlock* block) const {
+    for (size_t i = openMessages.size(); i-- > 0;) {
+        const TDFMessage* message = openMessages[i].message;
+        if (!message->model || message->thread != thread || message->model->block != block)
+            continue;
+        if (modelGiven && message->model->id != static_cast<int>(modelId))
+            continue;
+        return static_cast<long>(i);
+    }
+    return -1;
+}
+
+void TDFLoader::returnFrom(size_t index, ReturnMade made) {
+    OpenMessage& open = openMessages[index];
+    made.closedSequence = open.sequence;
+    made.times = std::min(made.times, open.count);
+    if (!loopBodies.empty() && made.closedSequence < loopBodies.back().firstSequence)
+        loopBodies.back().outerReturns.push_back(made);
+    open.count -= made.times;
+    if (open.count == 0)
+        openMessages.erase(openMessages.begin() + static_cast<long>(index));
+}
+
+void TDFLoader::repeatLoopBody(uint32_t iterations) {
+    LoopBody body = std::move(loopBodies.back());
+    loopBodies.pop_back();
+    if (iterations == 0)
+        iterations = 1;  // a loop of no iteration still holds what was read once
+    for (OpenMessage& open : openMessages) {
+        if (open.sequence < body.firstSequence)
+            continue;
+        // Saturates: counts only need to stay above the returns a trace can make.
+        open.count = open.count > UINT64_MAX / iterations ? UINT64_MAX : open.count * iterations;
+    }
+    // Within the enclosing loop, the body's returns to messages opened before it are made
+    // once per iteration: the first iteration's were counted as they were read.
+    auto forEnclosing = [this](const ReturnMade& made) {
+        if (!loopBodies.empty() && made.closedSequence < loopBodies.back().firstSequence)
+            loopBodies.back().outerReturns.push_back(made);
+    };
+    for (const ReturnMade& made : body.outerReturns)
+        forEnclosing(made);
+    // The other iterations make the same returns again. A body of a single return of a message
+    // opened many times takes all its iterations at once.
+    uint64_t remaining = iterations - 1;
+    const std::vector<ReturnMade>& once = body.outerReturns;
+    while (remaining > 0 && !once.empty()) {
+        const uint64_t round = once.size() == 1 ? remaining : 1;
+        for (const ReturnMade& made : once) {
+            uint64_t wanted = made.times * round;
+            while (wanted > 0) {
+                const long found =
+                    findOpenMessage(made.modelGiven, made.modelId, made.thread, made.block);
+                if (found < 0) {
+                    readerError(QCoreApplication::translate(
+                        "Error", "can't found corresponding message for return."));
+                    return;
+                }
+                OpenMessage& open = openMessages[static_cast<size_t>(found)];
+                ReturnMade again = made;
+                again.closedSequence = open.sequence;
+                again.times = std::min(wanted, open.count);
+                wanted -= again.times;
+                forEnclosing(again);
+                open.count -= again.times;
+                if (open.count == 0)
+                    openMessages.erase(openMessages.begin() + found);
+            }
+        }
+        remaining -= round;
+    }
 }

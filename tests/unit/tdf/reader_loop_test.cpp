@@ -325,3 +325,42 @@ TEST(ReaderNewTrace, RightAfterALoopStart) {
 }
 
 } // namespace
+
+namespace {
+
+// A loop statement stands for its body repeated: a folded trace may open a message in a loop
+// and return from it after the loop once per iteration, or return inside a loop from messages
+// opened before it.
+struct RepeatedBodyCase {
+    const char* name;
+    const char* lines;
+    const char* diagnostics;
+};
+
+const RepeatedBodyCase repeatedBodyCases[] = {
+    {"opened twice, returned twice after", "LS 2\nME 5 0\nLE\nMR\nMR\n", ""},
+    {"a third return finds nothing", "LS 2\nME 5 0\nLE\nMR\nMR\nMR\n",
+     "t:6:can't found corresponding message for return.\n"},
+    {"a body returns from what came before", "ME 5 0\nME 5 0\nLS 2\nMR\nLE\nMR\n",
+     "t:6:can't found corresponding message for return.\n"},
+    {"nested loops multiply", "LS 2\nLS 3\nME 5 0\nLE\nLE\nMR\nMR\nMR\nMR\nMR\nMR\nMR\n",
+     "t:12:can't found corresponding message for return.\n"},
+    {"a body's returns count for the enclosing loop",
+     "ME 5 0\nME 5 0\nME 5 0\nME 5 0\nLS 2\nLS 2\nMR\nLE\nLE\nMR\n",
+     "t:10:can't found corresponding message for return.\n"},
+    {"counts far beyond the trace's length",
+     "LS 4000000000\nME 5 0\nLE\nLS 4000000000\nMR\nLE\nMR\n",
+     "t:7:can't found corresponding message for return.\n"},
+    {"more returns than opens at the loop's end", "ME 5 0\nLS 3\nMR\nLE\n",
+     "t:4:can't found corresponding message for return.\n"},
+};
+
+TEST(ReaderLoops, BodiesStandForTheirIterations) {
+    for (const RepeatedBodyCase& c : repeatedBodyCases) {
+        Reader reader;
+        reader.fixture.feed(c.lines);
+        EXPECT_EQ(reader.fixture.diagnostics(), c.diagnostics) << c.name;
+    }
+}
+
+}  // namespace

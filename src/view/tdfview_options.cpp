@@ -1,0 +1,197 @@
+// Parsing the command line of tdfview: one state per word that an option waits for.
+//
+// The shared words and file names give the messages of tracomp byte for byte, so the same
+// catalogue entries translate them; only the words of the diagram have texts of their own.
+#include "tdfview_options.h"
+
+#include "console.h"
+#include "exit.h"
+#include "tracomp_options.h"
+
+#include <QCoreApplication>
+
+#include <limits>
+
+namespace {
+
+enum NextWord {
+    OptionOrFile = 0,
+    OutputFile = 1,
+    Format = 2,
+    FromEvent = 3,
+    EventCount = 4,
+    OptionFile = 5
+};
+
+bool endsWithCaseless(const QByteArray& word, const char* suffix) {
+    return word.right(4).toLower() == QByteArray(suffix);
+}
+
+QString fileName(const QByteArray& word) {
+    return QString::fromLocal8Bit(word);
+}
+
+} // namespace
+
+TdfviewOptions::TdfviewOptions(const char* programName) : Options(programName) {}
+
+void TdfviewOptions::parseArgument(const QByteArray& word) {
+    switch (opt_is) {
+    case OptionOrFile:
+        if (word == "-o") {
+            opt_is = OutputFile;
+        } else if (word == "-f") {
+            opt_is = Format;
+        } else if (word == "--from") {
+            opt_is = FromEvent;
+        } else if (word == "--count") {
+            opt_is = EventCount;
+        } else if (word == "-h") {
+            usage();
+        } else if (word == "-v") {
+            verbose = true;
+        } else if (word == "-vb") {
+            verbose = true;
+            progress = true;
+        } else if (word == "-fopt") {
+            opt_is = OptionFile;
+        } else if (word == "-version") {
+            printVersion();
+            exitRun(1);
+        } else {
+            addFile(word);
+        }
+        return;
+    case OutputFile:
+        outputFile = word;
+        opt_is = OptionOrFile;
+        return;
+    case Format:
+        if (word == "svg")
+            format = DiagramFormat::Svg;
+        else if (word == "plantuml")
+            format = DiagramFormat::PlantUml;
+        else if (word == "mermaid")
+            format = DiagramFormat::Mermaid;
+        else
+            fail(QCoreApplication::translate(
+                     "Error", "Error: unknown diagram format \"%1\" (svg, plantuml or mermaid)\n",
+                     "%1 is the word given after -f")
+                     .arg(fileName(word)));
+        opt_is = OptionOrFile;
+        return;
+    case FromEvent:
+        from = eventNumber(word, "--from");
+        opt_is = OptionOrFile;
+        return;
+    case EventCount:
+        count = eventNumber(word, "--count");
+        if (count == 0)
+            fail(QCoreApplication::translate("Error", "Error: --count needs at least one event\n"));
+        countGiven = true;
+        opt_is = OptionOrFile;
+        return;
+    case OptionFile:
+        opt_is = OptionOrFile;
+        readOptionFile(word);
+        return;
+    default:
+        printMessage(consoleErr(),
+                     QCoreApplication::translate("Internal Error",
+                                                 "Internal Error: unhandled 'opt_is' case (%1)\n",
+                                                 "%1 is a number")
+                         .arg(opt_is));
+        return;
+    }
+}
+
+// Decimal digits only: a number that is cut short or wraps around would draw another part of
+// the trace than the one asked for.
+uint64_t TdfviewOptions::eventNumber(const QByteArray& word, const char* option) {
+    uint64_t value = 0;
+    bool valid = !word.isEmpty();
+    for (char c : word) {
+        const unsigned digit = static_cast<unsigned char>(c) - '0';
+        if (digit > 9 || value > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
+            valid = false;
+            break;
+        }
+        value = value * 10 + digit;
+    }
+    if (!valid)
+        fail(QCoreApplication::translate("Error",
+                                         "Error: %1 needs a whole number of events, not \"%2\"\n",
+                                         "%1 is an option (--from or --count), %2 the word given")
+                 .arg(QString::fromLatin1(option), fileName(word)));
+    return value;
+}
+
+void TdfviewOptions::addFile(const QByteArray& word) {
+    if (word.size() < 5)
+        fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n",
+                                         "%1 is the file name")
+                 .arg(fileName(word)));
+    if (endsWithCaseless(word, ".tcf")) {
+        if (!tcfFile.isNull())
+            fail(QCoreApplication::translate("Error", "Error: TCF file name already defined\n"));
+        tcfFile = word;
+    } else if (endsWithCaseless(word, ".tdf")) {
+        if (!tdfFile.isNull())
+            fail(QCoreApplication::translate("Error", "Error: TDF file name already defined\n"));
+        tdfFile = word;
+    } else if (endsWithCaseless(word, ".tsf")) {
+        tsfFiles.push_back(word);
+    } else {
+        fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n", "%1 is a file name")
+                 .arg(fileName(word)));
+    }
+}
+
+void TdfviewOptions::checkArguments() {
+    if (opt_is != OptionOrFile)
+        fail(QCoreApplication::translate("Error", "Error: missing argument for last option\n"));
+    if (tcfFile.isNull())
+        fail(QCoreApplication::translate("Error", "Error: TCF file must be defined.\n"));
+    if (tsfFiles.empty())
+        fail(QCoreApplication::translate("Error", "Error: TSF file(s) must be defined.\n"));
+    if (tdfFile.isNull())
+        fail(QCoreApplication::translate("Error", "Error: TDF file must be defined.\n"));
+    if (outputFile.isNull())
+        fail(QCoreApplication::translate("Error", "Error: diagram file must be defined (-o).\n"));
+}
+
+void TdfviewOptions::usage() {
+    std::ostream& err = consoleErr();
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage",
+                            "Usage: tdfview [<file>] -o diagram.svg [-f svg|plantuml|mermaid] "
+                            "[--from N] [--count M] [-h] [-v] [-fopt <file>]\n",
+                            "command line description"));
+    err << "\n";
+    writeLocal8Bit(err,
+                   QCoreApplication::translate(
+                       "Usage", " <file>: tcf, tsf or tdf file depending on file extension.\n"));
+    writeLocal8Bit(
+        err, QCoreApplication::translate("Usage", " -o diagram.svg: set the diagram file name.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " -f svg|plantuml|mermaid: set the diagram format "
+                                     "(default:svg).\n"));
+    writeLocal8Bit(
+        err, QCoreApplication::translate("Usage", " --from N: first event to draw, counted from 0 "
+                                                  "(default:0).\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " --count M: number of events to draw (default:up to the "
+                                     "end of the trace).\n"));
+    writeLocal8Bit(err, QCoreApplication::translate("Usage", " -v: verbose mode.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage",
+                            " -vb: verbose including progress bar printing (useful for big file,\n"
+                            "      but might be ugly in case of read errors).\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " -fopt <file>: get options from given text file.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate("Usage", " -h: print help usage.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate("Usage", " -version: print version number.\n"));
+    err << "\n";
+    printVersion();
+    exitRun(1);
+}

@@ -1,0 +1,43 @@
+// The command line of tdfview.
+//
+// The input files are named as for tracomp, by their extension; the options choose the diagram
+// file, its format and the window of the trace to draw. The words shared with tracomp (-v,
+// -vb, -fopt, -h, -version and the file names) behave exactly as they do there, and give the
+// same messages.
+#pragma once
+
+#include "options.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+enum class DiagramFormat { Svg, PlantUml, Mermaid };
+
+class TdfviewOptions : public Options {
+public:
+    explicit TdfviewOptions(const char* programName);
+
+    // Prints the usage and version texts on the standard error stream and ends the run with
+    // status 1.
+    [[noreturn]] void usage() override;
+    void parseArgument(const QByteArray& word) override;
+    void checkArguments() override;
+
+    QByteArray tcfFile;    // null when not given
+    QByteArray tdfFile;    // null when not given
+    QByteArray outputFile; // null when not given
+    std::vector<QByteArray> tsfFiles;
+    DiagramFormat format = DiagramFormat::Svg;
+    // First event drawn, counted from 0, and how many; without --count, up to the end.
+    uint64_t from = 0;
+    uint64_t count = 0;
+    bool countGiven = false;
+    bool verbose = false;
+    bool progress = false;
+
+private:
+    void addFile(const QByteArray& word);
+    uint64_t eventNumber(const QByteArray& word, const char* option);
+};

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# tdfexpand unrolls loops as the property tests need it to: bodies repeated, nested loops
+# inside them, loops of 0 iterations dropped, a loop never closed running to the end, a
+# lifeline number used again naming a new lifeline; an unrolling above the limit is refused
+# with status 2 and a reading error ends with status 1.
+#
+#   tdfexpand_test.sh <tdfexpand> <shared-dir>
+set -u
+
+expand=$1 shared=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$shared"/t.tcf "$shared"/t.tsf "$work"/
+cd "$work" || exit 1
+failed=0
+
+cat >loops.tdf <<'EOF'
+SF 1 1
+NI 1 1
+NI 2 2
+ST 2
+LK "here"
+NO "n \"q\""
+CI 1
+LS 2
+NO "hi"
+ME 10 2
+MR
+LS 3
+SY "s" 1 2 0
+AC 20 2
+LE
+LS 0
+ME 11 2
+MR
+LE
+LE
+ME 12 5
+LS 4000000000
+LS 0
+AC "never" 0
+LE
+LE
+LS 2
+AC "x" 0
+LE
+DI 2
+NI 3 2
+CI 1
+ME 11 2
+LS 2
+SY "open" 1
+EOF
+message='model=b1:10 from=i1.0 to=i2.0'
+note='note{ style=- link=- text="hi"}'
+body="message style=- link=- $note $message
+note style=- link=- text=\"hi\"
+return style=- link=- message{message style=- link=- $note $message}
+sync style=- link=- text=\"s\" with=[i1.0,i2.0,0]
+action style=- link=- text=\"static text\" on=i2.0
+sync style=- link=- text=\"s\" with=[i1.0,i2.0,0]
+action style=- link=- text=\"static text\" on=i2.0
+sync style=- link=- text=\"s\" with=[i1.0,i2.0,0]
+action style=- link=- text=\"static text\" on=i2.0"
+cat >expected <<EOF
+instance style=- link=- i1.0 static=b1:1
+instance style=- link=- i2.0 static=b1:2
+note style=2 link="here" text="n \"q\""
+$body
+$body
+instance style=- link=- i5.0 static=-
+message style=- link=- model=b1:12 from=i1.0 to=i5.0 creates
+action style=- link=- text="x" on=0
+action style=- link=- text="x" on=0
+delete style=- link=- i2.0
+instance style=- link=- i2.1 static=b1:3
+message style=- link=- model=b1:11 from=i1.0 to=i2.1
+sync style=- link=- text="open" with=[i1.0]
+sync style=- link=- text="open" with=[i1.0]
+EOF
+"$expand" t.tcf t.tsf loops.tdf >actual 2>errors
+status=$?
+if [ $status != 0 ] || ! cmp -s expected actual; then
+    echo "unrolling loops.tdf: status $status (0 expected), output (expected, then actual):"
+    diff expected actual
+    cat errors
+    failed=1
+fi
+
+# 30 events in all: a limit of 30 passes, 29 is refused before anything is printed.
+"$expand" --limit 30 t.tcf t.tsf loops.tdf >/dev/null 2>&1 || {
+    echo "a limit of exactly the event count was refused"
+    failed=1
+}
+"$expand" --limit 29 t.tcf t.tsf loops.tdf >actual 2>errors
+status=$?
+if [ $status != 2 ] || [ -s actual ] ||
+    ! grep -q 'unroll to more than 29 events' errors; then
+    echo "limit 29: status $status (2 expected), output and message:"
+    cat actual errors
+    failed=1
+fi
+# Iteration counts that multiply past 64 bits are refused too.
+printf 'SF 1 1\nNI 1 1\nLS 4294967295\nLS 4294967295\nLS 4294967295\nAC "a" 1\nLE\nLE\nLE\n' \
+    >huge.tdf
+"$expand" t.tcf t.tsf huge.tdf >actual 2>errors
+status=$?
+if [ $status != 2 ] || [ -s actual ]; then
+    echo "huge.tdf: status $status (2 expected), output:"
+    head -3 actual
+    failed=1
+fi
+
+printf 'SF 1 1\nMR\n' >bad.tdf
+"$expand" t.tcf t.tsf bad.tdf >actual 2>errors
+status=$?
+if [ $status != 1 ] || [ -s actual ]; then
+    echo "bad.tdf: status $status (1 expected), output:"
+    cat actual
+    failed=1
+fi
+exit $failed

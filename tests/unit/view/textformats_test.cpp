@@ -1,0 +1,99 @@
+// The PlantUML and Mermaid texts: declarations, statements and balanced blocks.
+//
+// PlantUML's own syntax check runs in a separate test (plantuml_syntax.sh); these cases check
+// what a syntax check cannot: that each trace element becomes the statement it should.
+#include "view_fixture.h"
+
+#include "mermaidwriter.h"
+#include "plantumlwriter.h"
+
+#include <map>
+
+namespace {
+
+using viewtest::Trace;
+
+QStringList linesOf(const QString& text) {
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Every expected line appears, in that order.
+::testing::AssertionResult inOrder(const QString& text, const QStringList& expected) {
+    const QStringList lines = linesOf(text);
+    int at = 0;
+    for (const QString& line : expected) {
+        while (at < lines.size() && lines[at] != line)
+            ++at;
+        if (at == lines.size())
+            return ::testing::AssertionFailure()
+                   << "missing (in order): " << line.toStdString() << "\ntext:\n"
+                   << text.toStdString();
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Blocks and activations never close more than they opened, and blocks all close.
+void expectBalanced(const QString& text, const char* open, const char* activate,
+                    const char* deactivate) {
+    int depth = 0;
+    std::map<QString, int> active;
+    for (const QString& line : linesOf(text)) {
+        if (line.startsWith(QLatin1String(open)))
+            ++depth;
+        else if (line == QLatin1String("end"))
+            EXPECT_GE(--depth, 0) << text.toStdString();
+        else if (line.startsWith(QLatin1String(activate)))
+            ++active[line.section(QLatin1Char(' '), 1, 1)];
+        else if (line.startsWith(QLatin1String(deactivate)))
+            EXPECT_GE(--active[line.section(QLatin1Char(' '), 1, 1)], 0) << text.toStdString();
+    }
+    EXPECT_EQ(depth, 0) << text.toStdString();
+}
+
+const char* const everything = "TI 1 1 0 \"main\"\nNI 1 1\nNI 2 2\nCI 1\nLS 2\nNO \"a note\"\n"
+                               "ST 2\nME 10 2\nMR\nLE\nME 11 2\nAC \"act\" 2\nMR\nDI 2 11\n"
+                               "ME 10 7\nSA \"all\"\n";
+
+TEST(PlantUml, StatementsOfATrace) {
+    Trace trace(everything);
+    const QString text = writePlantUml(trace.diagram());
+    EXPECT_TRUE(inOrder(
+        text, {"@startuml", "participant \"World\" as P0", "participant \"obj0:a\" as P1",
+               "participant \"obj0:b&#60;&#38;&#62;\" as P2", "loop Loop1:2 [x2]",
+               "P1 -[#0000ff,dashed]>> P2 : call", "note right : a note", "activate P2 #cfe2ff",
+               "P2 -[dotted]-\\ P1", "deactivate P2", "end", "P1 -> P2 : other",
+               "rnote over P2 : act", "P2 -[dotted]-\\ P1", "destroy P2", "create P3",
+               "P1 -> P3 : call", "hnote over P0, P3 : all", "@enduml"}));
+    expectBalanced(text, "loop ", "activate ", "deactivate ");
+}
+
+TEST(Mermaid, StatementsOfATrace) {
+    Trace trace(everything);
+    const QString text = writeMermaid(trace.diagram());
+    EXPECT_TRUE(inOrder(
+        text, {"sequenceDiagram", "participant P0 as World", "participant P1 as obj0:a",
+               "participant P2 as obj0:b#lt;#amp;#gt;", "participant P3 as obj0:?",
+               "loop Loop1:2 [x2]", "P1->>P2: call", "activate P2", "Note right of P2: a note",
+               "P2-->>P1: call", "deactivate P2", "end", "P1->>P2: other", "Note over P2: act",
+               // The destructor's return carries the deletion.
+               "destroy P2", "P2-->>P1: other", "P1->>P3: call", "Note over P0,P3: all"}));
+    expectBalanced(text, "loop ", "activate ", "deactivate ");
+}
+
+TEST(Mermaid, ADeletionWithoutDestructorReturnGetsItsOwnArrow) {
+    Trace trace("NI 1 1\nNI 2 2\nCI 1\nME 10 2\nDI 2\n");
+    EXPECT_TRUE(inOrder(writeMermaid(trace.diagram()),
+                        {"P0->>P1: call", "activate P1", "destroy P1", "P1-xP1: \xE2\x9C\x95"}));
+}
+
+TEST(TextFormats, BorderMessages) {
+    // A message to no lifeline, sent from no lifeline after the current one was deleted.
+    Trace trace("NI 1 1\nCI 1\nME 10 0\nCI 0\nME 11 1\n");
+    EXPECT_TRUE(inOrder(writePlantUml(trace.diagram()), {"P0 ->] : call", "[-> P0 : other"}));
+    EXPECT_TRUE(inOrder(writeMermaid(trace.diagram()),
+                        {"participant P0 as obj0:a", "participant PX as \xE2\x80\xA6",
+                         "P0->>PX: call", "PX->>P0: other"}));
+}
+
+} // namespace
