@@ -19,5 +19,9 @@
         <source>Distributed under the MIT License.</source>
         <translation>Distribué sous la licence MIT.</translation>
     </message>
+    <message>
+        <source>tdfview</source>
+        <translation>tdfview</translation>
+    </message>
 </context>
 </TS>

@@ -4,17 +4,17 @@
 <context>
     <name>Error</name>
     <message>
-        <source>Error:can't open option file "%1"
+        <source>Error:can&apos;t open option file &quot;%1&quot;
 </source>
         <comment>%1 is a file name</comment>
-        <translation>Erreur : impossible d'ouvrir le fichier d'options « %1 »
+        <translation>Erreur : impossible d&apos;ouvrir le fichier d&apos;options « %1 »
 </translation>
     </message>
     <message>
-        <source>Error: option file "%1" names itself, directly or through other option files
+        <source>Error: option file &quot;%1&quot; names itself, directly or through other option files
 </source>
         <comment>%1 is a file name</comment>
-        <translation>Erreur : le fichier d'options « %1 » se cite lui-même, directement ou par d'autres fichiers d'options
+        <translation>Erreur : le fichier d&apos;options « %1 » se cite lui-même, directement ou par d&apos;autres fichiers d&apos;options
 </translation>
     </message>
     <message>
@@ -30,21 +30,21 @@
 </translation>
     </message>
     <message>
-        <source>tracomp:Error: can't read file "%1"
+        <source>tracomp:Error: can&apos;t read file &quot;%1&quot;
 </source>
         <comment>%1 is a file name</comment>
         <translation>tracomp:Erreur : impossible de lire le fichier « %1 »
 </translation>
     </message>
     <message>
-        <source>tracomp:Error: file "%1" has error(s).
+        <source>tracomp:Error: file &quot;%1&quot; has error(s).
 </source>
         <comment>%1 is a file name</comment>
         <translation>tracomp:Erreur : le fichier « %1 » contient des erreurs.
 </translation>
     </message>
     <message>
-        <source>unknown file type "%1"
+        <source>unknown file type &quot;%1&quot;
 </source>
         <comment>%1 is the file name</comment>
         <translation>type de fichier inconnu « %1 »
@@ -63,7 +63,7 @@
 </translation>
     </message>
     <message>
-        <source>unknown file type "%1"
+        <source>unknown file type &quot;%1&quot;
 </source>
         <comment>%1 is a file name</comment>
         <translation>type de fichier inconnu « %1 »
@@ -89,16 +89,16 @@
     </message>
     <message>
         <source>unknown opcode in TSF file</source>
-        <translation>code d'opération inconnu dans un fichier TSF</translation>
+        <translation>code d&apos;opération inconnu dans un fichier TSF</translation>
     </message>
     <message>
         <source>unknown opcode or unexpected opcode</source>
-        <translation>code d'opération inconnu ou inattendu</translation>
+        <translation>code d&apos;opération inconnu ou inattendu</translation>
     </message>
     <message>
         <source>error limit reached, continue to parsing silently.
 </source>
-        <translation>limite d'erreurs atteinte, l'analyse continue en silence.
+        <translation>limite d&apos;erreurs atteinte, l&apos;analyse continue en silence.
 </translation>
     </message>
     <message>
@@ -110,8 +110,8 @@
         <translation>nombre incorrect</translation>
     </message>
     <message>
-        <source>hexadecimal number must be terminated by 'h'</source>
-        <translation>un nombre hexadécimal doit se terminer par 'h'</translation>
+        <source>hexadecimal number must be terminated by &apos;h&apos;</source>
+        <translation>un nombre hexadécimal doit se terminer par &apos;h&apos;</translation>
     </message>
     <message>
         <source>32 bits number overflow</source>
@@ -131,11 +131,11 @@
     </message>
     <message>
         <source>definition block has no id</source>
-        <translation>le bloc de définitions n'a pas d'identification</translation>
+        <translation>le bloc de définitions n&apos;a pas d&apos;identification</translation>
     </message>
     <message>
         <source>id statement already defined</source>
-        <translation>instruction d'identification déjà définie</translation>
+        <translation>instruction d&apos;identification déjà définie</translation>
     </message>
     <message>
         <source>undefined configuration id</source>
@@ -147,7 +147,7 @@
     </message>
     <message>
         <source>too many id defined</source>
-        <translation>trop de numéros d'identification</translation>
+        <translation>trop de numéros d&apos;identification</translation>
     </message>
     <message>
         <source>source already defined</source>
@@ -175,7 +175,7 @@
     </message>
     <message>
         <source>undefined instance type</source>
-        <translation>type d'instance non défini</translation>
+        <translation>type d&apos;instance non défini</translation>
     </message>
     <message>
         <source>wrong identification</source>
@@ -190,11 +190,11 @@
         <translation>le paramètre de nom doit être une chaîne</translation>
     </message>
     <message>
-        <source>can't read MS number</source>
+        <source>can&apos;t read MS number</source>
         <translation>impossible de lire le numéro MS</translation>
     </message>
     <message>
-        <source>can't read TX number</source>
+        <source>can&apos;t read TX number</source>
         <translation>impossible de lire le numéro TX</translation>
     </message>
     <message>
@@ -214,7 +214,7 @@
         <translation>aucun bloc de définitions courant (ou bloc de définitions sans lien tcf)</translation>
     </message>
     <message>
-        <source>can't retrieve style</source>
+        <source>can&apos;t retrieve style</source>
         <translation>style introuvable</translation>
     </message>
     <message>
@@ -237,8 +237,8 @@
     </message>
     <message>
         <source>tracomp:Error: configuration mismatch between TSF block.
- current configuration : "%1".
- found configuration   : "%2"
+ current configuration : &quot;%1&quot;.
+ found configuration   : &quot;%2&quot;
 </source>
         <comment>%1 is the current configuration name, %2 the other one</comment>
         <translation>tracomp:Erreur : configurations différentes entre blocs TSF.
@@ -253,10 +253,10 @@
 </translation>
     </message>
     <message>
-        <source>tracomp:Error:can't open file "%1"
+        <source>tracomp:Error:can&apos;t open file &quot;%1&quot;
 </source>
         <comment>%1 is a file name</comment>
-        <translation>tracomp:Erreur : impossible d'ouvrir le fichier « %1 »
+        <translation>tracomp:Erreur : impossible d&apos;ouvrir le fichier « %1 »
 </translation>
     </message>
     <message>
@@ -267,35 +267,35 @@
     </message>
     <message>
         <source>neither string nor number for action.</source>
-        <translation>ni chaîne ni nombre pour l'action.</translation>
+        <translation>ni chaîne ni nombre pour l&apos;action.</translation>
     </message>
     <message>
         <source>neither string nor number for synchronisation.</source>
         <translation>ni chaîne ni nombre pour la synchronisation.</translation>
     </message>
     <message>
-        <source>can't retrieve text, no definition block set.</source>
+        <source>can&apos;t retrieve text, no definition block set.</source>
         <translation>texte introuvable, aucun bloc de définitions choisi.</translation>
     </message>
     <message>
-        <source>can't retrieve text id for action in definition block.</source>
-        <translation>numéro de texte de l'action introuvable dans le bloc de définitions.</translation>
+        <source>can&apos;t retrieve text id for action in definition block.</source>
+        <translation>numéro de texte de l&apos;action introuvable dans le bloc de définitions.</translation>
     </message>
     <message>
-        <source>can't retrive text id for action in definition block.</source>
-        <translation>numéro de texte de l'action introuvable dans le bloc de définitions.</translation>
+        <source>can&apos;t retrive text id for action in definition block.</source>
+        <translation>numéro de texte de l&apos;action introuvable dans le bloc de définitions.</translation>
     </message>
     <message>
-        <source>can't retrieve text id for synchronisation in definition block.</source>
+        <source>can&apos;t retrieve text id for synchronisation in definition block.</source>
         <translation>numéro de texte de la synchronisation introuvable dans le bloc de définitions.</translation>
     </message>
     <message>
-        <source>Unknown text codec '%1'</source>
+        <source>Unknown text codec &apos;%1&apos;</source>
         <comment>%1 is the text codec name read from traces</comment>
-        <translation>Codage de texte inconnu '%1'</translation>
+        <translation>Codage de texte inconnu &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>can't retrieve static text.</source>
+        <source>can&apos;t retrieve static text.</source>
         <translation>texte statique introuvable.</translation>
     </message>
     <message>
@@ -311,12 +311,12 @@
         <translation>le numéro de glyphe doit être un nombre.</translation>
     </message>
     <message>
-        <source>can't retrieve glyph model</source>
+        <source>can&apos;t retrieve glyph model</source>
         <translation>modèle de glyphe introuvable</translation>
     </message>
     <message>
-        <source>can't find instance for action.</source>
-        <translation>instance de l'action introuvable.</translation>
+        <source>can&apos;t find instance for action.</source>
+        <translation>instance de l&apos;action introuvable.</translation>
     </message>
     <message>
         <source>SA whitout instance: no synchronisation created.</source>
@@ -330,25 +330,25 @@
     <message>
         <source>instance %1 is destroyed at synchronisation time.</source>
         <comment>%1 is a number</comment>
-        <translation>l'instance %1 est détruite au moment de la synchronisation.</translation>
+        <translation>l&apos;instance %1 est détruite au moment de la synchronisation.</translation>
     </message>
     <message>
-        <source>tracomp:Error: can't open file "%1" for writing.
+        <source>tracomp:Error: can&apos;t open file &quot;%1&quot; for writing.
 </source>
         <comment>%1 is a file name</comment>
-        <translation>tracomp:Erreur : impossible d'ouvrir le fichier « %1 » en écriture.
+        <translation>tracomp:Erreur : impossible d&apos;ouvrir le fichier « %1 » en écriture.
 </translation>
     </message>
     <message>
-        <source>tracomp:Error: can't write file "%1": %2
+        <source>tracomp:Error: can&apos;t write file &quot;%1&quot;: %2
 </source>
         <comment>%1 is a file name, %2 the reason given by the system</comment>
-        <translation>tracomp:Erreur : impossible d'écrire le fichier « %1 » : %2
+        <translation>tracomp:Erreur : impossible d&apos;écrire le fichier « %1 » : %2
 </translation>
     </message>
     <message>
         <source>missing iteration into loop start statement.</source>
-        <translation>nombre d'itérations manquant dans le début de boucle.</translation>
+        <translation>nombre d&apos;itérations manquant dans le début de boucle.</translation>
     </message>
     <message>
         <source>loop statements nested deeper than %1 levels</source>
@@ -356,7 +356,7 @@
         <translation>instructions de boucle imbriquées sur plus de %1 niveaux</translation>
     </message>
     <message>
-        <source>can't found loop start for this end loop.</source>
+        <source>can&apos;t found loop start for this end loop.</source>
         <translation>aucun début de boucle pour cette fin de boucle.</translation>
     </message>
     <message>
@@ -373,30 +373,30 @@
     </message>
     <message>
         <source>wrong Thread state id format</source>
-        <translation>format de numéro d'état de thread incorrect</translation>
+        <translation>format de numéro d&apos;état de thread incorrect</translation>
     </message>
     <message>
         <source>wrong Thread priority format</source>
         <translation>format de priorité de thread incorrect</translation>
     </message>
     <message>
-        <source>can't retrieve thread model</source>
+        <source>can&apos;t retrieve thread model</source>
         <translation>modèle de thread introuvable</translation>
     </message>
     <message>
-        <source>can't read time.</source>
+        <source>can&apos;t read time.</source>
         <translation>impossible de lire le temps.</translation>
     </message>
     <message>
-        <source>can't read time step.</source>
+        <source>can&apos;t read time step.</source>
         <translation>impossible de lire le pas de temps.</translation>
     </message>
     <message>
-        <source>Can't read time unit.</source>
-        <translation>Impossible de lire l'unité de temps.</translation>
+        <source>Can&apos;t read time unit.</source>
+        <translation>Impossible de lire l&apos;unité de temps.</translation>
     </message>
     <message>
-        <source>can't read heap size.</source>
+        <source>can&apos;t read heap size.</source>
         <translation>impossible de lire la taille du tas.</translation>
     </message>
     <message>
@@ -424,32 +424,32 @@
         <translation>le code GS ne peut précéder le code GA</translation>
     </message>
     <message>
-        <source>can't retrieve dynamic instance (CI)</source>
+        <source>can&apos;t retrieve dynamic instance (CI)</source>
         <translation>instance dynamique introuvable (CI)</translation>
     </message>
     <message>
-        <source>can't retrieve static instance.</source>
+        <source>can&apos;t retrieve static instance.</source>
         <translation>instance statique introuvable.</translation>
     </message>
     <message>
-        <source>can't read message call identifier.</source>
-        <translation>impossible de lire l'identifiant de l'appel de message.</translation>
+        <source>can&apos;t read message call identifier.</source>
+        <translation>impossible de lire l&apos;identifiant de l&apos;appel de message.</translation>
     </message>
     <message>
-        <source>can't read static id of message call.</source>
-        <translation>impossible de lire le numéro statique de l'appel de message.</translation>
+        <source>can&apos;t read static id of message call.</source>
+        <translation>impossible de lire le numéro statique de l&apos;appel de message.</translation>
     </message>
     <message>
         <source>message call with out definition block.</source>
         <translation>appel de message sans bloc de définitions.</translation>
     </message>
     <message>
-        <source>message call id (%1) doesn't match any one in current definition block.</source>
+        <source>message call id (%1) doesn&apos;t match any one in current definition block.</source>
         <comment>%1 is a number</comment>
-        <translation>le numéro d'appel de message (%1) ne correspond à aucun du bloc de définitions courant.</translation>
+        <translation>le numéro d&apos;appel de message (%1) ne correspond à aucun du bloc de définitions courant.</translation>
     </message>
     <message>
-        <source>can't retrieve instance.</source>
+        <source>can&apos;t retrieve instance.</source>
         <translation>instance introuvable.</translation>
     </message>
     <message>
@@ -457,52 +457,52 @@
         <translation>aucun bloc de définitions à la lecture du message</translation>
     </message>
     <message>
-        <source>can't read static id of message
+        <source>can&apos;t read static id of message
 </source>
         <translation>impossible de lire le numéro statique du message
 </translation>
     </message>
     <message>
-        <source>can't read instance id of message target
+        <source>can&apos;t read instance id of message target
 </source>
-        <translation>impossible de lire le numéro d'instance de la cible du message
+        <translation>impossible de lire le numéro d&apos;instance de la cible du message
 </translation>
     </message>
     <message>
-        <source>can't read message name</source>
+        <source>can&apos;t read message name</source>
         <translation>impossible de lire le nom du message</translation>
     </message>
     <message>
         <source>message completion on a complete message.</source>
-        <translation>complément d'un message déjà complet.</translation>
+        <translation>complément d&apos;un message déjà complet.</translation>
     </message>
     <message>
         <source>message completion without model.</source>
         <translation>complément de message sans modèle.</translation>
     </message>
     <message>
-        <source>message completion model doesn't match call model.</source>
-        <translation>le modèle du complément ne correspond pas à celui de l'appel.</translation>
+        <source>message completion model doesn&apos;t match call model.</source>
+        <translation>le modèle du complément ne correspond pas à celui de l&apos;appel.</translation>
     </message>
     <message>
         <source>message completion without message call</source>
         <translation>complément de message sans appel de message</translation>
     </message>
     <message>
-        <source>message %1 doesn't match any model in definition block.</source>
+        <source>message %1 doesn&apos;t match any model in definition block.</source>
         <comment>%1 is a number</comment>
         <translation>le message %1 ne correspond à aucun modèle du bloc de définitions.</translation>
     </message>
     <message>
-        <source>can't found corresponding message for return.</source>
+        <source>can&apos;t found corresponding message for return.</source>
         <translation>aucun message correspondant au retour.</translation>
     </message>
     <message>
-        <source>can't read instance id.</source>
-        <translation>impossible de lire le numéro d'instance.</translation>
+        <source>can&apos;t read instance id.</source>
+        <translation>impossible de lire le numéro d&apos;instance.</translation>
     </message>
     <message>
-        <source>can't retrieve dynamic instance.</source>
+        <source>can&apos;t retrieve dynamic instance.</source>
         <translation>instance dynamique introuvable.</translation>
     </message>
     <message>
@@ -517,12 +517,12 @@
 Draw a part of the trace with --from N --count M.
 </source>
         <comment>%1 is the number of events asked for, %2 and %3 the limits</comment>
-        <translation>tdfview:Erreur : %1 événements, c'est trop pour une seule image (au plus %2 événements, %3 pixels de large ou de haut).
+        <translation>tdfview:Erreur : %1 événements, c&apos;est trop pour une seule image (au plus %2 événements, %3 pixels de large ou de haut).
 Dessinez une partie de la trace avec --from N --count M.
 </translation>
     </message>
     <message>
-        <source>Error: unknown diagram format "%1" (svg, plantuml or mermaid)
+        <source>Error: unknown diagram format &quot;%1&quot; (svg, plantuml or mermaid)
 </source>
         <comment>%1 is the word given after -f</comment>
         <translation>Erreur : format de diagramme inconnu « %1 » (svg, plantuml ou mermaid)
@@ -535,10 +535,10 @@ Dessinez une partie de la trace avec --from N --count M.
 </translation>
     </message>
     <message>
-        <source>Error: %1 needs a whole number of events, not "%2"
+        <source>Error: %1 needs a whole number of events, not &quot;%2&quot;
 </source>
         <comment>%1 is an option (--from or --count), %2 the word given</comment>
-        <translation>Erreur : %1 attend un nombre entier d'événements, pas « %2 »
+        <translation>Erreur : %1 attend un nombre entier d&apos;événements, pas « %2 »
 </translation>
     </message>
     <message>
@@ -551,10 +551,10 @@ Dessinez une partie de la trace avec --from N --count M.
 <context>
     <name>Internal Error</name>
     <message>
-        <source>Internal Error: unhandled 'opt_is' case (%1)
+        <source>Internal Error: unhandled &apos;opt_is&apos; case (%1)
 </source>
         <comment>%1 is a number</comment>
-        <translation>Erreur interne : cas 'opt_is' non traité (%1)
+        <translation>Erreur interne : cas &apos;opt_is&apos; non traité (%1)
 </translation>
     </message>
     <message>
@@ -584,7 +584,7 @@ Dessinez une partie de la trace avec --from N --count M.
     </message>
     <message>
         <source>invalid UTF-8</source>
-        <translation>de l'UTF-8 invalide</translation>
+        <translation>de l&apos;UTF-8 invalide</translation>
     </message>
     <message>
         <source>character U+%1</source>
@@ -603,7 +603,7 @@ Dessinez une partie de la trace avec --from N --count M.
     <message>
         <source>integer %1 is outside the 32-bit range</source>
         <comment>%1 is the integer as written in the file</comment>
-        <translation>l'entier %1 sort de l'intervalle des 32 bits</translation>
+        <translation>l&apos;entier %1 sort de l&apos;intervalle des 32 bits</translation>
     </message>
     <message>
         <source>a name</source>
@@ -619,36 +619,36 @@ Dessinez une partie de la trace avec --from N --count M.
         <translation>imbrication de plus de %1 niveaux</translation>
     </message>
     <message>
-        <source>'=' or '{'</source>
-        <translation>'=' ou '{'</translation>
+        <source>&apos;=&apos; or &apos;{&apos;</source>
+        <translation>&apos;=&apos; ou &apos;{&apos;</translation>
     </message>
     <message>
         <source>a value</source>
         <translation>une valeur</translation>
     </message>
     <message>
-        <source>a name or '}'</source>
-        <translation>un nom ou '}'</translation>
+        <source>a name or &apos;}&apos;</source>
+        <translation>un nom ou &apos;}&apos;</translation>
     </message>
     <message>
-        <source>a value or ')'</source>
-        <translation>une valeur ou ')'</translation>
+        <source>a value or &apos;)&apos;</source>
+        <translation>une valeur ou &apos;)&apos;</translation>
     </message>
     <message>
-        <source>',' or ')'</source>
-        <translation>',' ou ')'</translation>
+        <source>&apos;,&apos; or &apos;)&apos;</source>
+        <translation>&apos;,&apos; ou &apos;)&apos;</translation>
     </message>
     <message>
         <source>an integer</source>
         <translation>un entier</translation>
     </message>
     <message>
-        <source>include cycle: file "%1" is already being read</source>
+        <source>include cycle: file &quot;%1&quot; is already being read</source>
         <comment>%1 is a file name</comment>
         <translation>inclusion circulaire : le fichier « %1 » est déjà en cours de lecture</translation>
     </message>
     <message>
-        <source>can't read included file "%1"</source>
+        <source>can&apos;t read included file &quot;%1&quot;</source>
         <comment>%1 is a file name</comment>
         <translation>impossible de lire le fichier inclus « %1 »</translation>
     </message>
@@ -658,7 +658,7 @@ Dessinez une partie de la trace avec --from N --count M.
         <translation>%1 doit être %2</translation>
     </message>
     <message>
-        <source>%1 "%2" already defined.</source>
+        <source>%1 &quot;%2&quot; already defined.</source>
         <comment>%1 is a tag name, %2 the value</comment>
         <translation>%1 « %2 » déjà défini.</translation>
     </message>
@@ -684,21 +684,21 @@ Dessinez une partie de la trace avec --from N --count M.
     </message>
     <message>
         <source>tcf.control_flow must be FLAT or NESTED identifier.</source>
-        <translation>tcf.control_flow doit être l'identificateur FLAT ou NESTED.</translation>
+        <translation>tcf.control_flow doit être l&apos;identificateur FLAT ou NESTED.</translation>
     </message>
 </context>
 <context>
     <name>Load TDF</name>
     <message>
-        <source>Can't open file "%1"</source>
-        <translation>Impossible d'ouvrir le fichier « %1 »</translation>
+        <source>Can&apos;t open file &quot;%1&quot;</source>
+        <translation>Impossible d&apos;ouvrir le fichier « %1 »</translation>
     </message>
 </context>
 <context>
     <name>Naming</name>
     <message>
         <source>obj%1:?</source>
-        <comment>%1 is an occurence number, result is for modeless instance and it's displayed in trace viewer</comment>
+        <comment>%1 is an occurence number, result is for modeless instance and it&apos;s displayed in trace viewer</comment>
         <translation>obj%1:?</translation>
     </message>
     <message>
@@ -754,11 +754,11 @@ Dessinez une partie de la trace avec --from N --count M.
     </message>
     <message>
         <source>an identifier list</source>
-        <translation>une liste d'identificateurs</translation>
+        <translation>une liste d&apos;identificateurs</translation>
     </message>
     <message>
         <source>an identifier or an identifier list</source>
-        <translation>un identificateur ou une liste d'identificateurs</translation>
+        <translation>un identificateur ou une liste d&apos;identificateurs</translation>
     </message>
     <message>
         <source>an identifier</source>
@@ -797,7 +797,7 @@ Dessinez une partie de la trace avec --from N --count M.
     <message>
         <source> -l #:set maximum loop pattern length (default:100 objects)
 </source>
-        <translation> -l # : longueur maximale d'un motif de boucle (par défaut : 100 objets)
+        <translation> -l # : longueur maximale d&apos;un motif de boucle (par défaut : 100 objets)
 </translation>
     </message>
     <message>
@@ -817,7 +817,7 @@ Dessinez une partie de la trace avec --from N --count M.
       but might be ugly in case of read errors).
 </source>
         <translation> -vb : mode bavard avec barres de progression (utile pour les gros fichiers,
-      mais peu lisible en cas d'erreurs de lecture).
+      mais peu lisible en cas d&apos;erreurs de lecture).
 </translation>
     </message>
     <message>
@@ -829,7 +829,7 @@ Dessinez une partie de la trace avec --from N --count M.
     <message>
         <source> -h: print help usage.
 </source>
-        <translation> -h : afficher l'aide.
+        <translation> -h : afficher l&apos;aide.
 </translation>
     </message>
     <message>
@@ -872,14 +872,14 @@ Dessinez une partie de la trace avec --from N --count M.
     <message>
         <source> --count M: number of events to draw (default:up to the end of the trace).
 </source>
-        <translation> --count M : nombre d'événements dessinés (par défaut : jusqu'à la fin de la trace).
+        <translation> --count M : nombre d&apos;événements dessinés (par défaut : jusqu&apos;à la fin de la trace).
 </translation>
     </message>
 </context>
 <context>
     <name>Verbose Mode</name>
     <message>
-        <source>reading "%1" ...
+        <source>reading &quot;%1&quot; ...
 </source>
         <comment>%1 is a file name</comment>
         <translation>lecture de « %1 »...
@@ -912,7 +912,7 @@ longueur min.   : %4 objets
 </translation>
     </message>
     <message>
-        <source>writing "%1" ...
+        <source>writing &quot;%1&quot; ...
 </source>
         <comment>%1 is a file name</comment>
         <translation>écriture de « %1 »...
@@ -931,7 +931,7 @@ longueur min.   : %4 objets
     <message>
         <source>due to previous error, restart analyzing at this line (%1 lines skipped)</source>
         <comment>%1 is the number of line skipped</comment>
-        <translation>suite à l'erreur précédente, reprise de l'analyse à cette ligne (%1 lignes ignorées)</translation>
+        <translation>suite à l&apos;erreur précédente, reprise de l&apos;analyse à cette ligne (%1 lignes ignorées)</translation>
     </message>
     <message>
         <source>tracomp:%1:warning: file contains no TSF block.
@@ -942,19 +942,19 @@ longueur min.   : %4 objets
     </message>
     <message>
         <source>pending note while reading new one (ignore previous).</source>
-        <translation>note en attente lors de la lecture d'une nouvelle (la précédente est ignorée).</translation>
+        <translation>note en attente lors de la lecture d&apos;une nouvelle (la précédente est ignorée).</translation>
     </message>
     <message>
         <source>pending glyph while reading note (ignore glyph).</source>
-        <translation>glyphe en attente lors de la lecture d'une note (le glyphe est ignoré).</translation>
+        <translation>glyphe en attente lors de la lecture d&apos;une note (le glyphe est ignoré).</translation>
     </message>
     <message>
         <source>pending glyph while reading new one (ignore previous).</source>
-        <translation>glyphe en attente lors de la lecture d'un nouveau (le précédent est ignoré).</translation>
+        <translation>glyphe en attente lors de la lecture d&apos;un nouveau (le précédent est ignoré).</translation>
     </message>
     <message>
         <source>pending note while reading glyph (ignore note).</source>
-        <translation>note en attente lors de la lecture d'un glyphe (la note est ignorée).</translation>
+        <translation>note en attente lors de la lecture d&apos;un glyphe (la note est ignorée).</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,8 @@ QString productTitle() { return QCoreApplication::translate("KORVIdent", "Quillo
 
 QString toolTitle() { return QCoreApplication::translate("KORVIdent", "tracomp"); }
 
+QString viewerTitle() { return QCoreApplication::translate("KORVIdent", "tdfview"); }
+
 QString legalNoticeFirst() {
     return QCoreApplication::translate("KORVIdent", "Copyright (c) 2026 the tracomp developers.");
 }

@@ -6,5 +6,6 @@
 
 QString productTitle();
 QString toolTitle();
+QString viewerTitle();
 QString legalNoticeFirst();
 QString legalNoticeSecond();

@@ -20,9 +20,11 @@ bool endsWithCaseless(const QByteArray& word, const char* suffix) {
     return word.right(4).toLower() == QByteArray(suffix);
 }
 
-QString fileName(const QByteArray& word) { return QString::fromLocal8Bit(word); }
+QString fileName(const QByteArray& word) {
+    return QString::fromLocal8Bit(word);
+}
 
-}  // namespace
+} // namespace
 
 TracompOptions::TracompOptions(const char* programName) : Options(programName) {}
 
@@ -89,8 +91,7 @@ void TracompOptions::addFile(const QByteArray& word) {
     } else if (endsWithCaseless(word, ".tsf")) {
         tsfFiles.push_back(word);
     } else {
-        fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n",
-                                         "%1 is a file name")
+        fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n", "%1 is a file name")
                  .arg(fileName(word)));
     }
 }
@@ -114,14 +115,17 @@ void TracompOptions::usage() {
                             "[-fopt <file>]\n",
                             "command line description"));
     err << "\n";
-    writeLocal8Bit(err, QCoreApplication::translate(
-                            "Usage", " <file>: tcf, tsf or tdf file depending on file extension.\n"));
-    writeLocal8Bit(err, QCoreApplication::translate(
-                            "Usage", " -o file.tdf: set the generated file name (default:no output)\n"));
-    writeLocal8Bit(err, QCoreApplication::translate(
-                            "Usage", " -l #:set maximum loop pattern length (default:100 objects)\n"));
-    writeLocal8Bit(err, QCoreApplication::translate(
-                            "Usage", " -C: compact tdf only (no loop detection).\n"));
+    writeLocal8Bit(err,
+                   QCoreApplication::translate(
+                       "Usage", " <file>: tcf, tsf or tdf file depending on file extension.\n"));
+    writeLocal8Bit(err,
+                   QCoreApplication::translate(
+                       "Usage", " -o file.tdf: set the generated file name (default:no output)\n"));
+    writeLocal8Bit(err,
+                   QCoreApplication::translate(
+                       "Usage", " -l #:set maximum loop pattern length (default:100 objects)\n"));
+    writeLocal8Bit(
+        err, QCoreApplication::translate("Usage", " -C: compact tdf only (no loop detection).\n"));
     writeLocal8Bit(err, QCoreApplication::translate("Usage", " -v: verbose mode.\n"));
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage",
@@ -139,8 +143,9 @@ void TracompOptions::usage() {
     exitRun(1);
 }
 
-void printVersion() {
-    writeLocal8Bit(consoleErr(), QCoreApplication::translate("tracomp", "\n%1 %2 %3\n%4 %5\n")
-                                     .arg(productTitle(), toolTitle(), QString(TRACOMP_VERSION),
-                                          legalNoticeFirst(), legalNoticeSecond()));
+void printVersion(const QString& tool) {
+    writeLocal8Bit(consoleErr(),
+                   QCoreApplication::translate("tracomp", "\n%1 %2 %3\n%4 %5\n")
+                       .arg(productTitle(), tool.isNull() ? toolTitle() : tool,
+                            QString(TRACOMP_VERSION), legalNoticeFirst(), legalNoticeSecond()));
 }

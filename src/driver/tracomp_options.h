@@ -34,5 +34,6 @@ private:
     void addFile(const QByteArray& word);
 };
 
-// Writes the version text on the standard error stream.
-void printVersion();
+// Writes the version text on the standard error stream, naming the tool by its title (tracomp's
+// when none is given).
+void printVersion(const QString& tool = QString());

@@ -4,6 +4,8 @@
 // catalogue entries translate them; only the words of the diagram have texts of their own.
 #include "tdfview_options.h"
 
+#include "korvident.h"
+
 #include "console.h"
 #include "exit.h"
 #include "tracomp_options.h"
@@ -56,7 +58,7 @@ void TdfviewOptions::parseArgument(const QByteArray& word) {
         } else if (word == "-fopt") {
             opt_is = OptionFile;
         } else if (word == "-version") {
-            printVersion();
+            printVersion(viewerTitle());
             exitRun(1);
         } else {
             addFile(word);
@@ -192,6 +194,6 @@ void TdfviewOptions::usage() {
     writeLocal8Bit(err, QCoreApplication::translate("Usage", " -h: print help usage.\n"));
     writeLocal8Bit(err, QCoreApplication::translate("Usage", " -version: print version number.\n"));
     err << "\n";
-    printVersion();
+    printVersion(viewerTitle());
     exitRun(1);
 }
