@@ -38,10 +38,8 @@ public:
         }
         const std::size_t blockSize = classOf(size) * granularity;
         if (static_cast<std::size_t>(sizeClass.end - sizeClass.next) < blockSize) {
-            // Populated at once: one call maps the whole chunk, where touching it page by page
-            // would take a fault per page.
             void* memory = mmap(nullptr, chunkSize, PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (memory == MAP_FAILED)
                 throw std::bad_alloc();
             char* chunk = static_cast<char*>(memory);

@@ -149,7 +149,7 @@ void TDFLoader::statementMC(LineCursor& cursor) {
     TDFMessageCall* call = getFactory()->createMessageCall();
     call->callId = static_cast<int>(callId);
     call->message = message;
-    message->call = call;
+    message->setCall(call);
     message->pending = true;
 
     appendObject(call);
@@ -356,12 +356,13 @@ void TDFLoader::statementDI(LineCursor& cursor) {
     // The return of the destructor call; it need not belong to the deleted instance.
     TDFMessageReturn* destructorReturn = nullptr;
     if (modelGiven) {
-        for (auto it = returnList.rbegin(); it != returnList.rend(); ++it) {
-            const TDFMessage* message = (*it)->message;
-            if ((*it)->deletion || !message || !message->model ||
+        for (size_t i = returnList.size(); i-- > 0;) {
+            TDFMessageReturn* candidate = returnList[i];
+            const TDFMessage* message = candidate->message;
+            if (candidate->deletion || !message || !message->model ||
                 message->model->id != static_cast<int>(modelId))
                 continue;
-            destructorReturn = *it;
+            destructorReturn = candidate;
             break;
         }
     }

@@ -124,6 +124,13 @@ void TDFObject::setLink(const QString& link) {
         extras().link = link;
 }
 
+void TDFObject::storeCall(TDFMessageCall* call) {
+    if (extras_ || call)
+        extras().call = call;
+}
+
+void TDFMessage::setCall(TDFMessageCall* call) { storeCall(call); }
+
 void TDFObject::setNote(TDFNote* note) {
     if (extras_ || note)
         extras().note = note;
@@ -262,7 +269,7 @@ TDFTriggerStop* TDFTriggerStop::toTriggerStop() {
 
 // The most numerous objects of a trace; their size decides the memory of a run.
 #if defined(__x86_64__)
-static_assert(sizeof(TDFMessage) <= 88, "TDFMessage grew beyond 88 bytes");
+static_assert(sizeof(TDFMessage) <= 80, "TDFMessage grew beyond 80 bytes");
 static_assert(sizeof(TDFMessageReturn) <= 56, "TDFMessageReturn grew beyond 56 bytes");
 static_assert(sizeof(TDFInstance) <= 80, "TDFInstance grew beyond 80 bytes");
 #endif

@@ -139,6 +139,8 @@ class TDFObject : public TDFCast {
         QString link;
         TDFNote* note = nullptr;
         TDFGlyph* glyph = nullptr;
+        // Of a message only: the call that opened it (rare: most messages are plain).
+        TDFMessageCall* call = nullptr;
     };
     std::unique_ptr<Extras> extras_;
 
@@ -185,6 +187,9 @@ protected:
     explicit TDFObject(int kind);
     // The plain store behind setText, for the overrides that add to it.
     void storeText(const QString& text);
+    // A message's call, kept in the record of rarely set fields.
+    TDFMessageCall* extrasCall() const { return extras_ ? extras_->call : nullptr; }
+    void storeCall(TDFMessageCall* call);
 
 private:
     static const QString& nullString();
@@ -209,8 +214,12 @@ public:
     TDFInstance* target = nullptr;
     TDFDBMessage* model = nullptr;
     TDFMessageReturn* messageReturn = nullptr;
-    TDFMessageCall* call = nullptr;
     TDFThread* thread = nullptr;
+
+    // The asynchronous call statement that opened the message, or null. Kept with the rarely
+    // set fields: a trace holds millions of messages and few calls.
+    TDFMessageCall* call() const { return extrasCall(); }
+    void setCall(TDFMessageCall* call);
 
 private:
     friend class TDFFactory;

@@ -51,14 +51,14 @@ void TDFMessage::write(TDFWriter& writer) {
     writer.writeGlyph(glyph(), block);
     writer.writeLink(this);
     // The message of a call takes its style from the call statement (see there).
-    if (!call)
+    if (!call())
         writer.writeStyle(this, block);
     writer.selectBlock(block);
     out << "ME ";
     writer.writeNumber(modelNumber(this));
     out.put(' ');
     writer.writeNumber(instanceNumber(target));
-    if (call) {
+    if (const TDFMessageCall* call = this->call()) {
         out.put(' ');
         out.writeUnsigned(static_cast<uint32_t>(call->callId));
     }

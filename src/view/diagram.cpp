@@ -234,8 +234,8 @@ private:
         event.from = participant(message->source);
         event.to = participant(message->target);
         event.text = messageLabel(message);
-        if (message->call)
-            event.text += QStringLiteral(" #%1").arg(message->call->callId);
+        if (message->call())
+            event.text += QStringLiteral(" #%1").arg(message->call()->callId);
         event.style = resolve(message->effectiveStyle(), DEFAULT_STYLE_MESSAGE_BODY);
         event.thread = threadColour(message->thread);
         event.activates = event.to != noParticipant;

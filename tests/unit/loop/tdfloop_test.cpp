@@ -76,7 +76,7 @@ public:
         TDFMessageCall* call = keep(factory().createMessageCall());
         call->message = message;
         if (message)
-            message->call = call;
+            message->setCall(call);
         return call;
     }
 

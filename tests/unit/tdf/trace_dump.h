@@ -75,8 +75,8 @@ public:
             const TDFMessage* m = object->toMessage();
             out << " model=" << (m->model ? std::to_string(m->model->id) : "none");
             out << " from=" << ref(m->source) << " to=" << ref(m->target);
-            if (m->call)
-                out << " call=" << ref(m->call);
+            if (m->call())
+                out << " call=" << ref(m->call());
             if (!m->pending)
                 out << " complete";
             if (m->messageReturn)
