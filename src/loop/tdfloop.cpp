@@ -12,7 +12,9 @@
 // before its own statement, so a loop that counted it among its iterations would write it
 // twice. Nor does a message or return that carries a glyph: it writes its glyph before its own
 // statement, and the glyph object comes after it in the trace, so a loop whose newest copy ended
-// with it would give the glyph to every iteration.
+// with it would give the glyph to every iteration. Nor do asynchronous calls and the messages
+// that complete them: the completion names the call's number, and a loop keeps one number for
+// all its iterations.
 #include "tdfloop.h"
 
 #include "console.h"
@@ -74,6 +76,18 @@ bool sameInstanceLists(const TDFSynchronisation* a, const TDFSynchronisation* b)
     return countA == 0 || *a->instances == *b->instances;
 }
 
+// Two notes decorate the same kind of object, and the same lifeline when on one. A note on a
+// lifeline is written with that lifeline's number and one on a message by the message itself,
+// so a loop keeping either of two such notes would move the other to its lifeline, or write it
+// twice.
+bool sameAttachment(const TDFNote* a, const TDFNote* b) {
+    const TDFObject* onA = a->attachedTo;
+    const TDFObject* onB = b->attachedTo;
+    if (!onA || !onB)
+        return !onA && !onB;
+    return onA->kind == onB->kind && (onA->kind != TDF_INSTANCE || onA == onB);
+}
+
 // The identities that the kind compares: the records pointed to, counts and lists. False for
 // the kinds that never compare equal.
 bool sameIdentities(const TDFObject* a, const TDFObject* b) {
@@ -81,13 +95,19 @@ bool sameIdentities(const TDFObject* a, const TDFObject* b) {
     case TDF_MESSAGE: {
         const TDFMessage* ma = as<TDFMessage>(a);
         const TDFMessage* mb = as<TDFMessage>(b);
+        // A message that completes a call names that call's number, which a loop would repeat.
         return ma->model == mb->model && ma->source == mb->source && ma->target == mb->target &&
-               !createdItsTarget(ma) && !createdItsTarget(mb);
+               !createdItsTarget(ma) && !createdItsTarget(mb) && !ma->call() && !mb->call();
     }
     case TDF_MESSAGE_CALL:
+        // A call is completed later by a message statement naming its number; a loop around
+        // calls would keep one number for all its iterations, and the completions could not
+        // find theirs again when the output is read back.
+        return false;
     case TDF_MESSAGE_RETURN:
+        return true; // decided by their messages
     case TDF_NOTE:
-        return true; // decided by their messages or texts
+        return sameAttachment(as<TDFNote>(a), as<TDFNote>(b));
     case TDF_SYNCHRONISATION:
         return sameInstanceLists(as<TDFSynchronisation>(a), as<TDFSynchronisation>(b));
     case TDF_ACTION:
@@ -184,19 +204,15 @@ std::uint32_t objectHash(const TDFObject* object) {
     switch (object->kind) {
     case TDF_MESSAGE: {
         const TDFMessage* message = as<TDFMessage>(object);
-        if (createdItsTarget(message))
+        if (createdItsTarget(message) || message->call())
             return 0;
         hash.add(message->model);
         hash.add(message->source);
         hash.add(message->target);
         break;
     }
-    case TDF_MESSAGE_CALL:
     case TDF_MESSAGE_RETURN: {
-        const TDFMessage* message = object->kind == TDF_MESSAGE_CALL
-                                        ? as<TDFMessageCall>(object)->message
-                                        : as<TDFMessageReturn>(object)->message;
-        const std::uint32_t messageHash = objectHash(message);
+        const std::uint32_t messageHash = objectHash(as<TDFMessageReturn>(object)->message);
         if (messageHash == 0)
             return 0;
         hash.add(messageHash);

@@ -346,10 +346,13 @@ const EqualCase kEqualCases[] = {
         y->target->creationMessage = y; return {x, y}; }, false},
 
     // Calls and returns, through their messages.
+    // Calls never: the completions name the call numbers, which a loop would repeat.
     {"calls of equal messages", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
         auto [x, y] = twoMessages(o);
-        TDFMessageCall* cx = o.callOf(x); TDFMessageCall* cy = o.callOf(y);
-        cx->callId = 1; cy->callId = 2; return {cx, cy}; }, true},
+        return {o.callOf(x), o.callOf(y)}; }, false},
+    {"messages that complete calls", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
+        auto [x, y] = twoMessages(o);
+        o.callOf(x); o.callOf(y); return {x, y}; }, false},
     {"calls of different messages", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
         auto [x, y] = twoMessages(o);
         y->model = o.model(6); return {o.callOf(x), o.callOf(y)}; }, false},
