@@ -359,7 +359,7 @@ void TDFLoader::statementDI(LineCursor& cursor) {
         for (size_t i = returnList.size(); i-- > 0;) {
             TDFMessageReturn* candidate = returnList[i];
             const TDFMessage* message = candidate->message;
-            if (candidate->deletion || !message || !message->model ||
+            if (candidate->deletion() || !message || !message->model ||
                 message->model->id != static_cast<int>(modelId))
                 continue;
             destructorReturn = candidate;
@@ -377,7 +377,7 @@ void TDFLoader::statementDI(LineCursor& cursor) {
     instance->deletion = deletion;
     if (destructorReturn) {
         deletion->messageReturn = destructorReturn;
-        destructorReturn->deletion = deletion;
+        destructorReturn->setDeletion(deletion);
     }
     TDFNote* note = pendingNote;
     pendingNote = nullptr;

@@ -131,6 +131,11 @@ void TDFObject::storeCall(TDFMessageCall* call) {
 
 void TDFMessage::setCall(TDFMessageCall* call) { storeCall(call); }
 
+void TDFObject::storeDeletion(TDFInstanceDelete* deletion) {
+    if (extras_ || deletion)
+        extras().deletion = deletion;
+}
+
 void TDFObject::setNote(TDFNote* note) {
     if (extras_ || note)
         extras().note = note;
@@ -270,7 +275,7 @@ TDFTriggerStop* TDFTriggerStop::toTriggerStop() {
 // The most numerous objects of a trace; their size decides the memory of a run.
 #if defined(__x86_64__)
 static_assert(sizeof(TDFMessage) <= 80, "TDFMessage grew beyond 80 bytes");
-static_assert(sizeof(TDFMessageReturn) <= 56, "TDFMessageReturn grew beyond 56 bytes");
+static_assert(sizeof(TDFMessageReturn) <= 48, "TDFMessageReturn grew beyond 48 bytes");
 static_assert(sizeof(TDFInstance) <= 80, "TDFInstance grew beyond 80 bytes");
 #endif
 

@@ -139,8 +139,12 @@ class TDFObject : public TDFCast {
         QString link;
         TDFNote* note = nullptr;
         TDFGlyph* glyph = nullptr;
-        // Of a message only: the call that opened it (rare: most messages are plain).
-        TDFMessageCall* call = nullptr;
+        // Rare links of two classes, which never meet in one object: the call that opened a
+        // message, and the deletion that named a return as its destructor's.
+        union {
+            TDFMessageCall* call = nullptr;
+            TDFInstanceDelete* deletion;
+        };
     };
     std::unique_ptr<Extras> extras_;
 
@@ -187,9 +191,11 @@ protected:
     explicit TDFObject(int kind);
     // The plain store behind setText, for the overrides that add to it.
     void storeText(const QString& text);
-    // A message's call, kept in the record of rarely set fields.
+    // A message's call and a return's deletion, kept in the record of rarely set fields.
     TDFMessageCall* extrasCall() const { return extras_ ? extras_->call : nullptr; }
     void storeCall(TDFMessageCall* call);
+    TDFInstanceDelete* extrasDeletion() const { return extras_ ? extras_->deletion : nullptr; }
+    void storeDeletion(TDFInstanceDelete* deletion);
 
 private:
     static const QString& nullString();
@@ -248,8 +254,10 @@ public:
     void write(TDFWriter& writer) override;
 
     TDFMessage* message = nullptr;
-    // The deletion that named this return as its destructor return.
-    TDFInstanceDelete* deletion = nullptr;
+    // The deletion that named this return as its destructor return, or null; kept with the
+    // rarely set fields.
+    TDFInstanceDelete* deletion() const { return extrasDeletion(); }
+    void setDeletion(TDFInstanceDelete* deletion) { storeDeletion(deletion); }
 
 private:
     friend class TDFFactory;

@@ -99,8 +99,8 @@ public:
         case TDF_MESSAGE_RETURN: {
             const TDFMessageReturn* r = object->toMessageReturn();
             out << " of=" << ref(r->message);
-            if (r->deletion)
-                out << " deletion=" << ref(r->deletion);
+            if (r->deletion())
+                out << " deletion=" << ref(r->deletion());
             break;
         }
         case TDF_INSTANCE_DELETE: {
