@@ -8,11 +8,14 @@
 #endif
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t blockSize = 1 << 20;
+constexpr size_t releaseStep = 8 << 20;
 
 // The first line feed in [p, end), or null. Trace lines are short, so this is inline and
 // looks at sixteen bytes at a time rather than calling a library scan per line.
@@ -44,20 +47,49 @@ bool LineReader::open(const QString& path) {
     fd_ = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
         return false;
-    buffer_.resize(blockSize);
     start_ = size_ = 0;
+    released_ = 0;
     eof_ = false;
     consumed_ = 0;
+    struct stat status;
+    if (fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        void* memory = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE,
+                            fd_, 0);
+        if (memory != MAP_FAILED) {
+            madvise(memory, static_cast<size_t>(status.st_size), MADV_SEQUENTIAL);
+            mapped_ = static_cast<const char*>(memory);
+            mappedSize_ = static_cast<size_t>(status.st_size);
+            size_ = mappedSize_;
+            eof_ = true;
+            return true;
+        }
+    }
+    buffer_.resize(blockSize);
     return true;
 }
 
 void LineReader::close() {
+    if (mapped_)
+        munmap(const_cast<char*>(mapped_), mappedSize_);
+    mapped_ = nullptr;
+    mappedSize_ = 0;
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
 }
 
 // Moves the unread rest to the front and reads more behind it; false when nothing was added.
+// Gives the pages already read back: the mapping would otherwise keep the whole file resident
+// beside the trace built from it.
+void LineReader::releaseConsumed() {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t upTo = start_ / page * page;
+    if (upTo <= released_)
+        return;
+    madvise(const_cast<char*>(mapped_) + released_, upTo - released_, MADV_DONTNEED);
+    released_ = upTo;
+}
+
 bool LineReader::fill() {
     if (eof_ || fd_ < 0)
         return false;
@@ -85,7 +117,7 @@ bool LineReader::fill() {
 bool LineReader::next(const char*& begin, const char*& end) {
     size_t searchFrom = start_;
     for (;;) {
-        const char* data = buffer_.data();
+        const char* data = mapped_ ? mapped_ : buffer_.data();
         const char* lf = size_ > searchFrom ? findLineFeed(data + searchFrom, data + size_) : nullptr;
         if (lf) {
             const size_t at = static_cast<size_t>(lf - data);
@@ -95,14 +127,17 @@ bool LineReader::next(const char*& begin, const char*& end) {
                 --end;
             consumed_ += at + 1 - start_;
             start_ = at + 1;
+            if (mapped_ && start_ - released_ >= releaseStep)
+                releaseConsumed();
             return true;
         }
         const size_t scanned = size_ - start_;
         if (!fill()) {
             if (start_ == size_)
                 return false;
-            begin = buffer_.data() + start_;
-            end = buffer_.data() + size_;
+            const char* data = mapped_ ? mapped_ : buffer_.data();
+            begin = data + start_;
+            end = data + size_;
             consumed_ += size_ - start_;
             start_ = size_;
             return true;

@@ -1,8 +1,9 @@
-// Reads a text file line by line, through one large buffer.
+// Reads a text file line by line.
 //
-// Traces are read at the speed of the disk: the file is read in large blocks and the lines are
-// handed out as views into the buffer, without copying and without a length limit (a long line
-// is kept whole, growing the buffer as needed). The line feed ends a line; a carriage return
+// Traces are read at the speed of the disk: a regular file is mapped into memory and its lines
+// are handed out as views into the mapping, with no copy at all; anything else (a pipe, a
+// device) is read in large blocks into a buffer. Either way there is no length limit: a long
+// line is kept whole. The line feed ends a line; a carriage return
 // right before it belongs to the line end. A last line without a line feed is a line too.
 #pragma once
 
@@ -34,6 +35,11 @@ private:
     bool fill();
 
     int fd_ = -1;
+    // The whole file when it could be mapped; buffer_ stays unused then.
+    const char* mapped_ = nullptr;
+    size_t mappedSize_ = 0;
+    size_t released_ = 0;  // the mapped bytes before this are given back
+    void releaseConsumed();
     std::vector<char> buffer_;
     size_t start_ = 0; // first byte not yet handed out
     size_t size_ = 0;  // bytes held in the buffer
