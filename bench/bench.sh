@@ -49,7 +49,8 @@ while [ $# -gt 0 ]; do
     shift
 done
 build=${build:-$top/build-bench}
-real=/work/shared/traces/lua-bench-1m
+# The real trace beside the repository, or where TRACOMP_REAL_TRACE says.
+real=${TRACOMP_REAL_TRACE:-$top/../shared/traces/lua-bench-1m}
 references=$top/bench/reference/outputs.sha256
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACOMP_SANITIZE=OFF \

@@ -5,15 +5,19 @@
 namespace {
 std::ostream* outStream = nullptr;
 std::ostream* errStream = nullptr;
-}  // namespace
+} // namespace
 
 void writeLocal8Bit(std::ostream& stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
     stream.write(bytes.constData(), bytes.size());
 }
 
-std::ostream& consoleOut() { return outStream ? *outStream : std::cout; }
-std::ostream& consoleErr() { return errStream ? *errStream : std::cerr; }
+std::ostream& consoleOut() {
+    return outStream ? *outStream : std::cout;
+}
+std::ostream& consoleErr() {
+    return errStream ? *errStream : std::cerr;
+}
 
 ConsoleCapture::ConsoleCapture(std::ostream& out, std::ostream& err)
     : previousOut_(outStream), previousErr_(errStream) {

@@ -32,15 +32,19 @@ void report(const char* severity, const QString& message, const QString& fileNam
     diagnosticStream() << text;
 }
 
-}  // namespace
+} // namespace
 
-std::ostream& diagnosticStream() { return currentStream ? *currentStream : std::cerr; }
+std::ostream& diagnosticStream() {
+    return currentStream ? *currentStream : std::cerr;
+}
 
 DiagnosticCapture::DiagnosticCapture(std::ostream& stream) : previous_(currentStream) {
     currentStream = &stream;
 }
 
-DiagnosticCapture::~DiagnosticCapture() { currentStream = previous_; }
+DiagnosticCapture::~DiagnosticCapture() {
+    currentStream = previous_;
+}
 
 void reportError(const QString& message, const QString& fileName, int line, int column) {
     ++errorCount;

@@ -9,4 +9,6 @@ struct RunExit {
     int status;
 };
 
-[[noreturn]] inline void exitRun(int status) { throw RunExit{status}; }
+[[noreturn]] inline void exitRun(int status) {
+    throw RunExit{status};
+}

@@ -2,11 +2,17 @@
 
 #include <QCoreApplication>
 
-QString productTitle() { return QCoreApplication::translate("KORVIdent", "Quillon Trace Tools"); }
+QString productTitle() {
+    return QCoreApplication::translate("KORVIdent", "Quillon Trace Tools");
+}
 
-QString toolTitle() { return QCoreApplication::translate("KORVIdent", "tracomp"); }
+QString toolTitle() {
+    return QCoreApplication::translate("KORVIdent", "tracomp");
+}
 
-QString viewerTitle() { return QCoreApplication::translate("KORVIdent", "tdfview"); }
+QString viewerTitle() {
+    return QCoreApplication::translate("KORVIdent", "tdfview");
+}
 
 QString legalNoticeFirst() {
     return QCoreApplication::translate("KORVIdent", "Copyright (c) 2026 the tracomp developers.");

@@ -11,7 +11,9 @@
 
 Options::Options(const char* programName) : programName(programName) {}
 
-Options::~Options() { opt_is = 0; }
+Options::~Options() {
+    opt_is = 0;
+}
 
 Options::Context Options::saveContext() const {
     return Context{optionFileName_, optionFileLine_, opt_is};
@@ -39,8 +41,8 @@ void Options::printMessage(std::ostream& stream, const QString& message) const {
     if (programName)
         text = QString::fromLocal8Bit(programName) + ":";
     if (!optionFileName_.isNull())
-        text += QString::fromLocal8Bit(optionFileName_) + ":" + QString::number(optionFileLine_) +
-                ":";
+        text +=
+            QString::fromLocal8Bit(optionFileName_) + ":" + QString::number(optionFileLine_) + ":";
     writeLocal8Bit(stream, text + message);
 }
 

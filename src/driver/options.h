@@ -55,7 +55,7 @@ protected:
 
 private:
     struct Context {
-        QByteArray fileName;  // null outside option files
+        QByteArray fileName; // null outside option files
         int line = 0;
         int optIs = 0;
     };

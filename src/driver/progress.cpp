@@ -15,7 +15,8 @@ void ProgressBar::update(std::uint64_t v) {
     if (total == 0)
         return;
     value = v < total ? v : total;
-    const int percent = static_cast<int>(static_cast<float>(value) / static_cast<float>(total) * 100);
+    const int percent =
+        static_cast<int>(static_cast<float>(value) / static_cast<float>(total) * 100);
     if (percent == lastPercent)
         return;
     lastPercent = percent;

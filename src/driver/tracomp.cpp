@@ -10,13 +10,13 @@
 #include "catalogue.h"
 #include "console.h"
 #include "exit.h"
+#include "outputfile.h"
 #include "progress.h"
 #include "tdfloader.h"
 #include "tdfloop.h"
 #include "tdfobject.h"
 #include "tdfwrt.h"
 #include "traceinput.h"
-#include "traceoutput.h"
 #include "tracomp_options.h"
 
 #include <QCoreApplication>
@@ -81,26 +81,13 @@ private:
     void writeOutput() {
         if (options_.outputFile.isNull())
             return;
-        const QString name = fileArgument(options_.outputFile);
-        FileTraceOutput output;
-        if (!output.open(name))
-            failRun(QCoreApplication::translate(
-                        "Error", "tracomp:Error: can't open file \"%1\" for writing.\n",
-                        "%1 is a file name")
-                        .arg(name));
-        verbose(options_, QCoreApplication::translate("Verbose Mode", "writing \"%1\" ...\n",
-                                                      "%1 is a file name")
-                              .arg(name));
-        TDFWriter writer(output);
+        OutputFile output(fileArgument(options_.outputFile), options_.verbose);
+        TDFWriter writer(output.stream());
         if (options_.compact)
             writeCompact(writer);
         else
             detection_->write(writer, options_.progress);
-        if (!output.commit())
-            failRun(
-                QCoreApplication::translate("Error", "tracomp:Error: can't write file \"%1\": %2\n",
-                                            "%1 is a file name, %2 the reason given by the system")
-                    .arg(name, output.errorString()));
+        output.commit();
     }
 
     // Every object of the trace in reading order.

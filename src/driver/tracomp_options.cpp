@@ -16,17 +16,9 @@ namespace {
 
 enum NextWord { OptionOrFile = 0, OutputFile = 1, PatternLength = 2, OptionFile = 3 };
 
-bool endsWithCaseless(const QByteArray& word, const char* suffix) {
-    return word.right(4).toLower() == QByteArray(suffix);
-}
-
-QString fileName(const QByteArray& word) {
-    return QString::fromLocal8Bit(word);
-}
-
 } // namespace
 
-TracompOptions::TracompOptions(const char* programName) : Options(programName) {}
+TracompOptions::TracompOptions(const char* programName) : InputFileOptions(programName) {}
 
 void TracompOptions::parseArgument(const QByteArray& word) {
     switch (opt_is) {
@@ -75,36 +67,8 @@ void TracompOptions::parseArgument(const QByteArray& word) {
     }
 }
 
-void TracompOptions::addFile(const QByteArray& word) {
-    if (word.size() < 5)
-        fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n",
-                                         "%1 is the file name")
-                 .arg(fileName(word)));
-    if (endsWithCaseless(word, ".tcf")) {
-        if (!tcfFile.isNull())
-            fail(QCoreApplication::translate("Error", "Error: TCF file name already defined\n"));
-        tcfFile = word;
-    } else if (endsWithCaseless(word, ".tdf")) {
-        if (!tdfFile.isNull())
-            fail(QCoreApplication::translate("Error", "Error: TDF file name already defined\n"));
-        tdfFile = word;
-    } else if (endsWithCaseless(word, ".tsf")) {
-        tsfFiles.push_back(word);
-    } else {
-        fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n", "%1 is a file name")
-                 .arg(fileName(word)));
-    }
-}
-
 void TracompOptions::checkArguments() {
-    if (opt_is != OptionOrFile)
-        fail(QCoreApplication::translate("Error", "Error: missing argument for last option\n"));
-    if (tcfFile.isNull())
-        fail(QCoreApplication::translate("Error", "Error: TCF file must be defined.\n"));
-    if (tsfFiles.empty())
-        fail(QCoreApplication::translate("Error", "Error: TSF file(s) must be defined.\n"));
-    if (tdfFile.isNull())
-        fail(QCoreApplication::translate("Error", "Error: TDF file must be defined.\n"));
+    checkInputFiles();
 }
 
 void TracompOptions::usage() {

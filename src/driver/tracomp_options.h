@@ -5,13 +5,13 @@
 // byte for byte as they were given.
 #pragma once
 
-#include "options.h"
+#include "inputoptions.h"
 
 #include <QByteArray>
 
 #include <vector>
 
-class TracompOptions : public Options {
+class TracompOptions : public InputFileOptions {
 public:
     explicit TracompOptions(const char* programName);
 
@@ -21,17 +21,11 @@ public:
     void parseArgument(const QByteArray& word) override;
     void checkArguments() override;
 
-    QByteArray tcfFile;     // null when not given
-    QByteArray tdfFile;     // null when not given
-    QByteArray outputFile;  // null when not given
-    std::vector<QByteArray> tsfFiles;
+    QByteArray outputFile; // null when not given
     int maxPatternLength = 100;
     bool verbose = false;
     bool progress = false;
     bool compact = false;
-
-private:
-    void addFile(const QByteArray& word);
 };
 
 // Writes the version text on the standard error stream, naming the tool by its title (tracomp's

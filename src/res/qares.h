@@ -122,8 +122,7 @@ private:
     QARes* first_ = nullptr;
 };
 
-template <typename T>
-class QAResSingle : public QARes {
+template <typename T> class QAResSingle : public QARes {
 public:
     const T& value() const { return value_; }
 

@@ -54,7 +54,7 @@ void fillLowestMarker(QString& text, const QString& value) {
     text = result;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<TCFNaming> TCFNaming::fromList(QAResList* list, const QString& key) {
     auto naming = std::make_unique<TCFNaming>();
@@ -74,9 +74,8 @@ std::unique_ptr<TCFNaming> TCFNaming::fromList(QAResList* list, const QString& k
                     found = &keyword;
             }
             if (!found) {
-                reportError(QCoreApplication::translate("Load TCF",
-                                                        "unknown identifier into %1 list",
-                                                        "%1 is a list name")
+                reportError(QCoreApplication::translate(
+                                "Load TCF", "unknown identifier into %1 list", "%1 is a list name")
                                 .arg(key),
                             element->srcFileName(), element->line(), element->column());
                 return nullptr;

@@ -17,7 +17,7 @@ public:
     enum ArgumentKind { LITERAL, D_OCCURENCE, STATIC_NAME, LOOP_ID, LOOP_REPEAT, LOOP_NUMBER };
     struct Argument {
         ArgumentKind kind;
-        QString literal;  // for LITERAL only
+        QString literal; // for LITERAL only
     };
 
     // Builds a naming from a list node; key is the list's dotted key for diagnostics
@@ -30,7 +30,7 @@ public:
     // The pattern with the arguments of the loop kind filled in.
     QString loopName(int loopNumber, const QString& loopPath, unsigned iterations) const;
 
-    QString pattern;  // null when the list did not start with a string
+    QString pattern; // null when the list did not start with a string
     std::vector<Argument> arguments;
 };
 

@@ -42,17 +42,18 @@ T* findBy(const std::vector<std::unique_ptr<T>>& entries, Key T::*key, const Key
 }
 
 template <typename T, typename Key>
-bool addUnique(std::vector<std::unique_ptr<T>>& entries, std::unique_ptr<T>& entry,
-               Key T::*key) {
+bool addUnique(std::vector<std::unique_ptr<T>>& entries, std::unique_ptr<T>& entry, Key T::*key) {
     if (findBy(entries, key, entry.get()->*key))
         return false;
     entries.push_back(std::move(entry));
     return true;
 }
 
-}  // namespace
+} // namespace
 
-Style* TCFConfig::findStyle(int id) const { return findBy(styles, &Style::id, id); }
+Style* TCFConfig::findStyle(int id) const {
+    return findBy(styles, &Style::id, id);
+}
 
 TCFInstanceType* TCFConfig::findInstanceType(const QString& typeName) const {
     return findBy(instanceTypes, &TCFInstanceType::name, typeName);
@@ -62,7 +63,9 @@ TCFThreadState* TCFConfig::findThreadState(int id) const {
     return findBy(threadStates, &TCFThreadState::id, id);
 }
 
-TCFGlyph* TCFConfig::findGlyph(int id) const { return findBy(glyphs, &TCFGlyph::id, id); }
+TCFGlyph* TCFConfig::findGlyph(int id) const {
+    return findBy(glyphs, &TCFGlyph::id, id);
+}
 
 bool TCFConfig::addStyle(std::unique_ptr<Style>& style) {
     return addUnique(styles, style, &Style::id);

@@ -36,7 +36,7 @@ const char* findLineFeed(const char* p, const char* end) {
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 LineReader::~LineReader() {
     close();
@@ -53,8 +53,8 @@ bool LineReader::open(const QString& path) {
     consumed_ = 0;
     struct stat status;
     if (fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        void* memory = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE,
-                            fd_, 0);
+        void* memory =
+            mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
         if (memory != MAP_FAILED) {
             madvise(memory, static_cast<size_t>(status.st_size), MADV_SEQUENTIAL);
             mapped_ = static_cast<const char*>(memory);
@@ -118,7 +118,8 @@ bool LineReader::next(const char*& begin, const char*& end) {
     size_t searchFrom = start_;
     for (;;) {
         const char* data = mapped_ ? mapped_ : buffer_.data();
-        const char* lf = size_ > searchFrom ? findLineFeed(data + searchFrom, data + size_) : nullptr;
+        const char* lf =
+            size_ > searchFrom ? findLineFeed(data + searchFrom, data + size_) : nullptr;
         if (lf) {
             const size_t at = static_cast<size_t>(lf - data);
             begin = data + start_;

@@ -38,7 +38,7 @@ private:
     // The whole file when it could be mapped; buffer_ stays unused then.
     const char* mapped_ = nullptr;
     size_t mappedSize_ = 0;
-    size_t released_ = 0;  // the mapped bytes before this are given back
+    size_t released_ = 0; // the mapped bytes before this are given back
     void releaseConsumed();
     std::vector<char> buffer_;
     size_t start_ = 0; // first byte not yet handed out

@@ -19,7 +19,7 @@ struct FreeBlock {
 
 struct SizeClass {
     FreeBlock* free = nullptr;
-    char* next = nullptr;  // unused rest of the newest chunk
+    char* next = nullptr; // unused rest of the newest chunk
     char* end = nullptr;
 };
 
@@ -89,7 +89,7 @@ constexpr bool bypass = true;
 constexpr bool bypass = false;
 #endif
 
-}  // namespace
+} // namespace
 
 void* poolAllocate(std::size_t size) {
     if (bypass || size > largestPooled || size == 0)

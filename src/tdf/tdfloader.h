@@ -183,7 +183,7 @@ private:
     // The newest lifeline of each number, as instanceHash finds it, in constant time: traces
     // create lifelines by the hundred thousand, and the table's chains grow with them.
     std::unordered_map<int, TDFInstance*> newestLifeline;
-    ChunkedList<TDFMessageReturn*> returnList;  // one per return: as long as half the trace
+    ChunkedList<TDFMessageReturn*> returnList; // one per return: as long as half the trace
     std::vector<TDFMessageCall*> pendingCalls;
     std::vector<TDFThreadInfo*> threadInfoList;
     std::vector<TDFLoopStart*> loopStartList;
@@ -199,7 +199,7 @@ private:
     struct OpenMessage {
         TDFMessage* message;
         uint64_t count;
-        uint64_t sequence;  // order of opening
+        uint64_t sequence; // order of opening
     };
     struct ReturnMade {
         bool modelGiven;
@@ -207,13 +207,13 @@ private:
         TDFThread* thread;
         TDFDefinitionBlock* block;
         uint64_t closedSequence;
-        uint64_t times;  // returns it stands for
+        uint64_t times; // returns it stands for
     };
     struct LoopBody {
-        uint64_t firstSequence;  // messages opened from here on belong to the body
+        uint64_t firstSequence; // messages opened from here on belong to the body
         std::vector<ReturnMade> outerReturns;
     };
-    std::vector<LoopBody> loopBodies;  // beside openLoops
+    std::vector<LoopBody> loopBodies; // beside openLoops
     uint64_t messagesOpened = 0;
     // The newest open message a return statement with these arguments matches; -1 for none.
     long findOpenMessage(bool modelGiven, uint32_t modelId, const TDFThread* thread,

@@ -50,7 +50,7 @@ QString joinLoopPath(const std::vector<int>& counters) {
     return path;
 }
 
-}  // namespace
+} // namespace
 
 void TDFLoader::statementLS(LineCursor& cursor) {
     uint32_t iterations;
@@ -60,9 +60,8 @@ void TDFLoader::statementLS(LineCursor& cursor) {
         return;
     }
     if (openLoops.size() >= maxLoopNesting) {
-        readerError(QCoreApplication::translate("Error",
-                                                "loop statements nested deeper than %1 levels",
-                                                "%1 is a number")
+        readerError(QCoreApplication::translate(
+                        "Error", "loop statements nested deeper than %1 levels", "%1 is a number")
                         .arg(maxLoopNesting));
         // Its loop end then closes nothing.
         ++refusedLoopStarts;

@@ -453,7 +453,7 @@ void TDFLoader::repeatLoopBody(uint32_t iterations) {
     LoopBody body = std::move(loopBodies.back());
     loopBodies.pop_back();
     if (iterations == 0)
-        iterations = 1;  // a loop of no iteration still holds what was read once
+        iterations = 1; // a loop of no iteration still holds what was read once
     for (OpenMessage& open : openMessages) {
         if (open.sequence < body.firstSequence)
             continue;

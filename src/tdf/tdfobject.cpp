@@ -129,7 +129,9 @@ void TDFObject::storeCall(TDFMessageCall* call) {
         extras().call = call;
 }
 
-void TDFMessage::setCall(TDFMessageCall* call) { storeCall(call); }
+void TDFMessage::setCall(TDFMessageCall* call) {
+    storeCall(call);
+}
 
 void TDFObject::storeDeletion(TDFInstanceDelete* deletion) {
     if (extras_ || deletion)
@@ -279,6 +281,10 @@ static_assert(sizeof(TDFMessageReturn) <= 48, "TDFMessageReturn grew beyond 48 b
 static_assert(sizeof(TDFInstance) <= 80, "TDFInstance grew beyond 80 bytes");
 #endif
 
-void* TDFObject::operator new(std::size_t size) { return poolAllocate(size); }
+void* TDFObject::operator new(std::size_t size) {
+    return poolAllocate(size);
+}
 
-void TDFObject::operator delete(void* pointer, std::size_t size) { poolRelease(pointer, size); }
+void TDFObject::operator delete(void* pointer, std::size_t size) {
+    poolRelease(pointer, size);
+}

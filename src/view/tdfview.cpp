@@ -14,11 +14,11 @@
 #include "exit.h"
 #include "layout.h"
 #include "mermaidwriter.h"
+#include "outputfile.h"
 #include "plantumlwriter.h"
 #include "svgwriter.h"
 #include "tdfview_options.h"
 #include "traceinput.h"
-#include "traceoutput.h"
 #include "window.h"
 
 #include <QCoreApplication>
@@ -103,23 +103,9 @@ private:
     }
 
     void write(const std::string& text) {
-        const QString name = fileArgument(options_.outputFile);
-        FileTraceOutput output;
-        if (!output.open(name))
-            failRun(QCoreApplication::translate(
-                        "Error", "tracomp:Error: can't open file \"%1\" for writing.\n",
-                        "%1 is a file name")
-                        .arg(name));
-        verboseMessage(
-            options_.verbose,
-            QCoreApplication::translate("Verbose Mode", "writing \"%1\" ...\n", "%1 is a file name")
-                .arg(name));
-        output.write(text.data(), text.size());
-        if (!output.commit())
-            failRun(
-                QCoreApplication::translate("Error", "tracomp:Error: can't write file \"%1\": %2\n",
-                                            "%1 is a file name, %2 the reason given by the system")
-                    .arg(name, output.errorString()));
+        OutputFile output(fileArgument(options_.outputFile), options_.verbose);
+        output.stream().write(text.data(), text.size());
+        output.commit();
     }
 
     TdfviewOptions options_;

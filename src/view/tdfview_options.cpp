@@ -25,17 +25,13 @@ enum NextWord {
     OptionFile = 5
 };
 
-bool endsWithCaseless(const QByteArray& word, const char* suffix) {
-    return word.right(4).toLower() == QByteArray(suffix);
-}
-
 QString fileName(const QByteArray& word) {
     return QString::fromLocal8Bit(word);
 }
 
 } // namespace
 
-TdfviewOptions::TdfviewOptions(const char* programName) : Options(programName) {}
+TdfviewOptions::TdfviewOptions(const char* programName) : InputFileOptions(programName) {}
 
 void TdfviewOptions::parseArgument(const QByteArray& word) {
     switch (opt_is) {
@@ -128,36 +124,8 @@ uint64_t TdfviewOptions::eventNumber(const QByteArray& word, const char* option)
     return value;
 }
 
-void TdfviewOptions::addFile(const QByteArray& word) {
-    if (word.size() < 5)
-        fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n",
-                                         "%1 is the file name")
-                 .arg(fileName(word)));
-    if (endsWithCaseless(word, ".tcf")) {
-        if (!tcfFile.isNull())
-            fail(QCoreApplication::translate("Error", "Error: TCF file name already defined\n"));
-        tcfFile = word;
-    } else if (endsWithCaseless(word, ".tdf")) {
-        if (!tdfFile.isNull())
-            fail(QCoreApplication::translate("Error", "Error: TDF file name already defined\n"));
-        tdfFile = word;
-    } else if (endsWithCaseless(word, ".tsf")) {
-        tsfFiles.push_back(word);
-    } else {
-        fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n", "%1 is a file name")
-                 .arg(fileName(word)));
-    }
-}
-
 void TdfviewOptions::checkArguments() {
-    if (opt_is != OptionOrFile)
-        fail(QCoreApplication::translate("Error", "Error: missing argument for last option\n"));
-    if (tcfFile.isNull())
-        fail(QCoreApplication::translate("Error", "Error: TCF file must be defined.\n"));
-    if (tsfFiles.empty())
-        fail(QCoreApplication::translate("Error", "Error: TSF file(s) must be defined.\n"));
-    if (tdfFile.isNull())
-        fail(QCoreApplication::translate("Error", "Error: TDF file must be defined.\n"));
+    checkInputFiles();
     if (outputFile.isNull())
         fail(QCoreApplication::translate("Error", "Error: diagram file must be defined (-o).\n"));
 }

@@ -6,7 +6,7 @@
 // same messages.
 #pragma once
 
-#include "options.h"
+#include "inputoptions.h"
 
 #include <QByteArray>
 
@@ -15,7 +15,7 @@
 
 enum class DiagramFormat { Svg, PlantUml, Mermaid };
 
-class TdfviewOptions : public Options {
+class TdfviewOptions : public InputFileOptions {
 public:
     explicit TdfviewOptions(const char* programName);
 
@@ -25,10 +25,7 @@ public:
     void parseArgument(const QByteArray& word) override;
     void checkArguments() override;
 
-    QByteArray tcfFile;    // null when not given
-    QByteArray tdfFile;    // null when not given
     QByteArray outputFile; // null when not given
-    std::vector<QByteArray> tsfFiles;
     DiagramFormat format = DiagramFormat::Svg;
     // First event drawn, counted from 0, and how many; without --count, up to the end.
     uint64_t from = 0;
@@ -38,6 +35,5 @@ public:
     bool progress = false;
 
 private:
-    void addFile(const QByteArray& word);
     uint64_t eventNumber(const QByteArray& word, const char* option);
 };

@@ -28,16 +28,16 @@ public:
     void checkArguments() override {}
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ostringstream out, err;
     ConsoleCapture capture(out, err);
     CheckingOptions options;
     try {
-        options.readOptionText(QByteArray(reinterpret_cast<const char*>(data),
-                                          static_cast<qsizetype>(size)),
-                               "fuzz.opt");
+        options.readOptionText(
+            QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
+            "fuzz.opt");
     } catch (const RunExit& exit) {
         if (exit.status != 1)
             std::abort();

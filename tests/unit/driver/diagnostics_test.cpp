@@ -8,7 +8,7 @@ namespace {
 
 struct DiagnosticCase {
     bool error;
-    const char* fileName;  // nullptr for a null file name
+    const char* fileName; // nullptr for a null file name
     int line;
     int column;
     const char* message;
@@ -49,4 +49,4 @@ TEST(Diagnostics, FileNameIsLatin1AndMessageFollowsTheLocale) {
     EXPECT_EQ(out.str(), "f\xe9.tcf:1:\xc3\xa9\xe4\xb8\xad\n");
 }
 
-}  // namespace
+} // namespace

@@ -11,8 +11,8 @@
 namespace {
 
 std::string dump(const TracompOptions& options) {
-    std::string text = "tcf=" + options.tcfFile.toStdString() +
-                       " tdf=" + options.tdfFile.toStdString() + " tsf=";
+    std::string text =
+        "tcf=" + options.tcfFile.toStdString() + " tdf=" + options.tdfFile.toStdString() + " tsf=";
     for (const QByteArray& name : options.tsfFiles)
         text += name.toStdString() + ",";
     if (!options.outputFile.isNull())
@@ -60,7 +60,8 @@ const OptionCase optionCases[] = {
     {{"-l", "0x20", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=0"},
     {{"-l", "25abc", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=25"},
     {{"-l", " -7", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=-7"},
-    {{"a.tcf", "b.tsf", "c.tdf", "-l"}, "exit 1: tracomp:Error: missing argument for last option\n"},
+    {{"a.tcf", "b.tsf", "c.tdf", "-l"},
+     "exit 1: tracomp:Error: missing argument for last option\n"},
     {{"b.tsf", "c.tdf"}, "exit 1: tracomp:Error: TCF file must be defined.\n"},
     {{"a.tcf", "c.tdf"}, "exit 1: tracomp:Error: TSF file(s) must be defined.\n"},
     {{"a.tcf", "b.tsf"}, "exit 1: tracomp:Error: TDF file must be defined.\n"},
@@ -125,4 +126,4 @@ TEST(Options, WordLengthLimit) {
     EXPECT_EQ(err.str(), "t:o.opt:2::Error option too long.\n");
 }
 
-}  // namespace
+} // namespace

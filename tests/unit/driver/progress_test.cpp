@@ -15,12 +15,12 @@ std::string bar(int stars, int percent) {
 TEST(ProgressBar, DrawsOnlyWhenTheWholePercentageChanges) {
     std::ostringstream out;
     ProgressBar progress(out, 1000);
-    progress.update(9);  // below 1 %
+    progress.update(9); // below 1 %
     EXPECT_EQ(out.str(), "");
     progress.update(10);
     EXPECT_EQ(out.str(), bar(0, 1));
     EXPECT_EQ(out.str().size(), 59u);
-    progress.update(19);  // still 1 %
+    progress.update(19); // still 1 %
     EXPECT_EQ(out.str(), bar(0, 1));
 
     out.str("");
@@ -29,7 +29,7 @@ TEST(ProgressBar, DrawsOnlyWhenTheWholePercentageChanges) {
     EXPECT_EQ(bar(21, 42).size(), 60u);
 
     out.str("");
-    progress.update(5000);  // above the total counts as the total
+    progress.update(5000); // above the total counts as the total
     EXPECT_EQ(out.str(), std::string(60, '\b') + bar(50, 100));
     EXPECT_EQ(bar(50, 100).size(), 61u);
 }
@@ -50,4 +50,4 @@ TEST(ProgressBar, EmptyTotalDrawsNothing) {
     EXPECT_EQ(out.str(), "");
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,9 @@ struct alignas(2) Letter {
     char c;
 };
 
-inline char letterOf(LoopItem atom) { return static_cast<const Letter*>(atom.payload())->c; }
+inline char letterOf(LoopItem atom) {
+    return static_cast<const Letter*>(atom.payload())->c;
+}
 
 // The canonical form of a list of items.
 inline std::string dumpItems(const LoopItem* items, std::size_t count) {
@@ -36,8 +38,8 @@ inline std::string dumpItems(const LoopItem* items, std::size_t count) {
             continue;
         }
         const Loop* loop = items[i].loop();
-        out += '(' + dumpItems(loop->bodyItems(), static_cast<std::size_t>(loop->length())) +
-               ")x" + std::to_string(loop->iterations);
+        out += '(' + dumpItems(loop->bodyItems(), static_cast<std::size_t>(loop->length())) + ")x" +
+               std::to_string(loop->iterations);
     }
     return out;
 }
@@ -156,14 +158,14 @@ private:
                 bodyItems.push_back(item);
                 bodyKeys.push_back(key);
             }
-            Loop* loop = Loop::create(bodyItems.data(), bodyKeys.data(),
-                                      static_cast<int>(bodyItems.size()),
-                                      static_cast<std::uint32_t>(std::stoull(count)));
+            Loop* loop =
+                Loop::create(bodyItems.data(), bodyKeys.data(), static_cast<int>(bodyItems.size()),
+                             static_cast<std::uint32_t>(std::stoull(count)));
             items.emplace_back(LoopItem::loop(loop), loop->key());
         }
     }
 
     std::string refused;
-    std::deque<Letter> letters;   // the payloads
-    std::vector<LoopItem> owned;  // parsed items that are in no sequence
+    std::deque<Letter> letters;  // the payloads
+    std::vector<LoopItem> owned; // parsed items that are in no sequence
 };

@@ -56,7 +56,7 @@ TEST(Loop, ComparesBodiesAndCounts) {
 
 TEST(LoopStatistics, CombinesCountsAndExtremes) {
     LoopStatistics acc;
-    acc.combine(LoopStatistics());  // nothing to add
+    acc.combine(LoopStatistics()); // nothing to add
     EXPECT_EQ(acc.loopCount, 0);
     EXPECT_EQ(acc.maxIterations, -1);
     EXPECT_EQ(acc.minLoopLength, -1);
@@ -85,4 +85,4 @@ TEST(Loop, DestroysDeepNestingWithoutRecursion) {
     Loop::destroy(item.loop());
 }
 
-}  // namespace
+} // namespace

@@ -114,4 +114,4 @@ TEST(LoopDetection, FoldsExactlyAsThePlainSearch) {
     }
 }
 
-}  // namespace
+} // namespace

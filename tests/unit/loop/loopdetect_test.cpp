@@ -117,14 +117,15 @@ TEST(LoopDetection, FoldsTheWorkedExampleStepByStep) {
     for (std::size_t i = 0; i < input.size(); ++i) {
         detection.appendLetters(input.substr(i, 1));
         EXPECT_EQ(detection.dump(), expected[i]) << "after payload " << i + 1;
-        EXPECT_EQ(detection.size(), static_cast<std::size_t>(sizes[i])) << "after payload " << i + 1;
+        EXPECT_EQ(detection.size(), static_cast<std::size_t>(sizes[i]))
+            << "after payload " << i + 1;
     }
 }
 
 TEST(LoopDetection, ComparesPayloadsOnlyWhenTheKeysOfBothCopiesAgree) {
     LetterDetection detection(kMax);
     detection.appendLetters("X");
-    EXPECT_EQ(detection.comparisons, 0);  // one item: no search
+    EXPECT_EQ(detection.comparisons, 0); // one item: no search
     detection.appendLetters("ABYA");
     detection.compared.clear();
     detection.appendLetters("B");
@@ -161,7 +162,7 @@ TEST(LoopDetection, KeepsTheItemsOfTheNewestCopy) {
     EXPECT_EQ(loop->body(0).payload(), copies[2]);
     EXPECT_EQ(loop->body(1).payload(), copies[3]);
 
-    detection.appendLetters("AB");  // an extension leaves the body as it was
+    detection.appendLetters("AB"); // an extension leaves the body as it was
     ASSERT_EQ(detection.dump(), "(A B)x3");
     EXPECT_EQ(detection.item(0).loop(), loop);
     EXPECT_EQ(loop->body(0).payload(), copies[2]);
@@ -183,7 +184,7 @@ TEST(LoopDetection, BaseAtomsCompareByPayloadPointer) {
     Letter twins[] = {{'A'}, {'A'}};
     LoopDetection detection(kMax);
     detection.append(&twins[0]);
-    detection.append(&twins[1]);  // equal letters, different payloads
+    detection.append(&twins[1]); // equal letters, different payloads
     EXPECT_EQ(detection.size(), 2u);
     detection.append(&a);
     detection.append(&b);
@@ -242,7 +243,7 @@ TEST(LoopDetection, HandsItsItemsOverAsALoop) {
     EXPECT_EQ(dumpItems(loop->bodyItems(), 2), "(A B)x2 C");
     EXPECT_EQ(loop->iterations, 7u);
     EXPECT_EQ(detection.size(), 0u);
-    detection.appendLetters("D");  // starts a new sequence
+    detection.appendLetters("D"); // starts a new sequence
     EXPECT_EQ(detection.dump(), "D");
     Loop::destroy(loop);
 }

@@ -134,8 +134,8 @@ public:
                 continue;
             }
             const Loop* loop = items[i].loop();
-            out += '(' + dump(loop->bodyItems(), static_cast<std::size_t>(loop->length())) +
-                   ")x" + std::to_string(loop->iterations);
+            out += '(' + dump(loop->bodyItems(), static_cast<std::size_t>(loop->length())) + ")x" +
+                   std::to_string(loop->iterations);
         }
         return out;
     }

@@ -51,8 +51,7 @@ std::string blocks(const TDFLoader& loader) {
         text += "]";
         if (block->source)
             text += " source=\"" + block->source->fileName.toStdString() + "\"/" +
-                    std::to_string(block->source->date) + "/" +
-                    std::to_string(block->source->type);
+                    std::to_string(block->source->date) + "/" + std::to_string(block->source->type);
         text += "\n";
         for (const TDFDBInstance* instance : block->instances) {
             text += " IN " + dbObject(instance);
@@ -63,8 +62,7 @@ std::string blocks(const TDFLoader& loader) {
         std::vector<const TDFDBMessage*> messages;
         for (const TDFDBMessage* message : block->messages)
             messages.push_back(message);
-        std::sort(messages.begin(), messages.end(),
-                  [](auto* a, auto* b) { return a->id < b->id; });
+        std::sort(messages.begin(), messages.end(), [](auto* a, auto* b) { return a->id < b->id; });
         for (const TDFDBMessage* message : messages)
             text += " MS " + dbObject(message) + "\n";
         for (const TDFDBText* t : block->texts)
@@ -100,19 +98,17 @@ const BlockCase blockCases[] = {
      "DB \"main\"\nID 1 1\nED\nDB \"other\"\nID 3\nMS 1 \"x\"\nED\n", "block main [1 1]\n",
      "test:4:configuration mistmatch the current, skipping this definition block\n"
      "test:7:definition block has no id\n"},
-    {"an undefined configuration",
-     "DB \"nothing\"\nID 1\nED\n", "",
+    {"an undefined configuration", "DB \"nothing\"\nID 1\nED\n", "",
      "test:1:undefined configuration name\ntest:3:definition block has no id\n"},
-    {"a configuration name that is no string",
-     "DB main\nED\n", "",
+    {"a configuration name that is no string", "DB main\nED\n", "",
      "test:1:configuration name must be a string\ntest:2:definition block has no id\n"},
     {"identification errors",
      "DB \"main\"\nID 1 2 3\nED\nDB \"main\"\nID 1\nID 2\nED\nDB \"main\"\nID 1 x\nED\n", "",
      "test:2:too many id defined\ntest:3:definition block has no id\n"
      "test:6:id statement already defined\ntest:9:wrong block identification\n"
      "test:10:definition block has no id\n"},
-    {"fewer identification numbers than the length",
-     "DB \"main\"\nID 7\nED\n", "block main [7 0]\n", ""},
+    {"fewer identification numbers than the length", "DB \"main\"\nID 7\nED\n",
+     "block main [7 0]\n", ""},
     {"a number already taken rejects the block",
      "DB \"main\"\nID 1 1\nIN \"Task\" 4 \"x\"\nMS 4 \"f\"\nED\n", "",
      "test:4:id already defined\n"},
@@ -137,9 +133,8 @@ const BlockCase blockCases[] = {
      "block main [1 1]\n IN 1 \"x\"\n",
      "test:1:no current definition block defined (or definition block without tcf link)\n"
      "test:4:can't retrieve style\n"},
-    {"link numbers and labels",
-     "DB \"main\"\nID 1 1\nLK 120\nTX 7 \"t\"\nTX 8 \"u\"\nLK x\nED\n", "",
-     "test:6:link id must be a number\n"},
+    {"link numbers and labels", "DB \"main\"\nID 1 1\nLK 120\nTX 7 \"t\"\nTX 8 \"u\"\nLK x\nED\n",
+     "", "test:6:link id must be a number\n"},
     {"super instances",
      "DB \"main\"\nID 1 2\nIN \"Task\" 3 \"base\"\nSI 3\nIN \"Task\" 4 \"derived\"\nED\n"
      "DB \"main\"\nID 5 5\nSI 3 1 2\nIN \"Task\" 6 \"far\"\nSI 3 9 9\nIN \"Task\" 7 \"none\"\n"
@@ -150,7 +145,8 @@ const BlockCase blockCases[] = {
     {"super instance errors",
      "DB \"main\"\nID 1 2\nSI 9\nED\nDB \"main\"\nID 1 3\nSI x\nED\nDB \"main\"\nID 1 4\n"
      "SI 3 1 x\nED\n",
-     "", "test:3:referenced super instance not found\ntest:7:super-instance id must be a number\n"
+     "",
+     "test:3:referenced super instance not found\ntest:7:super-instance id must be a number\n"
      "test:11:wrong block identification\n"},
     {"a rejected block ignores its lines up to its end",
      "DB \"main\"\nID 1 1 1\nDB \"x\"\nQQ\nED\nDB \"main\"\nCA anything\nUS x\nZZ\nID 2 2\nED\n",
@@ -169,7 +165,8 @@ TEST(ReaderBlocks, Statements) {
     }
 }
 
-const char* const twoBlocks = "DB \"main\"\nID 1 1\nMS 1 \"a\"\nED\nDB \"main\"\nID 1 2\nMS 1 \"b\"\nED\n";
+const char* const twoBlocks =
+    "DB \"main\"\nID 1 1\nMS 1 \"a\"\nED\nDB \"main\"\nID 1 2\nMS 1 \"b\"\nED\n";
 
 struct SelectionCase {
     const char* name;
@@ -184,19 +181,16 @@ const SelectionCase selectionCases[] = {
     {"SF without block", "SF 5 9 9\nST 1\n", "test:9:definition block not found (SF)\n"},
     {"SF rebinds a number", "SF 5 1 1\nSF 5 1 2\nCS 5\nST 1\n", ""},
     {"CS of an unbound number", "CS 9\nST 1\n", "test:9:definition block not found (CS)\n"},
-    {"ten identification numbers",
-     "SF 5 1 2 3 4 5 6 7 8 9 10\nST 1\n",
+    {"ten identification numbers", "SF 5 1 2 3 4 5 6 7 8 9 10\nST 1\n",
      "test:9:internal error: sf_id overflow\n"
      "test:10:no current definition block defined (or definition block without tcf link)\n"},
-    {"nine identification numbers match nothing",
-     "SF 5 1 2 3 4 5 6 7 8 9\n", "test:9:definition block not found (SF)\n"},
-    {"silence until the next selection",
-     "CS 9\nST 1\nZZ\nSF 1 1 1\nZZ\n",
+    {"nine identification numbers match nothing", "SF 5 1 2 3 4 5 6 7 8 9\n",
+     "test:9:definition block not found (SF)\n"},
+    {"silence until the next selection", "CS 9\nST 1\nZZ\nSF 1 1 1\nZZ\n",
      "test:9:definition block not found (CS)\n"
      "test:12:due to previous error, restart analyzing at this line (3 lines skipped)\n"
      "test:13:unknown opcode or unexpected opcode\n"},
-    {"a failing CS while silent warns and stays silent",
-     "CS 9\nCS 8\nZZ\n",
+    {"a failing CS while silent warns and stays silent", "CS 9\nCS 8\nZZ\n",
      "test:9:definition block not found (CS)\n"
      "test:10:due to previous error, restart analyzing at this line (1 lines skipped)\n"
      "test:10:definition block not found (CS)\n"},
@@ -216,29 +210,30 @@ TEST(ReaderBlocks, Selection) {
 TEST(ReaderCore, Dispatch) {
     ReaderFixture fixture(config);
     fixture.feed("XX\nE\n   \nED\nEA\ntdp 1\ntd p 2\ntdp\ntdx\nOT x\nUS\n\nDB \"main\"\nDB\n");
-    EXPECT_EQ(fixture.diagnostics(),
-              "<tdf>:1:unknown opcode or unexpected opcode\n"
-              "<tdf>:2:unknown opcode or unexpected opcode\n"
-              "<tdf>:3:unknown opcode or unexpected opcode\n"
-              "<tdf>:4:unknown opcode or unexpected opcode\n"
-              "<tdf>:5:unknown opcode or unexpected opcode\n"
-              "<tdf>:8:unknown opcode or unexpected opcode\n"
-              "<tdf>:9:unknown opcode or unexpected opcode\n"
-              "<tdf>:14:unknown opcode in TSF file\n");
+    EXPECT_EQ(fixture.diagnostics(), "<tdf>:1:unknown opcode or unexpected opcode\n"
+                                     "<tdf>:2:unknown opcode or unexpected opcode\n"
+                                     "<tdf>:3:unknown opcode or unexpected opcode\n"
+                                     "<tdf>:4:unknown opcode or unexpected opcode\n"
+                                     "<tdf>:5:unknown opcode or unexpected opcode\n"
+                                     "<tdf>:8:unknown opcode or unexpected opcode\n"
+                                     "<tdf>:9:unknown opcode or unexpected opcode\n"
+                                     "<tdf>:14:unknown opcode in TSF file\n");
 }
 
 TEST(ReaderCore, LexicalErrorsAreReportedOnce) {
     ReaderFixture fixture(config);
     fixture.loader().setFileName("t");
-    fixture.feed("DB \"main\"\nID 1 12x\nED\nDB \"main\"\nID 1 ff\nED\nDB \"main\"\nID 123456789012\nED\n"
-                 "DB \"main\"\nID 100000000h\nED\n");
-    EXPECT_EQ(fixture.diagnostics(),
-              "t:2:bad number\nt:2:wrong block identification\nt:3:definition block has no id\n"
-              "t:5:hexadecimal number must be terminated by 'h'\nt:5:wrong block identification\n"
-              "t:6:definition block has no id\n"
-              "t:8:number overflow\nt:8:wrong block identification\nt:9:definition block has no id\n"
-              "t:11:32 bits number overflow\nt:11:wrong block identification\n"
-              "t:12:definition block has no id\n");
+    fixture.feed(
+        "DB \"main\"\nID 1 12x\nED\nDB \"main\"\nID 1 ff\nED\nDB \"main\"\nID 123456789012\nED\n"
+        "DB \"main\"\nID 100000000h\nED\n");
+    EXPECT_EQ(
+        fixture.diagnostics(),
+        "t:2:bad number\nt:2:wrong block identification\nt:3:definition block has no id\n"
+        "t:5:hexadecimal number must be terminated by 'h'\nt:5:wrong block identification\n"
+        "t:6:definition block has no id\n"
+        "t:8:number overflow\nt:8:wrong block identification\nt:9:definition block has no id\n"
+        "t:11:32 bits number overflow\nt:11:wrong block identification\n"
+        "t:12:definition block has no id\n");
 }
 
 TEST(ReaderCore, ErrorLimit) {
@@ -248,10 +243,10 @@ TEST(ReaderCore, ErrorLimit) {
     std::string lines;
     for (int i = 0; i < 150; ++i)
         lines += "ZZ\n";
-    lines += "SF 5 1 1\n";  // a warning would only come in silent mode; none after the limit
+    lines += "SF 5 1 1\n"; // a warning would only come in silent mode; none after the limit
     fixture.feed(lines);
     const std::string printed = fixture.diagnostics();
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 102);  // 100 errors, the limit
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 102); // 100 errors, the limit
     EXPECT_NE(printed.find("t:100:unknown opcode or unexpected opcode\n"
                            "t:101:error limit reached, continue to parsing silently.\n\n"),
               std::string::npos);
@@ -263,11 +258,11 @@ TEST(ReaderCore, WarningAfterExactlyHundredErrors) {
     ReaderFixture fixture(config);
     fixture.loader().setFileName("t");
     fixture.feed(twoBlocks);
-    std::string lines = "CS 9\n";  // error 1, silent
-    lines += "SF 1 1 1\n";         // warning, not silent any more
+    std::string lines = "CS 9\n"; // error 1, silent
+    lines += "SF 1 1 1\n";        // warning, not silent any more
     for (int i = 0; i < 98; ++i)
         lines += "ZZ\n";
-    lines += "CS 9\nCS 9\n";  // error 100 (silent again), then the warning is printed
+    lines += "CS 9\nCS 9\n"; // error 100 (silent again), then the warning is printed
     fixture.feed(lines);
     const std::string printed = fixture.diagnostics();
     EXPECT_NE(printed.find("t:109:definition block not found (CS)\n"
@@ -296,4 +291,4 @@ TEST(ReaderCore, LongLinesAreReadWhole) {
     EXPECT_EQ(fixture.diagnostics(), "");
 }
 
-}  // namespace
+} // namespace

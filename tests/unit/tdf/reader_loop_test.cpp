@@ -363,4 +363,4 @@ TEST(ReaderLoops, BodiesStandForTheirIterations) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -89,8 +89,8 @@ public:
             const TDFMessageCall* c = object->toMessageCall();
             out << " " << c->callId;
             if (c->message) {
-                out << " model=" << (c->message->model ? std::to_string(c->message->model->id)
-                                                       : "none");
+                out << " model="
+                    << (c->message->model ? std::to_string(c->message->model->id) : "none");
                 out << " from=" << ref(c->message->source);
                 out << " message=" << ref(c->message);
             }
@@ -152,8 +152,8 @@ public:
         }
         case TDF_LOOP_START: {
             const TDFLoopStart* l = object->toLoopStart();
-            out << " " << l->iterations << " number=" << l->loopNumber << " path="
-                << l->loopPath.toStdString() << " on=" << ref(l->instance)
+            out << " " << l->iterations << " number=" << l->loopNumber
+                << " path=" << l->loopPath.toStdString() << " on=" << ref(l->instance)
                 << " first=" << ref(l->firstObject) << " end=" << ref(l->loopEnd);
             break;
         }
@@ -186,10 +186,10 @@ public:
 private:
     static const char* kindName(int kind) {
         static const char* const names[] = {
-            "object",   "message", "call",       "return",    "instance",  "delete",
-            "deleteAll", "note",   "glyph",      "sync",      "action",    "loopStart",
-            "loopEnd",  "block",   "threadInfo", "newTrace",  "triggerStart", "triggerStop",
-            "externalTrigger"};
+            "object",   "message",      "call",        "return",         "instance",
+            "delete",   "deleteAll",    "note",        "glyph",          "sync",
+            "action",   "loopStart",    "loopEnd",     "block",          "threadInfo",
+            "newTrace", "triggerStart", "triggerStop", "externalTrigger"};
         return kind >= 0 && kind <= 18 ? names[kind] : "?";
     }
 
@@ -258,4 +258,4 @@ private:
     std::unique_ptr<TDFLoader> loader_;
 };
 
-}  // namespace tracedump
+} // namespace tracedump

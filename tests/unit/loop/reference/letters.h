@@ -187,4 +187,4 @@ private:
     std::deque<std::string> texts; // the payloads point into these
 };
 
-}  // namespace reference
+} // namespace reference

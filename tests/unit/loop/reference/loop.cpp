@@ -121,4 +121,4 @@ void destroyItems(LoopItem* first) {
     }
 }
 
-}  // namespace reference
+} // namespace reference

@@ -14,7 +14,6 @@
 
 namespace reference {
 
-
 enum { LOOP_ITEM_ATOM = 0, LOOP_ITEM_LOOP = 1 };
 
 // The largest iteration count a loop can hold; a fold that would go beyond it is not made.
@@ -94,4 +93,4 @@ public:
 // recursion. The links of the destroyed items are not restored on the way.
 void destroyItems(LoopItem* first);
 
-}  // namespace reference
+} // namespace reference

@@ -233,4 +233,4 @@ bool LoopDetection::formLoop(LoopItem* olderEnd, LoopItem* before, int n) {
     return true;
 }
 
-}  // namespace reference
+} // namespace reference

@@ -19,8 +19,6 @@
 
 namespace reference {
 
-
-
 class LoopDetection {
 public:
     // maxPatternLength: the longest run, in top-level items, that may fold into a new loop;
@@ -77,4 +75,4 @@ private:
     LoopStatistics statistics_;
 };
 
-}  // namespace reference
+} // namespace reference

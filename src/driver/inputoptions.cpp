@@ -1,0 +1,47 @@
+#include "inputoptions.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+bool endsWithCaseless(const QByteArray& word, const char* suffix) {
+    return word.right(4).toLower() == QByteArray(suffix);
+}
+
+QString fileName(const QByteArray& word) {
+    return QString::fromLocal8Bit(word);
+}
+
+} // namespace
+
+void InputFileOptions::addFile(const QByteArray& word) {
+    if (word.size() < 5)
+        fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n",
+                                         "%1 is the file name")
+                 .arg(fileName(word)));
+    if (endsWithCaseless(word, ".tcf")) {
+        if (!tcfFile.isNull())
+            fail(QCoreApplication::translate("Error", "Error: TCF file name already defined\n"));
+        tcfFile = word;
+    } else if (endsWithCaseless(word, ".tdf")) {
+        if (!tdfFile.isNull())
+            fail(QCoreApplication::translate("Error", "Error: TDF file name already defined\n"));
+        tdfFile = word;
+    } else if (endsWithCaseless(word, ".tsf")) {
+        tsfFiles.push_back(word);
+    } else {
+        fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n", "%1 is a file name")
+                 .arg(fileName(word)));
+    }
+}
+
+void InputFileOptions::checkInputFiles() const {
+    if (opt_is != 0)
+        fail(QCoreApplication::translate("Error", "Error: missing argument for last option\n"));
+    if (tcfFile.isNull())
+        fail(QCoreApplication::translate("Error", "Error: TCF file must be defined.\n"));
+    if (tsfFiles.empty())
+        fail(QCoreApplication::translate("Error", "Error: TSF file(s) must be defined.\n"));
+    if (tdfFile.isNull())
+        fail(QCoreApplication::translate("Error", "Error: TDF file must be defined.\n"));
+}
