@@ -122,12 +122,9 @@ bool sameIdentities(const TDFObject* a, const TDFObject* b) {
     }
 }
 
-// What the kind compares after the identities: messages of calls and returns, texts.
+// What the kind compares after the identities: messages of returns, texts.
 bool sameContents(const TDFObject* a, const TDFObject* b) {
     switch (a->kind) {
-    case TDF_MESSAGE_CALL:
-        return TDFLoopDetection::objectsEqual(as<TDFMessageCall>(a)->message,
-                                              as<TDFMessageCall>(b)->message);
     case TDF_MESSAGE_RETURN:
         return TDFLoopDetection::objectsEqual(as<TDFMessageReturn>(a)->message,
                                               as<TDFMessageReturn>(b)->message);

@@ -30,6 +30,7 @@
 class QByteArray;
 class QTextCodec;
 class TDFDBInstance;
+class TDFDBObject;
 class TDFDBText;
 class TDFDefinitionBlock;
 class TDFExternalTrigger;
@@ -127,6 +128,10 @@ private:
     void statementCS(LineCursor& cursor);
     // Shared by MS and TX: reads the number and the text and makes the database object.
     void declareMessageOrText(LineCursor& cursor, bool message);
+    // Reports the error and rejects the block being defined.
+    void rejectBlock(const QString& message);
+    // A declaration takes the pending style, link label and link number, which are cleared.
+    void takePendingDeclaration(TDFDBObject* object);
 
     // Lifelines, messages and returns (tdfloader_message.cpp).
     void statementCI(LineCursor& cursor);
@@ -150,6 +155,9 @@ private:
     enum class TextStatement { AC, BA, SA, SY };
     bool readTextArgument(LineCursor& cursor, TextStatement statement, QString& literal,
                           TDFDBText*& dbText);
+    // The action of an AC, or of the EA that closes an action block: it takes the pending style
+    // and link, enters the trace and is stamped.
+    void makeAction(TDFDBText* dbText, TDFInstance* instance, const QString& text);
 
     // Loops, threads, time, heap, triggers and new traces (tdfloader_loop.cpp).
     void statementLS(LineCursor& cursor);

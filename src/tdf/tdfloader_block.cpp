@@ -22,6 +22,20 @@ constexpr int maxSfIds = 9;
 
 } // namespace
 
+void TDFLoader::rejectBlock(const QString& message) {
+    readerError(message);
+    definingBlock->valid = false;
+}
+
+void TDFLoader::takePendingDeclaration(TDFDBObject* object) {
+    object->style = pendingStyle;
+    object->linkLabel = pendingLink;
+    object->linkNumber = pendingLinkNumber;
+    pendingStyle = nullptr;
+    pendingLink = QString();
+    pendingLinkNumber = 0;
+}
+
 void TDFLoader::statementDB(LineCursor& cursor) {
     mode = Mode::DefinitionBlock;
     pendingLinkNumber = 0;
@@ -31,22 +45,19 @@ void TDFLoader::statementDB(LineCursor& cursor) {
 
     QString name;
     if (!readString(cursor, name, false)) {
-        readerError(QCoreApplication::translate("Error", "configuration name must be a string"));
-        definingBlock->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "configuration name must be a string"));
         return;
     }
     TCFConfig* config = findConfig(configs, name);
     if (!config) {
-        readerError(QCoreApplication::translate("Error", "undefined configuration name"));
-        definingBlock->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "undefined configuration name"));
         return;
     }
     if (!blockConfig) {
         blockConfig = config;
     } else if (config != blockConfig) {
-        readerError(QCoreApplication::translate(
+        rejectBlock(QCoreApplication::translate(
             "Error", "configuration mistmatch the current, skipping this definition block"));
-        definingBlock->valid = false;
         return;
     }
     definingBlock->setConfig(config);
@@ -57,10 +68,8 @@ void TDFLoader::statementED(LineCursor&) {
     pendingLinkNumber = 0;
     pendingStyle = nullptr;
     pendingSuperInstance = nullptr;
-    if (!definingBlock->hasId) {
-        readerError(QCoreApplication::translate("Error", "definition block has no id"));
-        definingBlock->valid = false;
-    }
+    if (!definingBlock->hasId)
+        rejectBlock(QCoreApplication::translate("Error", "definition block has no id"));
     if (definingBlock->valid) {
         blocks_.push_back(definingBlock);
         return;
@@ -72,13 +81,11 @@ void TDFLoader::statementED(LineCursor&) {
 void TDFLoader::statementID(LineCursor& cursor) {
     TDFDefinitionBlock* block = definingBlock;
     if (block->hasId) {
-        readerError(QCoreApplication::translate("Error", "id statement already defined"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "id statement already defined"));
         return;
     }
     if (!block->config) {
-        readerError(QCoreApplication::translate("Error", "undefined configuration id"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "undefined configuration id"));
         return;
     }
     const int idLength = block->config->idLength;
@@ -91,13 +98,11 @@ void TDFLoader::statementID(LineCursor& cursor) {
         }
         uint32_t number;
         if (!readNumber(cursor, number)) {
-            readerError(QCoreApplication::translate("Error", "wrong block identification"));
-            block->valid = false;
+            rejectBlock(QCoreApplication::translate("Error", "wrong block identification"));
             return;
         }
         if (stored >= idLength) {
-            readerError(QCoreApplication::translate("Error", "too many id defined"));
-            block->valid = false;
+            rejectBlock(QCoreApplication::translate("Error", "too many id defined"));
             return;
         }
         if (static_cast<size_t>(stored) < block->ids.size())
@@ -109,28 +114,24 @@ void TDFLoader::statementID(LineCursor& cursor) {
 void TDFLoader::statementSO(LineCursor& cursor) {
     TDFDefinitionBlock* block = definingBlock;
     if (block->source) {
-        readerError(QCoreApplication::translate("Error", "source already defined"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "source already defined"));
         return;
     }
     QString fileName;
     if (!readString(cursor, fileName, false)) {
-        readerError(QCoreApplication::translate("Error", "file name must be a string"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "file name must be a string"));
         return;
     }
     skipBlanks(cursor);
     uint32_t date;
     if (!readNumber(cursor, date)) {
-        readerError(QCoreApplication::translate("Error", "wrong date format"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "wrong date format"));
         return;
     }
     skipBlanks(cursor);
     QString typeName;
     if (!readString(cursor, typeName, false)) {
-        readerError(QCoreApplication::translate("Error", "source type must be a string"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "source type must be a string"));
         return;
     }
     int type;
@@ -139,8 +140,7 @@ void TDFLoader::statementSO(LineCursor& cursor) {
     } else if (typeName == QLatin1String("xrd")) {
         type = TDFSource::XRD;
     } else {
-        readerError(QCoreApplication::translate("Error", "unknown source type"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "unknown source type"));
         return;
     }
     block->source.reset(getFactory()->createSource());
@@ -153,45 +153,35 @@ void TDFLoader::statementIN(LineCursor& cursor) {
     TDFDefinitionBlock* block = definingBlock;
     QString typeName;
     if (!readString(cursor, typeName, false)) {
-        readerError(QCoreApplication::translate("Error", "type parameter must be a string"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "type parameter must be a string"));
         return;
     }
     TCFInstanceType* type = blockConfig ? blockConfig->findInstanceType(typeName) : nullptr;
     if (!type) {
-        readerError(QCoreApplication::translate("Error", "undefined instance type"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "undefined instance type"));
         return;
     }
     skipBlanks(cursor);
     uint32_t number;
     if (!readNumber(cursor, number)) {
-        readerError(QCoreApplication::translate("Error", "wrong identification"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "wrong identification"));
         return;
     }
     const int id = static_cast<int>(number);
     if (block->findAnyById(id)) {
-        readerError(QCoreApplication::translate("Error", "id already defined"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "id already defined"));
         return;
     }
     skipBlanks(cursor);
     QString name;
     if (!readString(cursor, name, false)) {
-        readerError(QCoreApplication::translate("Error", "name parameter must be a string"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "name parameter must be a string"));
         return;
     }
     TDFDBInstance* instance = getFactory()->createDBInstance(id, type, name);
-    instance->style = pendingStyle;
-    instance->linkNumber = pendingLinkNumber;
+    takePendingDeclaration(instance);
     instance->superInstance = pendingSuperInstance;
-    instance->linkLabel = pendingLink;
-    pendingStyle = nullptr;
-    pendingLinkNumber = 0;
     pendingSuperInstance = nullptr;
-    pendingLink = QString();
     instance->block = block;
     block->addInstance(instance);
 }
@@ -208,33 +198,25 @@ void TDFLoader::declareMessageOrText(LineCursor& cursor, bool message) {
     TDFDefinitionBlock* block = definingBlock;
     uint32_t number;
     if (!readNumber(cursor, number)) {
-        readerError(message ? QCoreApplication::translate("Error", "can't read MS number")
+        rejectBlock(message ? QCoreApplication::translate("Error", "can't read MS number")
                             : QCoreApplication::translate("Error", "can't read TX number"));
-        block->valid = false;
         return;
     }
     const int id = static_cast<int>(number);
     if (block->findAnyById(id)) {
-        readerError(QCoreApplication::translate("Error", "id already defined"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "id already defined"));
         return;
     }
     skipBlanks(cursor);
     QString name;
     if (!readString(cursor, name, false)) {
-        readerError(QCoreApplication::translate("Error", "second parameter must be a string"));
-        block->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "second parameter must be a string"));
         return;
     }
     TDFDBObject* object = message
                               ? static_cast<TDFDBObject*>(getFactory()->createDBMessage(id, name))
                               : getFactory()->createDBText(id, name);
-    object->style = pendingStyle;
-    object->linkLabel = pendingLink;
-    object->linkNumber = pendingLinkNumber;
-    pendingStyle = nullptr;
-    pendingLink = QString();
-    pendingLinkNumber = 0;
+    takePendingDeclaration(object);
     if (message) {
         block->addMessage(static_cast<TDFDBMessage*>(object));
         return;
@@ -246,8 +228,7 @@ void TDFLoader::declareMessageOrText(LineCursor& cursor, bool message) {
 void TDFLoader::statementSI(LineCursor& cursor) {
     uint32_t number;
     if (!readNumber(cursor, number)) {
-        readerError(QCoreApplication::translate("Error", "super-instance id must be a number"));
-        definingBlock->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "super-instance id must be a number"));
         return;
     }
     skipBlanks(cursor);
@@ -260,8 +241,7 @@ void TDFLoader::statementSI(LineCursor& cursor) {
         while (!cursor.atEnd()) {
             uint32_t id;
             if (!readNumber(cursor, id)) {
-                readerError(QCoreApplication::translate("Error", "wrong block identification"));
-                definingBlock->valid = false;
+                rejectBlock(QCoreApplication::translate("Error", "wrong block identification"));
                 return;
             }
             // Numbers beyond the identification length are counted, so they never match.
@@ -282,8 +262,7 @@ void TDFLoader::statementSI(LineCursor& cursor) {
     }
     pendingSuperInstance = searched->findInstance(static_cast<int>(number));
     if (!pendingSuperInstance) {
-        readerError(QCoreApplication::translate("Error", "referenced super instance not found"));
-        definingBlock->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "referenced super instance not found"));
     }
 }
 
@@ -317,8 +296,7 @@ void TDFLoader::statementBlockLK(LineCursor& cursor) {
     pendingLink = QString();
     uint32_t number;
     if (!readNumber(cursor, number)) {
-        readerError(QCoreApplication::translate("Error", "link id must be a number"));
-        definingBlock->valid = false;
+        rejectBlock(QCoreApplication::translate("Error", "link id must be a number"));
         return;
     }
     pendingLinkNumber = static_cast<int>(number);

@@ -193,6 +193,10 @@ void TDFLoader::statementAC(LineCursor& cursor) {
         readerError(QCoreApplication::translate("Error", "can't find instance for action."));
         return;
     }
+    makeAction(dbText, instance, text);
+}
+
+void TDFLoader::makeAction(TDFDBText* dbText, TDFInstance* instance, const QString& text) {
     TDFAction* action = getFactory()->createAction();
     action->dbText = dbText;
     action->instance = instance;
@@ -227,13 +231,7 @@ void TDFLoader::statementEA(LineCursor&) {
     if (--actionDepth > 0)
         return;
     inAction = false;
-    TDFAction* action = getFactory()->createAction();
-    action->dbText = actionDbText;
-    action->instance = actionInstance;
-    action->setText(actionText);
-    takePendingStyleAndLink(action);
-    appendObject(action);
-    stamp(action);
+    makeAction(actionDbText, actionInstance, actionText);
 }
 
 void TDFLoader::statementSA(LineCursor& cursor) {

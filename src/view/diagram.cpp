@@ -15,6 +15,7 @@
 #include "tdfobject.h"
 #include "tdftext.h"
 #include "tdfthread.h"
+#include "textforms.h"
 
 #include <QCoreApplication>
 
@@ -442,4 +443,9 @@ QString loopLabel(const DiagramEvent& loopStart) {
                                     "name in a diagram")
             .arg(loopStart.iterations);
     return loopStart.text.isEmpty() ? count : loopStart.text + QLatin1Char(' ') + count;
+}
+
+QString frameLabel(const DiagramEvent& loopStart) {
+    const QString label = loopLabel(loopStart);
+    return elided(loopStart.continued ? QString(QChar(0x2026)) + QLatin1Char(' ') + label : label);
 }

@@ -112,3 +112,5 @@ Diagram buildDiagram(const TCFConfig* config, const ChunkedList<TDFObject*>& obj
 // The label of a loop frame: the loop's name (the built-in loop name when the trace gives none)
 // and its iteration count.
 QString loopLabel(const DiagramEvent& loopStart);
+// The label in a frame's tab, cut to fit; a frame that began before the window says so.
+QString frameLabel(const DiagramEvent& loopStart);

@@ -351,11 +351,6 @@ QString headText(const Participant& participant) {
     return elided(participant.name, maxHeadLength);
 }
 
-QString frameLabel(const DiagramEvent& loopStart) {
-    const QString label = loopLabel(loopStart);
-    return elided(loopStart.continued ? QString(QChar(0x2026)) + QLatin1Char(' ') + label : label);
-}
-
 SvgLayout layOut(const Diagram& diagram) {
     return Layout(diagram).run();
 }

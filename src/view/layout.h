@@ -65,8 +65,6 @@ SvgLayout layOut(const Diagram& diagram);
 QStringList boxLines(const DiagramEvent& event);
 // The text of a participant's head, cut to fit.
 QString headText(const Participant& participant);
-// The label in a frame's tab, cut to fit; a frame that began before the window says so.
-QString frameLabel(const DiagramEvent& loopStart);
 
 // Fixed measures shared by the layout and the drawing.
 namespace svgsize {

@@ -145,13 +145,9 @@ private:
                 line(QStringLiteral("%1-x%1: %2").arg(id(participant), QString(QChar(0x2715))));
             }
             return;
-        case EventKind::LoopStart: {
-            QString label = loopLabel(event);
-            if (event.continued)
-                label = QString(QChar(0x2026)) + QLatin1Char(' ') + label;
-            line(QStringLiteral("loop ") + mermaidText(elided(label)));
+        case EventKind::LoopStart:
+            line(QStringLiteral("loop ") + mermaidText(frameLabel(event)));
             return;
-        }
         case EventKind::LoopEnd:
             line(QStringLiteral("end"));
             return;

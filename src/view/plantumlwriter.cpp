@@ -170,13 +170,9 @@ private:
             for (int participant : event.participants)
                 line(QStringLiteral("destroy ") + id(participant));
             return;
-        case EventKind::LoopStart: {
-            QString label = loopLabel(event);
-            if (event.continued)
-                label = QString(QChar(0x2026)) + QLatin1Char(' ') + label;
-            line(QStringLiteral("loop ") + plantUmlText(elided(label)));
+        case EventKind::LoopStart:
+            line(QStringLiteral("loop ") + plantUmlText(frameLabel(event)));
             return;
-        }
         case EventKind::LoopEnd:
             line(QStringLiteral("end"));
             return;
