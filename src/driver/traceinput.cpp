@@ -112,6 +112,7 @@ void TraceInput::readDynamicTrace() {
     ProgressBar progress(consoleOut(), static_cast<uint64_t>(QFileInfo(name).size()));
     reader_->setFileName(name);
     verboseMessage(files_.verbose, readingMessage(files_.tdfFile));
+    reader_->setListener(listener_);
     const char* begin;
     const char* end;
     while (lines.next(begin, end)) {
@@ -121,6 +122,8 @@ void TraceInput::readDynamicTrace() {
         if (files_.progress)
             progress.update(lines.bytesRead());
     }
+    reader_->announceObjects();
+    reader_->setListener(nullptr);
     lines.close();
     if (files_.progress)
         consoleOut() << "\n";

@@ -31,6 +31,10 @@ public:
     TraceInput(const TraceInput&) = delete;
     TraceInput& operator=(const TraceInput&) = delete;
 
+    // Told about the objects of the dynamic trace as they are read (tracelistener.h); null
+    // for none.
+    void setListener(TDFTraceListener* listener) { listener_ = listener; }
+
     // All phases in order.
     void read();
 
@@ -50,6 +54,7 @@ private:
     std::unique_ptr<TCFConfigList> configs_;
     std::unique_ptr<TDFLoader> reader_;
     const TCFConfig* config_ = nullptr;
+    TDFTraceListener* listener_ = nullptr;
 };
 
 // "reading "<file>" ...", and the other messages of the run, for programs that add phases.

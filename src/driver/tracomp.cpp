@@ -7,6 +7,7 @@
 // the run with status 1 (RunExit), which unwinds the objects of the run on the way out.
 #include "tracomp.h"
 
+#include "backgroundfold.h"
 #include "catalogue.h"
 #include "console.h"
 #include "exit.h"
@@ -20,6 +21,7 @@
 #include "tracomp_options.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTranslator>
 
 namespace {
@@ -37,8 +39,11 @@ public:
         TraceInputFiles files{options_.tcfFile, options_.tsfFiles, options_.tdfFile,
                               options_.verbose, options_.progress};
         input_ = std::make_unique<TraceInput>(files);
+        if (!options_.compact) {
+            fold_ = std::make_unique<BackgroundFold>(options_.maxPatternLength, expectedObjects());
+            input_->setListener(fold_.get());
+        }
         input_->read();
-        detection_ = std::make_unique<TDFLoopDetection>(options_.maxPatternLength);
         if (!options_.compact)
             searchLoops();
         writeOutput();
@@ -54,9 +59,17 @@ private:
         options_.parse(argc_, argv_);
     }
 
+    // Room for the top level of the fold. A statement takes three bytes at least, and rarely
+    // makes more than one object; the room is only reserved, and costs no memory until used.
+    std::size_t expectedObjects() const {
+        const qint64 size = QFileInfo(fileArgument(options_.tdfFile)).size();
+        return size > 0 ? static_cast<std::size_t>(size / 3) : 0;
+    }
+
+    // The fold followed the reading; what is left of it ends here.
     void searchLoops() {
         verbose(options_, QCoreApplication::translate("Verbose Mode", "searching for loops ...\n"));
-        detection_->run(input_->reader(), options_.progress);
+        detection_ = &fold_->finish(input_->reader().objects().size(), options_.progress);
         const LoopStatistics& statistics = detection_->statistics();
         verbose(options_, QCoreApplication::translate("Verbose Mode", "found %1 loop(s)\n",
                                                       "%1 is the loop count")
@@ -109,8 +122,10 @@ private:
     int& argc_;
     char** argv_;
     std::unique_ptr<TraceInput> input_;
-    // Holds items that point into the reader's trace: released before it.
-    std::unique_ptr<TDFLoopDetection> detection_;
+    // Holds items that point into the reader's trace, and reads it on a thread of its own
+    // until finished: released before it.
+    std::unique_ptr<BackgroundFold> fold_;
+    TDFLoopDetection* detection_ = nullptr;
 };
 
 } // namespace

@@ -181,21 +181,9 @@ private:
     std::uint64_t state_;
 };
 
-std::uint32_t mixPointer(std::uint32_t hash, const void* pointer) {
-    const auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
-    return hashCombine(hashCombine(hash, static_cast<std::uint32_t>(value >> 32)),
-                       static_cast<std::uint32_t>(value));
-}
-
-// Texts compare equal as QString does: a null text equals an empty one, and so do their
-// hashes.
-std::uint32_t mixText(std::uint32_t hash, const QString& text) {
-    return hashCombine(hash, static_cast<std::uint32_t>(qHash(text)));
-}
-
 // A hash of what objectsEqual compares; 0 for an object that equals no other.
 std::uint32_t objectHash(const TDFObject* object) {
-    if (!object || object->glyph())
+    if (!object)
         return 0;
     ObjectHash hash(static_cast<std::uint64_t>(object->kind));
     switch (object->kind) {
@@ -241,6 +229,10 @@ std::uint32_t objectHash(const TDFObject* object) {
     default:
         return 0; // lifelines, deletions, glyphs, threads, triggers, markers
     }
+    // Asked only now: the kinds above are all this reads of objects that the reader may
+    // still change (a lifeline is renamed by a later binding).
+    if (object->glyph())
+        return 0;
     // Objects that differ only in their style or link would otherwise pile up under one hash,
     // and finding a class would compare with each of them.
     hash.add(object->effectiveStyle());
@@ -291,10 +283,11 @@ void writeLoop(const Loop* loop, TDFWriter& writer, std::vector<WriteFrame>& ope
 bool TDFLoopDetection::objectsEqual(const TDFObject* a, const TDFObject* b) {
     if (!a || !b || a->kind != b->kind)
         return false;
-    if (a->glyph() || b->glyph())
-        return false;
-    // The identities first: they are plain pointer comparisons and settle most pairs.
+    // The identities first: they are plain pointer comparisons and settle most pairs, and
+    // they refuse the kinds the reader may still change.
     if (!sameIdentities(a, b))
+        return false;
+    if (a->glyph() || b->glyph())
         return false;
     const TDFNote* noteA = a->note();
     const TDFNote* noteB = b->note();

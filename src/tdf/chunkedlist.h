@@ -25,6 +25,12 @@ public:
     }
 
     size_t size() const { return size_; }
+
+    static constexpr size_t chunkSize = ChunkSize;
+    // The chunks made so far; chunk i holds the elements from i * chunkSize on. A chunk never
+    // moves while the list grows, so another thread may read the elements it was told exist.
+    size_t chunkCount() const { return chunks_.size(); }
+    const T* chunk(size_t i) const { return chunks_[i].get(); }
     bool empty() const { return size_ == 0; }
 
     T& operator[](size_t i) { return chunks_[i / ChunkSize][i % ChunkSize]; }

@@ -58,7 +58,28 @@ void TDFLoader::processLine(const QByteArray& line) {
     processLine(line.constData(), line.constData() + line.size());
 }
 
+void TDFLoader::setListener(TDFTraceListener* newListener) {
+    listener = newListener;
+    announcedObjects = 0;
+}
+
+void TDFLoader::announceObjects() {
+    if (!listener)
+        return;
+    listener->objectsComplete(objects_);
+    announcedObjects = objects_.size();
+}
+
 void TDFLoader::processLine(const char* begin, const char* end) {
+    processStatement(begin, end);
+    // A statement changes the objects it appends only until it ends. Announcing in batches
+    // keeps the cost of telling out of the per-line path.
+    constexpr size_t announceEvery = 4096;
+    if (listener && objects_.size() - announcedObjects >= announceEvery)
+        announceObjects();
+}
+
+void TDFLoader::processStatement(const char* begin, const char* end) {
     ++lineNumber;
     if (begin == end)
         return;
@@ -329,6 +350,9 @@ void TDFLoader::reset(bool newTrace) {
         if (call->message && !call->message->inTrace)
             delete call->message;
     }
+    if (listener && newTrace)
+        listener->objectsReleasing();
+    announcedObjects = 0;
     for (TDFObject* object : objects_)
         delete object;
     objects_.clear();

@@ -19,6 +19,7 @@
 #include "tcf.h"
 #include "tdflexer.h"
 #include "tdfthread.h"
+#include "tracelistener.h"
 
 #include <QString>
 
@@ -68,6 +69,11 @@ public:
     // The trace: every object a statement appended, in reading order.
     const ChunkedList<TDFObject*>& objects() const { return objects_; }
 
+    // Told as objects are complete and before they are released; null for none. The reader
+    // tells it about every few thousand objects; announceObjects tells it about the rest.
+    void setListener(TDFTraceListener* listener);
+    void announceObjects();
+
     // Errors this reader reported (the limit counts them).
     int readerErrorCount() const { return readerErrors; }
 
@@ -108,6 +114,7 @@ private:
     // error count.
     void reset(bool newTrace);
 
+    void processStatement(const char* begin, const char* end);
     void dispatchTopLevel(char first, char second, LineCursor& cursor);
     void dispatchDefinitionBlock(char first, char second, LineCursor& cursor);
 
@@ -186,6 +193,9 @@ private:
     std::vector<TDFDefinitionBlock*> blocks_; // owned
     TDF_USE_DBTraceIdHash traceIds{101};      // its elements owned
     ChunkedList<TDFObject*> objects_;         // owned
+    TDFTraceListener* listener = nullptr;
+    // The objects the listener was told about.
+    size_t announcedObjects = 0;
     std::vector<TDFInstance*> instanceList;
     TDFInstanceHash instanceHash{613};
     // The newest lifeline of each number, as instanceHash finds it, in constant time: traces

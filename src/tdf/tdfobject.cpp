@@ -74,7 +74,9 @@ TDFDefinitionBlock* TDFCast::toDefinitionBlock() {
 
 TDFObject::TDFObject(int kind) : kind(kind) {}
 
-TDFObject::~TDFObject() = default;
+TDFObject::~TDFObject() {
+    delete extras_.load(std::memory_order_relaxed);
+}
 
 TDFObject* TDFObject::toObject() {
     return this;
@@ -86,9 +88,12 @@ const QString& TDFObject::nullString() {
 }
 
 TDFObject::Extras& TDFObject::extras() {
-    if (!extras_)
-        extras_ = std::make_unique<Extras>();
-    return *extras_;
+    Extras* extras = extras_.load(std::memory_order_relaxed);
+    if (!extras) {
+        extras = new Extras;
+        extras_.store(extras, std::memory_order_release);
+    }
+    return *extras;
 }
 
 QString TDFObject::effectiveText() const {
@@ -110,22 +115,22 @@ void TDFObject::setText(const QString& text) {
 // Storing an unset value into an object without extras leaves it without.
 
 void TDFObject::storeText(const QString& text) {
-    if (extras_ || !text.isNull())
+    if (loadExtras() || !text.isNull())
         extras().text = text;
 }
 
 void TDFObject::setStyle(Style* style) {
-    if (extras_ || style)
+    if (loadExtras() || style)
         extras().style = style;
 }
 
 void TDFObject::setLink(const QString& link) {
-    if (extras_ || !link.isNull())
+    if (loadExtras() || !link.isNull())
         extras().link = link;
 }
 
 void TDFObject::storeCall(TDFMessageCall* call) {
-    if (extras_ || call)
+    if (loadExtras() || call)
         extras().call = call;
 }
 
@@ -134,17 +139,17 @@ void TDFMessage::setCall(TDFMessageCall* call) {
 }
 
 void TDFObject::storeDeletion(TDFInstanceDelete* deletion) {
-    if (extras_ || deletion)
+    if (loadExtras() || deletion)
         extras().deletion = deletion;
 }
 
 void TDFObject::setNote(TDFNote* note) {
-    if (extras_ || note)
+    if (loadExtras() || note)
         extras().note = note;
 }
 
 void TDFObject::setGlyph(TDFGlyph* glyph) {
-    if (extras_ || glyph)
+    if (loadExtras() || glyph)
         extras().glyph = glyph;
 }
 

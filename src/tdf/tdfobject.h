@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -146,7 +147,11 @@ class TDFObject : public TDFCast {
             TDFInstanceDelete* deletion;
         };
     };
-    std::unique_ptr<Extras> extras_;
+    // Made by the reader on the first rare value; loop detection may read the values of a
+    // finished object on another thread while the reader still adds to a return's record (its
+    // deletion comes later), so the record is published whole.
+    std::atomic<Extras*> extras_{nullptr};
+    const Extras* loadExtras() const { return extras_.load(std::memory_order_acquire); }
 
 public:
     using TDFCast::toObject;
@@ -172,11 +177,26 @@ public:
 
     // The own values given in the trace. Null (or a null string) when never set; a string set
     // to an empty text counts as set.
-    Style* style() const { return extras_ ? extras_->style : nullptr; }
-    const QString& text() const { return extras_ ? extras_->text : nullString(); }
-    const QString& link() const { return extras_ ? extras_->link : nullString(); }
-    TDFNote* note() const { return extras_ ? extras_->note : nullptr; }
-    TDFGlyph* glyph() const { return extras_ ? extras_->glyph : nullptr; }
+    Style* style() const {
+        const Extras* extras = loadExtras();
+        return extras ? extras->style : nullptr;
+    }
+    const QString& text() const {
+        const Extras* extras = loadExtras();
+        return extras ? extras->text : nullString();
+    }
+    const QString& link() const {
+        const Extras* extras = loadExtras();
+        return extras ? extras->link : nullString();
+    }
+    TDFNote* note() const {
+        const Extras* extras = loadExtras();
+        return extras ? extras->note : nullptr;
+    }
+    TDFGlyph* glyph() const {
+        const Extras* extras = loadExtras();
+        return extras ? extras->glyph : nullptr;
+    }
     void setStyle(Style* style);
     void setLink(const QString& link);
     void setNote(TDFNote* note);
@@ -192,9 +212,15 @@ protected:
     // The plain store behind setText, for the overrides that add to it.
     void storeText(const QString& text);
     // A message's call and a return's deletion, kept in the record of rarely set fields.
-    TDFMessageCall* extrasCall() const { return extras_ ? extras_->call : nullptr; }
+    TDFMessageCall* extrasCall() const {
+        const Extras* extras = loadExtras();
+        return extras ? extras->call : nullptr;
+    }
     void storeCall(TDFMessageCall* call);
-    TDFInstanceDelete* extrasDeletion() const { return extras_ ? extras_->deletion : nullptr; }
+    TDFInstanceDelete* extrasDeletion() const {
+        const Extras* extras = loadExtras();
+        return extras ? extras->deletion : nullptr;
+    }
     void storeDeletion(TDFInstanceDelete* deletion);
 
 private:
