@@ -13,6 +13,7 @@
 #include "exit.h"
 #include "outputfile.h"
 #include "progress.h"
+#include "sanitizer.h"
 #include "tdfloader.h"
 #include "tdfloop.h"
 #include "tdfobject.h"
@@ -47,6 +48,16 @@ public:
         if (!options_.compact)
             searchLoops();
         writeOutput();
+    }
+
+    // The run is over and the process ends with it: the system takes back the trace's memory
+    // at once, where releasing tens of millions of objects one by one would take a tenth of
+    // the run. Under the sanitizer everything is released, so that leaks still show.
+    void leaveTraceToSystem() {
+        if (underAddressSanitizer)
+            return;
+        static_cast<void>(fold_.release());
+        static_cast<void>(input_.release());
     }
 
 private:
@@ -131,11 +142,12 @@ private:
 } // namespace
 
 int runTracomp(int argc, char** argv) {
+    auto run = std::make_unique<Run>(argc, argv);
     try {
-        Run run(argc, argv);
-        run.execute();
-        return 0;
+        run->execute();
     } catch (const RunExit& exit) {
         return exit.status;
     }
+    run->leaveTraceToSystem();
+    return 0;
 }

@@ -1,5 +1,7 @@
 #include "objectpool.h"
 
+#include "sanitizer.h"
+
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -74,20 +76,7 @@ Pool& pool() {
 
 // Under AddressSanitizer every object gets its own allocation, so that the sanitizer still
 // sees each object's bounds and lifetime.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TRACOMP_POOL_BYPASS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TRACOMP_POOL_BYPASS 1
-#endif
-
-#ifdef TRACOMP_POOL_BYPASS
-constexpr bool bypass = true;
-#else
-constexpr bool bypass = false;
-#endif
+constexpr bool bypass = underAddressSanitizer;
 
 } // namespace
 
