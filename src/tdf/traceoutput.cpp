@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t bufferSize = size_t(1) << 20;
-
 // How a file is written. A regular file is replaced as a whole. Devices and pipes are opened as
 // they are. Names under /dev and /proc stand for devices and open descriptors: no temporary
 // file belongs there, and a descriptor (/dev/stdout, /proc/self/fd/1) that leads to a regular
@@ -47,48 +45,24 @@ Placement placementOf(const QString& path) {
 
 } // namespace
 
-TraceOutput::TraceOutput() : buffer_(bufferSize) {}
+TraceOutput::TraceOutput() : buffer_(std::make_unique<char[]>(capacity)) {}
 
 TraceOutput::~TraceOutput() = default;
 
-void TraceOutput::write(const char* data, size_t size) {
-    if (size > buffer_.size() - used_) {
-        flush();
-        if (size >= buffer_.size()) {
-            if (!failed_ && !writeOut(data, size))
-                failed_ = true;
-            return;
-        }
+void TraceOutput::writeBeyond(const char* data, size_t size) {
+    flush();
+    if (size >= capacity) {
+        if (!failed_ && !writeOut(data, size))
+            failed_ = true;
+        return;
     }
-    std::memcpy(buffer_.data() + used_, data, size);
-    used_ += size;
-}
-
-void TraceOutput::put(char c) {
-    if (used_ == buffer_.size())
-        flush();
-    buffer_[used_++] = c;
-}
-
-TraceOutput& TraceOutput::operator<<(const char* text) {
-    write(text, std::strlen(text));
-    return *this;
+    std::memcpy(buffer_.get(), data, size);
+    used_ = size;
 }
 
 TraceOutput& TraceOutput::operator<<(const std::string& text) {
     write(text.data(), text.size());
     return *this;
-}
-
-void TraceOutput::writeUnsigned(uint64_t value) {
-    char digits[20];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    do {
-        *--p = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    write(p, static_cast<size_t>(end - p));
 }
 
 void TraceOutput::writeSigned(int64_t value) {
@@ -102,7 +76,7 @@ void TraceOutput::writeSigned(int64_t value) {
 }
 
 bool TraceOutput::flush() {
-    if (used_ != 0 && !failed_ && !writeOut(buffer_.data(), used_))
+    if (used_ != 0 && !failed_ && !writeOut(buffer_.get(), used_))
         failed_ = true;
     used_ = 0;
     return !failed_;

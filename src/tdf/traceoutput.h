@@ -9,9 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 class QFileDevice;
 
@@ -22,14 +22,39 @@ public:
     TraceOutput(const TraceOutput&) = delete;
     TraceOutput& operator=(const TraceOutput&) = delete;
 
-    void write(const char* data, size_t size);
-    void put(char c);
-    TraceOutput& operator<<(const char* text);
+    // The common case, a few bytes into a buffer with room, is inline: a written trace is
+    // tens of millions of such pieces.
+    void write(const char* data, size_t size) {
+        if (size > capacity - used_)
+            return writeBeyond(data, size);
+        std::memcpy(buffer_.get() + used_, data, size);
+        used_ += size;
+    }
+    void put(char c) {
+        if (used_ == capacity)
+            flush();
+        buffer_[used_++] = c;
+    }
+    TraceOutput& operator<<(const char* text) {
+        write(text, std::strlen(text));
+        return *this;
+    }
     TraceOutput& operator<<(const std::string& text);
     // Decimal forms.
-    void writeUnsigned(uint64_t value);
+    void writeUnsigned(uint64_t value) {
+        if (capacity - used_ < maxDigits)
+            flush();
+        size_t length = 1;
+        for (uint64_t rest = value; rest >= 10; rest /= 10)
+            ++length;
+        char* p = buffer_.get() + used_ + length;
+        do {
+            *--p = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        used_ += length;
+    }
     void writeSigned(int64_t value);
-
     // Hands the buffered bytes on; false once any write has failed.
     bool flush();
     bool failed() const { return failed_; }
@@ -39,7 +64,12 @@ protected:
     virtual bool writeOut(const char* data, size_t size) = 0;
 
 private:
-    std::vector<char> buffer_;
+    static constexpr size_t capacity = size_t(1) << 20;
+    static constexpr size_t maxDigits = 20;
+    // Flushes first; a piece larger than the buffer is written out directly.
+    void writeBeyond(const char* data, size_t size);
+
+    std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     bool failed_ = false;
 };
