@@ -137,9 +137,8 @@ void LoopDetection::push(LoopItem item, std::uint32_t key) {
         const std::uint32_t position = static_cast<std::uint32_t>(items_.size());
         const std::int32_t length = item.loop()->length();
         const std::size_t end = position + static_cast<std::size_t>(length);
-        auto [found, inserted] = newestSpotEndingAt_.try_emplace(end, -1);
-        loopPositions_.push_back({position, length, inserted ? -1 : found->second});
-        found->second = static_cast<std::int32_t>(loopPositions_.size() - 1);
+        const auto spot = static_cast<std::int32_t>(loopPositions_.size());
+        loopPositions_.push_back({position, length, newestSpotEndingAt_.assign(end, spot)});
     }
     items_.push_back(item);
     keys_.push_back(key);
@@ -153,7 +152,7 @@ void LoopDetection::truncate(std::size_t position) {
         if (spot.sameEnd < 0)
             newestSpotEndingAt_.erase(end);
         else
-            newestSpotEndingAt_[end] = spot.sameEnd;
+            newestSpotEndingAt_.assign(end, spot.sameEnd);
         loopPositions_.pop_back();
     }
     items_.resize(position);
@@ -258,11 +257,9 @@ void LoopDetection::search() {
         // right before the tail whatever its length.
         loopCandidates_.clear();
         endingAtTail_.clear();
-        if (auto found = newestSpotEndingAt_.find(tail); found != newestSpotEndingAt_.end()) {
-            for (std::int32_t spot = found->second; spot >= 0;
-                 spot = loopPositions_[static_cast<std::size_t>(spot)].sameEnd)
-                endingAtTail_.push_back(loopPositions_[static_cast<std::size_t>(spot)].position);
-        }
+        for (std::int32_t spot = newestSpotEndingAt_.find(tail); spot >= 0;
+             spot = loopPositions_[static_cast<std::size_t>(spot)].sameEnd)
+            endingAtTail_.push_back(loopPositions_[static_cast<std::size_t>(spot)].position);
         // Newest first is nearest first: n increases along the chain.
         for (std::uint32_t position : endingAtTail_) {
             const std::size_t n = tail - position;

@@ -16,10 +16,10 @@
 #pragma once
 
 #include "loop.h"
+#include "positiontable.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class LoopDetection {
@@ -105,7 +105,7 @@ private:
         std::int32_t sameEnd; // the next older spot with the same end, or -1
     };
     std::vector<LoopSpot> loopPositions_;
-    std::unordered_map<std::size_t, std::int32_t> newestSpotEndingAt_;
+    PositionTable newestSpotEndingAt_;
     // Reused by the searches so that a comparison allocates nothing once warm.
     std::vector<int> candidates_;
     std::vector<int> loopCandidates_;
