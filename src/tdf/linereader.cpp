@@ -15,7 +15,9 @@
 namespace {
 
 constexpr size_t blockSize = 1 << 20;
-constexpr size_t releaseStep = 8 << 20;
+// Small beside the trace built while reading it: the fold runs beside the reader, so what is
+// still mapped at the end adds to the largest memory of the run.
+constexpr size_t releaseStep = 1 << 20;
 
 // The first line feed in [p, end), or null. Trace lines are short, so this is inline and
 // looks at sixteen bytes at a time rather than calling a library scan per line.
