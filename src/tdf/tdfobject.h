@@ -235,7 +235,10 @@ public:
     TDFMessage* toMessage() override;
     QString effectiveLink() const override;
     Style* effectiveStyle() const override;
+    // Nothing for the message that created its target: the lifeline writes it, through
+    // writeStatement, right before its own statement.
     void write(TDFWriter& writer) override;
+    void writeStatement(TDFWriter& writer);
 
     // Cleared when a message statement completes the message of a call.
     bool pending = true;

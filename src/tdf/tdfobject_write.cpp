@@ -41,9 +41,12 @@ uint32_t instanceNumber(const TDFInstance* instance) {
 void TDFObject::write(TDFWriter&) {}
 
 void TDFMessage::write(TDFWriter& writer) {
-    // The instance this message created writes it, right before its own statement.
     if (target && target->creationMessage == this)
         return;
+    writeStatement(writer);
+}
+
+void TDFMessage::writeStatement(TDFWriter& writer) {
     TDFDefinitionBlock* block = modelBlock(this);
     TraceOutput& out = writer.stream();
     writer.selectInstance(source);
@@ -111,12 +114,8 @@ void TDFMessageReturn::write(TDFWriter& writer) {
 }
 
 void TDFInstance::write(TDFWriter& writer) {
-    if (TDFMessage* created = creationMessage) {
-        // Cleared for the call, so that the message does not leave itself out.
-        creationMessage = nullptr;
-        created->write(writer);
-        creationMessage = created;
-    }
+    if (creationMessage)
+        creationMessage->writeStatement(writer);
     if (dbInstance) {
         TraceOutput& out = writer.stream();
         writer.writeLink(this);
