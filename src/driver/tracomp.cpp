@@ -13,6 +13,7 @@
 #include "exit.h"
 #include "outputfile.h"
 #include "progress.h"
+#include "rangewriter.h"
 #include "sanitizer.h"
 #include "tdfloader.h"
 #include "tdfloop.h"
@@ -117,12 +118,17 @@ private:
     // Every object of the trace in reading order.
     void writeCompact(TDFWriter& writer) {
         const ChunkedList<TDFObject*>& objects = input_->reader().objects();
+        auto writeObject = [&objects](TDFWriter& objectWriter, std::size_t i) {
+            objects[i]->write(objectWriter);
+        };
+        if (!options_.progress) {
+            writeInRanges(writer, objects.size(), writeObject);
+            return;
+        }
         ProgressBar progress(consoleOut(), objects.size());
-        uint64_t count = 0;
-        for (TDFObject* object : objects) {
-            if (options_.progress)
-                progress.update(++count);
-            object->write(writer);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            progress.update(i + 1);
+            writeObject(writer, i);
         }
     }
 

@@ -19,6 +19,7 @@
 
 #include "console.h"
 #include "progress.h"
+#include "rangewriter.h"
 #include "tdfloader.h"
 #include "tdfobject.h"
 #include "tdftext.h"
@@ -421,14 +422,21 @@ void TDFLoopDetection::write(TDFWriter& writer, bool progress) {
     assignInstances();
     ProgressBar bar(consoleOut(), static_cast<std::uint64_t>(size()));
     writer.stream() << "NT\n";
-    std::vector<WriteFrame> open;
-    for (std::size_t i = 0; i < size(); ++i) {
-        if (progress)
-            bar.update(i + 1);
+    auto writeItem = [this](TDFWriter& itemWriter, std::size_t i) {
+        // Each thread that writes items walks loops with frames of its own.
+        thread_local std::vector<WriteFrame> open;
         const LoopItem current = item(i);
         if (current.isLoop())
-            writeLoop(current.loop(), writer, open);
+            writeLoop(current.loop(), itemWriter, open);
         else
-            static_cast<TDFObject*>(current.payload())->write(writer);
+            static_cast<TDFObject*>(current.payload())->write(itemWriter);
+    };
+    if (progress) {
+        for (std::size_t i = 0; i < size(); ++i) {
+            bar.update(i + 1);
+            writeItem(writer, i);
+        }
+        return;
     }
+    writeInRanges(writer, size(), writeItem);
 }

@@ -18,6 +18,13 @@
 
 TDFWriter::TDFWriter(TraceOutput& stream) : stream_(stream) {}
 
+TDFWriter::TDFWriter(TraceOutput& stream, const TDFWriter& other)
+    : stream_(stream), blockKnown_(false), instanceKnown_(false),
+      nextRefNumber(other.nextRefNumber) {
+    for (const TDFDBRef* ref : other.refs)
+        refs.insert(new TDFDBRef{ref->block, ref->refNumber});
+}
+
 TDFWriter::~TDFWriter() {
     for (TDFDBRef* ref : refs)
         delete ref;
@@ -60,9 +67,10 @@ void TDFWriter::writeQuoted(const QString& text) {
 }
 
 bool TDFWriter::selectBlock(TDFDefinitionBlock* block) {
-    if (!block || block == currentBlock_)
+    if (!block || (blockKnown_ && block == currentBlock_))
         return false;
     currentBlock_ = block;
+    blockKnown_ = true;
     if (const TDFDBRef* ref = refs.find(block)) {
         stream_ << "CS ";
         stream_.writeSigned(ref->refNumber);
@@ -83,9 +91,10 @@ bool TDFWriter::selectBlock(TDFDefinitionBlock* block) {
 }
 
 bool TDFWriter::selectInstance(TDFInstance* instance) {
-    if (instance == currentInstance_)
+    if (instanceKnown_ && instance == currentInstance_)
         return false;
     currentInstance_ = instance;
+    instanceKnown_ = true;
     stream_ << "CI ";
     writeNumber(instance ? static_cast<uint32_t>(instance->instanceId) : 0);
     stream_.put('\n');
@@ -109,7 +118,7 @@ void TDFWriter::writeStyle(const TDFObject* object, TDFDefinitionBlock* block) {
     const Style* style = object->style();
     if (!style)
         return;
-    if (!currentBlock_)
+    if (blockKnown_ && !currentBlock_)
         selectBlock(block);
     stream_ << "ST ";
     stream_.writeSigned(style->id);

@@ -23,6 +23,11 @@ class TraceOutput;
 class TDFWriter {
 public:
     explicit TDFWriter(TraceOutput& stream);
+    // A writer that takes up another one's output at a point it does not know: it knows the
+    // blocks other introduced, but not which block and lifeline are current there. Until its
+    // statements have selected both, what it writes may differ from what other would write
+    // at that point; from then on it writes the same (see stateKnown).
+    TDFWriter(TraceOutput& stream, const TDFWriter& other);
     ~TDFWriter();
     TDFWriter(const TDFWriter&) = delete;
     TDFWriter& operator=(const TDFWriter&) = delete;
@@ -61,13 +66,41 @@ public:
 
     TraceOutput& stream() { return stream_; }
     TDFInstance* currentInstance() const { return currentInstance_; }
-    void setCurrentInstance(TDFInstance* instance) { currentInstance_ = instance; }
+    void setCurrentInstance(TDFInstance* instance) {
+        currentInstance_ = instance;
+        instanceKnown_ = true;
+    }
     TDFDefinitionBlock* currentBlock() const { return currentBlock_; }
+
+    // What the output written so far leaves a reader knowing. Two writers in the same state
+    // write the same for the same objects.
+    struct State {
+        TDFDefinitionBlock* block;
+        TDFInstance* instance;
+        int blocksIntroduced;
+        bool operator==(const State& other) const {
+            return block == other.block && instance == other.instance &&
+                   blocksIntroduced == other.blocksIntroduced;
+        }
+    };
+    State state() const { return {currentBlock_, currentInstance_, nextRefNumber - 1}; }
+    // Both the current block and the current lifeline are known (always, but for a writer
+    // that took up another's output and has not yet selected both).
+    bool stateKnown() const { return blockKnown_ && instanceKnown_; }
+    int blocksIntroduced() const { return nextRefNumber - 1; }
+    // Takes the current block and lifeline of a writer that introduced the same blocks.
+    void takeSelection(const State& state) {
+        currentBlock_ = state.block;
+        currentInstance_ = state.instance;
+        blockKnown_ = instanceKnown_ = true;
+    }
 
 private:
     TraceOutput& stream_;
     TDFDBRefHash refs{101}; // its elements owned
     TDFDefinitionBlock* currentBlock_ = nullptr;
     TDFInstance* currentInstance_ = nullptr;
+    bool blockKnown_ = true;
+    bool instanceKnown_ = true;
     int nextRefNumber = 1;
 };

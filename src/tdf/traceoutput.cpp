@@ -45,15 +45,17 @@ Placement placementOf(const QString& path) {
 
 } // namespace
 
-TraceOutput::TraceOutput() : buffer_(std::make_unique<char[]>(capacity)) {}
+TraceOutput::TraceOutput(size_t capacity)
+    : capacity_(capacity), buffer_(std::make_unique<char[]>(capacity)) {}
 
 TraceOutput::~TraceOutput() = default;
 
 void TraceOutput::writeBeyond(const char* data, size_t size) {
     flush();
-    if (size >= capacity) {
+    if (size >= capacity_) {
         if (!failed_ && !writeOut(data, size))
             failed_ = true;
+        handedOn_ += size;
         return;
     }
     std::memcpy(buffer_.get(), data, size);
@@ -78,6 +80,7 @@ void TraceOutput::writeSigned(int64_t value) {
 bool TraceOutput::flush() {
     if (used_ != 0 && !failed_ && !writeOut(buffer_.get(), used_))
         failed_ = true;
+    handedOn_ += used_;
     used_ = 0;
     return !failed_;
 }
@@ -87,6 +90,11 @@ StringTraceOutput::~StringTraceOutput() = default;
 const std::string& StringTraceOutput::text() {
     flush();
     return text_;
+}
+
+void StringTraceOutput::clear() {
+    flush();
+    text_.clear();
 }
 
 bool StringTraceOutput::writeOut(const char* data, size_t size) {

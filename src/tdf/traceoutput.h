@@ -17,7 +17,8 @@ class QFileDevice;
 
 class TraceOutput {
 public:
-    TraceOutput();
+    // capacity: the bytes gathered before they are handed on.
+    explicit TraceOutput(size_t capacity = size_t(1) << 20);
     virtual ~TraceOutput();
     TraceOutput(const TraceOutput&) = delete;
     TraceOutput& operator=(const TraceOutput&) = delete;
@@ -25,13 +26,13 @@ public:
     // The common case, a few bytes into a buffer with room, is inline: a written trace is
     // tens of millions of such pieces.
     void write(const char* data, size_t size) {
-        if (size > capacity - used_)
+        if (size > capacity_ - used_)
             return writeBeyond(data, size);
         std::memcpy(buffer_.get() + used_, data, size);
         used_ += size;
     }
     void put(char c) {
-        if (used_ == capacity)
+        if (used_ == capacity_)
             flush();
         buffer_[used_++] = c;
     }
@@ -42,7 +43,7 @@ public:
     TraceOutput& operator<<(const std::string& text);
     // Decimal forms.
     void writeUnsigned(uint64_t value) {
-        if (capacity - used_ < maxDigits)
+        if (capacity_ - used_ < maxDigits)
             flush();
         size_t length = 1;
         for (uint64_t rest = value; rest >= 10; rest /= 10)
@@ -57,6 +58,8 @@ public:
     void writeSigned(int64_t value);
     // Hands the buffered bytes on; false once any write has failed.
     bool flush();
+    // Bytes written so far, handed on or not.
+    uint64_t size() const { return handedOn_ + used_; }
     bool failed() const { return failed_; }
 
 protected:
@@ -64,22 +67,26 @@ protected:
     virtual bool writeOut(const char* data, size_t size) = 0;
 
 private:
-    static constexpr size_t capacity = size_t(1) << 20;
     static constexpr size_t maxDigits = 20;
     // Flushes first; a piece larger than the buffer is written out directly.
     void writeBeyond(const char* data, size_t size);
 
+    const size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
+    uint64_t handedOn_ = 0;
     bool failed_ = false;
 };
 
-// Collects the bytes in memory (tests).
+// Collects the bytes in memory: for tests, and for parts of a trace written ahead.
 class StringTraceOutput : public TraceOutput {
 public:
+    explicit StringTraceOutput(size_t capacity = size_t(1) << 20) : TraceOutput(capacity) {}
     ~StringTraceOutput() override;
     // Everything written so far.
     const std::string& text();
+    // Forgets everything written, keeping the memory for what comes next.
+    void clear();
 
 protected:
     bool writeOut(const char* data, size_t size) override;
