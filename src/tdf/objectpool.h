@@ -3,8 +3,8 @@
 // A trace is tens of millions of small objects of a dozen sizes, made one after the other and
 // released together. The general allocator spends a header and a search on each; this pool
 // hands out blocks of each size from large chunks with nothing in between, and keeps released
-// blocks on a list per size for the next trace of the same process. Single-threaded, like the
-// program.
+// blocks on a list per size for the next trace of the same process. Used from one thread, the
+// reader's: the threads that fold and write only read the objects.
 #pragma once
 
 #include <cstddef>
