@@ -15,9 +15,6 @@
 namespace {
 
 constexpr size_t blockSize = 1 << 20;
-// Small beside the trace built while reading it: the fold runs beside the reader, so what is
-// still mapped at the end adds to the largest memory of the run.
-constexpr size_t releaseStep = 1 << 20;
 
 // The first line feed in [p, end), or null. Trace lines are short, so this is inline and
 // looks at sixteen bytes at a time rather than calling a library scan per line.
@@ -53,6 +50,8 @@ bool LineReader::open(const QString& path) {
     released_ = 0;
     eof_ = false;
     consumed_ = 0;
+    scanned_ = lineFeedBase_ = 0;
+    lineFeeds_ = 0;
     struct stat status;
     if (fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
         void* memory =
@@ -116,33 +115,74 @@ bool LineReader::fill() {
     }
 }
 
-bool LineReader::next(const char*& begin, const char*& end) {
+namespace {
+
+// A bit for every line feed among the 64 bytes at p.
+uint64_t lineFeedMask(const char* p) {
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        mask |= static_cast<uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed))))
+                << (16 * i);
+    }
+    return mask;
+#else
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+        mask |= static_cast<uint64_t>(p[i] == '\n') << i;
+    return mask;
+#endif
+}
+
+} // namespace
+
+// A trace line is a few bytes long: one scan finds the line feeds of many lines, and each line
+// then costs a bit scan.
+bool LineReader::nextMapped(const char*& begin, const char*& end) {
+    for (;;) {
+        if (lineFeeds_) {
+            const size_t at = lineFeedBase_ + static_cast<size_t>(__builtin_ctzll(lineFeeds_));
+            lineFeeds_ &= lineFeeds_ - 1;
+            handOut(mapped_, at, at + 1, begin, end);
+            return true;
+        }
+        if (scanned_ == size_) {
+            if (start_ == size_)
+                return false;
+            handOut(mapped_, size_, size_, begin, end);
+            return true;
+        }
+        lineFeedBase_ = scanned_;
+        if (size_ - scanned_ >= 64) {
+            lineFeeds_ = lineFeedMask(mapped_ + scanned_);
+            scanned_ += 64;
+            continue;
+        }
+        for (size_t i = scanned_; i < size_; ++i)
+            lineFeeds_ |= static_cast<uint64_t>(mapped_[i] == '\n') << (i - scanned_);
+        scanned_ = size_;
+    }
+}
+
+bool LineReader::nextBuffered(const char*& begin, const char*& end) {
     size_t searchFrom = start_;
     for (;;) {
-        const char* data = mapped_ ? mapped_ : buffer_.data();
+        const char* data = buffer_.data();
         const char* lf =
             size_ > searchFrom ? findLineFeed(data + searchFrom, data + size_) : nullptr;
         if (lf) {
             const size_t at = static_cast<size_t>(lf - data);
-            begin = data + start_;
-            end = data + at;
-            if (end != begin && end[-1] == '\r')
-                --end;
-            consumed_ += at + 1 - start_;
-            start_ = at + 1;
-            if (mapped_ && start_ - released_ >= releaseStep)
-                releaseConsumed();
+            handOut(data, at, at + 1, begin, end);
             return true;
         }
         const size_t scanned = size_ - start_;
         if (!fill()) {
             if (start_ == size_)
                 return false;
-            const char* data = mapped_ ? mapped_ : buffer_.data();
-            begin = data + start_;
-            end = data + size_;
-            consumed_ += size_ - start_;
-            start_ = size_;
+            handOut(buffer_.data(), size_, size_, begin, end);
             return true;
         }
         searchFrom = start_ + scanned;

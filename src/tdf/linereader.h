@@ -26,13 +26,34 @@ public:
 
     // The next line, without its line end; false at the end of the file. The view stays valid
     // until the next call.
-    bool next(const char*& begin, const char*& end);
+    bool next(const char*& begin, const char*& end) {
+        return mapped_ ? nextMapped(begin, end) : nextBuffered(begin, end);
+    }
 
     // Bytes handed out so far, line ends included.
     uint64_t bytesRead() const { return consumed_; }
 
 private:
     bool fill();
+    bool nextMapped(const char*& begin, const char*& end);
+    bool nextBuffered(const char*& begin, const char*& end);
+    // Hands out [start_, at) as a line and goes on at next: past the line feed at at, or at
+    // the end of the data for a last line without one.
+    void handOut(const char* data, size_t at, size_t next, const char*& begin, const char*& end) {
+        begin = data + start_;
+        end = data + at;
+        // Only a line feed has a carriage return before it as part of the line end.
+        if (next != at && end != begin && end[-1] == '\r')
+            --end;
+        consumed_ += next - start_;
+        start_ = next;
+        if (mapped_ && start_ - released_ >= releaseStep)
+            releaseConsumed();
+    }
+    // Mapped bytes are given back in steps of this many once read: small beside the trace
+    // built from them, since the fold runs beside the reader and what is still mapped at the
+    // end adds to the largest memory of the run.
+    static constexpr size_t releaseStep = 1 << 20;
 
     int fd_ = -1;
     // The whole file when it could be mapped; buffer_ stays unused then.
@@ -45,4 +66,10 @@ private:
     size_t size_ = 0;  // bytes held in the buffer
     bool eof_ = false;
     uint64_t consumed_ = 0;
+    // In a mapping, the line feeds are found a block at a time: the bytes before scanned_ were
+    // looked at, and lineFeeds_ has a bit for each line feed from lineFeedBase_ on that is not
+    // handed out yet.
+    size_t scanned_ = 0;
+    size_t lineFeedBase_ = 0;
+    uint64_t lineFeeds_ = 0;
 };
