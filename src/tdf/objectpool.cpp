@@ -2,8 +2,12 @@
 
 #include "sanitizer.h"
 
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -14,6 +18,8 @@ constexpr std::size_t granularity = 8;
 constexpr std::size_t largestPooled = 256;
 constexpr std::size_t classCount = largestPooled / granularity + 1;
 constexpr std::size_t chunkSize = 2 << 20;
+// Divides chunkSize.
+constexpr std::size_t stretchAhead = 128 << 10;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -23,6 +29,57 @@ struct SizeClass {
     FreeBlock* free = nullptr;
     char* next = nullptr; // unused rest of the newest chunk
     char* end = nullptr;
+    char* prefaulted = nullptr; // pages up to here were asked for ahead
+};
+
+// Takes the page faults of fresh memory on a thread of its own. The first touch of every page
+// traps into the kernel, which clears the page and accounts for it; on long traces that took a
+// quarter of the reader's time. The pool asks for the pages a short stretch ahead of its
+// allocations, so that little memory is taken before it is needed; what the thread has not
+// done yet when the reader gets there, the reader's own touch does as before.
+class Prefaulter {
+public:
+    void ask(char* from, std::size_t length) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!started_) {
+                started_ = true;
+                // Left running to the end of the process, like the pool it serves.
+                std::thread([this] { run(); }).detach();
+            }
+            // Far behind, the thread would only touch pages the reader has touched already.
+            if (pending_.size() >= 64)
+                return;
+            pending_.push_back({from, length});
+        }
+        asked_.notify_one();
+    }
+
+private:
+    struct Stretch {
+        char* from;
+        std::size_t length;
+    };
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            asked_.wait(lock, [this] { return !pending_.empty(); });
+            const Stretch stretch = pending_.front();
+            pending_.pop_front();
+            lock.unlock();
+#ifdef MADV_POPULATE_WRITE
+            // A kernel that does not know the advice leaves the faults to the reader.
+            madvise(stretch.from, stretch.length, MADV_POPULATE_WRITE);
+#endif
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable asked_;
+    std::deque<Stretch> pending_;
+    bool started_ = false;
 };
 
 class Pool {
@@ -48,9 +105,15 @@ public:
             chunks_.push_back(chunk);
             sizeClass.next = chunk;
             sizeClass.end = chunk + chunkSize;
+            sizeClass.prefaulted = chunk;
         }
         void* block = sizeClass.next;
         sizeClass.next += blockSize;
+        if (sizeClass.prefaulted < sizeClass.end &&
+            sizeClass.prefaulted < sizeClass.next + stretchAhead) {
+            prefaulter_.ask(sizeClass.prefaulted, stretchAhead);
+            sizeClass.prefaulted += stretchAhead;
+        }
         return block;
     }
 
@@ -66,6 +129,7 @@ private:
 
     SizeClass classes_[classCount];
     std::vector<char*> chunks_;
+    Prefaulter prefaulter_;
 };
 
 Pool& pool() {
