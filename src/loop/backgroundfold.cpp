@@ -8,30 +8,55 @@
 #include <chrono>
 
 namespace {
-// How many objects the worker feeds between two looks at the reader's requests.
-constexpr std::size_t feedBatch = 4096;
+// Objects handed from one stage to the next at once.
+constexpr std::size_t batch = 4096;
+// Keys computed ahead of the fold, at most; a power of two.
+constexpr std::size_t ringSize = std::size_t(1) << 16;
+constexpr std::size_t chunkSize = ChunkedList<TDFObject*>::chunkSize;
+
+TDFObject* objectAt(const std::vector<TDFObject* const*>& chunks, std::size_t i) {
+    return chunks[i / chunkSize][i % chunkSize];
+}
 } // namespace
 
 BackgroundFold::BackgroundFold(int maxPatternLength, std::size_t expectedObjects)
     : maxPatternLength_(maxPatternLength), expectedObjects_(expectedObjects),
-      detection_(std::make_unique<TDFLoopDetection>(maxPatternLength)) {
+      detection_(std::make_unique<TDFLoopDetection>(maxPatternLength)), keys_(ringSize) {
     detection_->reserve(expectedObjects_);
-    worker_ = std::thread([this] { work(); });
+    hasher_ = std::thread([this] { guarded(&BackgroundFold::hash); });
+    folder_ = std::thread([this] { guarded(&BackgroundFold::fold); });
 }
 
 BackgroundFold::~BackgroundFold() {
-    stopWorker();
+    stopWorkers();
 }
 
-void BackgroundFold::stopWorker() {
-    if (!worker_.joinable())
-        return;
+void BackgroundFold::stopWorkers() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    announced_.notify_one();
-    worker_.join();
+    changed_.notify_all();
+    if (hasher_.joinable())
+        hasher_.join();
+    if (folder_.joinable())
+        folder_.join();
+}
+
+void BackgroundFold::guarded(void (BackgroundFold::*work)()) {
+    try {
+        (this->*work)();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_)
+            failure_ = std::current_exception();
+        stop_ = true;
+    }
+    changed_.notify_all();
+}
+
+void BackgroundFold::takeChunks(Chunks& chunks) const {
+    chunks.insert(chunks.end(), chunks_.begin() + static_cast<long>(chunks.size()), chunks_.end());
 }
 
 void BackgroundFold::objectsComplete(const ChunkedList<TDFObject*>& objects) {
@@ -41,75 +66,115 @@ void BackgroundFold::objectsComplete(const ChunkedList<TDFObject*>& objects) {
             chunks_.push_back(objects.chunk(i));
         complete_ = objects.size();
     }
-    announced_.notify_one();
+    changed_.notify_all();
 }
 
 void BackgroundFold::objectsReleasing() {
     std::unique_lock<std::mutex> lock(mutex_);
     chunks_.clear();
     complete_ = 0;
-    drop_ = true;
-    announced_.notify_one();
-    dropped_.wait(lock, [this] { return !drop_ || done_; });
+    ++trace_;
+    changed_.notify_all();
+    // Both workers must have let go of the objects before they are released.
+    changed_.wait(lock,
+                  [this] { return stop_ || (hasherTrace_ == trace_ && folderTrace_ == trace_); });
 }
 
-bool BackgroundFold::feed(std::vector<TDFObject* const*>& chunks, std::size_t& fed,
-                          std::size_t available) {
-    constexpr std::size_t chunkSize = ChunkedList<TDFObject*>::chunkSize;
-    while (fed < available) {
-        if (drop_ || stop_)
-            return false;
-        const std::size_t end = std::min(available, fed + feedBatch);
-        for (; fed < end; ++fed)
-            detection_->add(chunks[fed / chunkSize][fed % chunkSize]);
-        fed_.store(fed, std::memory_order_relaxed);
-    }
-    return true;
-}
-
-void BackgroundFold::work() {
-    try {
-        std::vector<TDFObject* const*> chunks;
-        std::size_t fed = 0;
-        for (;;) {
-            std::size_t available;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                announced_.wait(lock,
-                                [&] { return stop_ || drop_ || finished_ || complete_ > fed; });
-                if (stop_)
-                    break;
-                if (drop_) {
-                    // The objects are about to go: start over with the next trace.
-                    detection_ = std::make_unique<TDFLoopDetection>(maxPatternLength_);
-                    detection_->reserve(expectedObjects_);
-                    chunks.clear();
-                    fed = 0;
-                    fed_.store(0, std::memory_order_relaxed);
-                    drop_ = false;
-                    dropped_.notify_one();
-                    continue;
-                }
-                chunks.insert(chunks.end(), chunks_.begin() + static_cast<long>(chunks.size()),
-                              chunks_.end());
-                available = complete_;
-                if (finished_ && fed == available)
-                    break;
+void BackgroundFold::hash() {
+    Chunks chunks;
+    unsigned trace = 0;
+    std::size_t hashed = 0;
+    for (;;) {
+        std::size_t end;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] {
+                // Room in the ring once the fold took up this trace too.
+                const bool room = folderTrace_ == trace && hashed - fed_ < ringSize;
+                return stop_ || trace_ != trace || (complete_ > hashed && room) ||
+                       (finished_ && hashed == complete_);
+            });
+            if (stop_)
+                return;
+            if (trace_ != trace) {
+                trace = trace_;
+                chunks.clear();
+                hashed = hashed_ = 0;
+                hasherTrace_ = trace;
+                changed_.notify_all();
+                continue;
             }
-            feed(chunks, fed, available);
+            if (finished_ && hashed == complete_) {
+                hasherDone_ = true;
+                changed_.notify_all();
+                return;
+            }
+            takeChunks(chunks);
+            end = std::min({complete_, fed_ + ringSize, hashed + batch});
         }
-        if (!stop_) {
-            detection_->closeOpenLoops();
-            detection_->computeStatistics();
+        for (std::size_t i = hashed; i < end; ++i)
+            keys_[i % ringSize] = TDFLoopDetection::keyOf(objectAt(chunks, i));
+        hashed = end;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            hashed_ = hashed;
         }
-    } catch (...) {
-        failure_ = std::current_exception();
+        changed_.notify_all();
     }
+}
+
+void BackgroundFold::fold() {
+    Chunks chunks;
+    unsigned trace = 0;
+    std::size_t fed = 0;
+    for (;;) {
+        std::size_t end;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] {
+                const bool sameTrace = hasherTrace_ == trace;
+                return stop_ || trace_ != trace || (sameTrace && hashed_ > fed) ||
+                       (sameTrace && hasherDone_ && hashed_ == fed);
+            });
+            if (stop_)
+                return;
+            if (trace_ != trace) {
+                // The objects are about to go: start over with the next trace.
+                trace = trace_;
+                detection_ = std::make_unique<TDFLoopDetection>(maxPatternLength_);
+                detection_->reserve(expectedObjects_);
+                chunks.clear();
+                fed = fed_ = 0;
+                progress_.store(0, std::memory_order_relaxed);
+                folderTrace_ = trace;
+                changed_.notify_all();
+                continue;
+            }
+            if (hasherDone_ && hashed_ == fed)
+                break;
+            takeChunks(chunks);
+            end = hashed_;
+        }
+        for (std::size_t i = fed; i < end; ++i) {
+            detection_->add(objectAt(chunks, i), keys_[i % ringSize]);
+            if (i % batch == 0)
+                progress_.store(i, std::memory_order_relaxed);
+        }
+        fed = end;
+        progress_.store(fed, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            fed_ = fed;
+        }
+        changed_.notify_all();
+    }
+    detection_->closeOpenLoops();
+    detection_->computeStatistics();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        done_ = true;
+        folderDone_ = true;
     }
-    dropped_.notify_one();
+    changed_.notify_all();
 }
 
 TDFLoopDetection& BackgroundFold::finish(std::uint64_t objectCount, bool progress) {
@@ -117,14 +182,18 @@ TDFLoopDetection& BackgroundFold::finish(std::uint64_t objectCount, bool progres
         std::lock_guard<std::mutex> lock(mutex_);
         finished_ = true;
     }
-    announced_.notify_one();
+    changed_.notify_all();
     if (progress) {
         // The bar takes every count in turn, as a fold after the reading would give it.
         ProgressBar bar(consoleOut(), objectCount);
         std::uint64_t shown = 0;
         for (;;) {
-            const bool over = done_;
-            const std::uint64_t fed = fed_.load(std::memory_order_relaxed);
+            bool over;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                over = folderDone_ || stop_;
+            }
+            const std::uint64_t fed = progress_.load(std::memory_order_relaxed);
             while (shown < fed)
                 bar.update(++shown);
             if (over)
@@ -133,7 +202,11 @@ TDFLoopDetection& BackgroundFold::finish(std::uint64_t objectCount, bool progres
         }
         consoleOut() << "\n";
     }
-    worker_.join();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return folderDone_ || stop_; });
+    }
+    stopWorkers();
     if (failure_)
         std::rethrow_exception(failure_);
     return *detection_;

@@ -164,7 +164,11 @@ void LoopDetection::destroyFrom(std::size_t first, std::size_t end) {
 }
 
 void LoopDetection::append(void* payload) {
-    push(LoopItem::atom(payload), payloadKey(payload));
+    append(payload, payloadKey(payload));
+}
+
+void LoopDetection::append(void* payload, std::uint32_t key) {
+    push(LoopItem::atom(payload), key);
     if (items_.size() > 1)
         search();
 }

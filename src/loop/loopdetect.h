@@ -37,6 +37,8 @@ public:
 
     // Adds one payload at the end and folds what repeats there.
     void append(void* payload);
+    // The same, with the key payloadKey would give, computed beforehand.
+    void append(void* payload, std::uint32_t key);
 
     // Fills statistics() from the whole sequence; called once after the last append.
     void computeStatistics();

@@ -326,13 +326,17 @@ bool TDFLoopDetection::canStartLoop(LoopItem first) {
            static_cast<const TDFObject*>(first.payload())->kind != TDF_MESSAGE_RETURN;
 }
 
-std::uint32_t TDFLoopDetection::payloadKey(const void* payload) {
-    if (const std::uint32_t hash = objectHash(static_cast<const TDFObject*>(payload)))
+std::uint32_t TDFLoopDetection::keyOf(const TDFObject* object) {
+    if (const std::uint32_t hash = objectHash(object))
         return hash;
     // Objects equal to none get even numbers of their own, apart from the (odd) hashes, so
-    // that the search rarely even asks about them.
+    // that the search rarely even asks about them. One thread at a time computes keys.
     static std::uint32_t unique = 0;
     return unique += 2;
+}
+
+std::uint32_t TDFLoopDetection::payloadKey(const void* payload) {
+    return keyOf(static_cast<const TDFObject*>(payload));
 }
 
 bool TDFLoopDetection::payloadsEqual(const void* a, const void* b, std::uint32_t) {
@@ -340,6 +344,10 @@ bool TDFLoopDetection::payloadsEqual(const void* a, const void* b, std::uint32_t
 }
 
 void TDFLoopDetection::add(TDFObject* object) {
+    add(object, keyOf(object));
+}
+
+void TDFLoopDetection::add(TDFObject* object, std::uint32_t key) {
     assert(object && "the trace holds no null objects");
     TDFLoopDetection* level = innermost_;
     if (object->kind == TDF_LOOP_END && level != this) {
@@ -354,7 +362,7 @@ void TDFLoopDetection::add(TDFObject* object) {
         innermost_ = inner;
         return;
     }
-    level->append(object);
+    level->append(object, key);
 }
 
 void TDFLoopDetection::closeInnermost() {

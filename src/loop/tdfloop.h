@@ -35,6 +35,12 @@ public:
     // folded by a detection of their own; the matching loop end closes it into one loop item
     // at the enclosing level. A loop end with no loop open is an ordinary object.
     void add(TDFObject* object);
+    // The same, with the object's key computed beforehand by keyOf.
+    void add(TDFObject* object, std::uint32_t key);
+    // The equality key of an object: a hash of what objectsEqual compares, or a number of its
+    // own for an object that equals none. Reads only what the reader no longer changes once
+    // the object is complete.
+    static std::uint32_t keyOf(const TDFObject* object);
     // Closes every input loop still open, innermost first, as its loop end would, so that no
     // object is lost to a loop start that was never closed. run() does this after the feed.
     void closeOpenLoops();

@@ -111,6 +111,7 @@ const Case kCases[] = {
     {"new traces drop what was folded before", 3, 30000, 7000, false},
     {"a new trace while the fold is busy, with the progress bar", 4, 9000, 6000, true},
     {"a trace shorter than one announcement", 5, 40, 0, true},
+    {"more objects than keys are computed ahead", 7, 50000, 0, false},
 };
 
 class BackgroundFoldCases : public testing::TestWithParam<Case> {};
