@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 
 class QTextCodec;
 
@@ -38,6 +39,30 @@ enum class NumberStatus {
     Overflow32,       // "32 bits number overflow": more than 8 hexadecimal digits
 };
 
+// How many of the eight bytes in chunk, first byte lowest, are decimal digits before the first
+// that is not. A carry out of a byte that is no digit only reaches bytes after the run.
+inline int leadingDigits(uint64_t chunk) {
+    constexpr uint64_t high = 0xf0f0f0f0f0f0f0f0ull;
+    const uint64_t tens = chunk & high;
+    const uint64_t tensAfterSix = (chunk + 0x0606060606060606ull) & high;
+    // A byte is a digit when both of its high halves are 3.
+    const uint64_t notDigit =
+        (tens ^ 0x3030303030303030ull) | (tensAfterSix ^ 0x3030303030303030ull);
+    return notDigit ? __builtin_ctzll(notDigit) / 8 : 8;
+}
+
+// The value of the first count (1 to 8) digits of chunk, first byte lowest.
+inline uint32_t digitsValue(uint64_t chunk, int count) {
+    uint64_t x = chunk - 0x3030303030303030ull;
+    // The bytes after the digits (and the borrows they made) leave at the top, and zeros come
+    // in front as leading digits.
+    x <<= 8 * (8 - count);
+    x = (x * 10 + (x >> 8)) & 0x00ff00ff00ff00ffull;
+    x = (x * 100 + (x >> 16)) & 0x0000ffff0000ffffull;
+    x = (x * 10000 + (x >> 32)) & 0xffffffffull;
+    return static_cast<uint32_t>(x);
+}
+
 // The general reading of lexNumber, for every token that is not a short decimal.
 NumberStatus lexNumberSlow(LineCursor& cursor, uint32_t& value);
 
@@ -61,6 +86,29 @@ inline NumberStatus lexNumber(LineCursor& cursor, uint32_t& value) {
         return NumberStatus::Ok;
     }
     uint32_t decimal = 0;
+    // Time stamps have eight digits or nine: eight of them are converted at once when the line
+    // holds them.
+    if (cursor.end - p >= 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        const int digits = leadingDigits(chunk);
+        if (digits > 0) {
+            decimal = digitsValue(chunk, digits);
+            p += digits;
+            if (digits == 8 && p != cursor.end && static_cast<unsigned char>(*p - '0') < 10)
+                decimal = decimal * 10 + static_cast<uint32_t>(*p++ - '0');
+            if (p == cursor.end) {
+                cursor.pos = p;
+                value = decimal;
+                return NumberStatus::Ok;
+            }
+            if (!isBlank(*p))
+                return lexNumberSlow(cursor, value);
+            cursor.pos = p + 1;
+            value = decimal;
+            return NumberStatus::Ok;
+        }
+    }
     const char* const limit = p + 9 < cursor.end ? p + 9 : cursor.end;
     do {
         decimal = decimal * 10 + static_cast<uint32_t>(*p++ - '0');

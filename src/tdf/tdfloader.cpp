@@ -231,8 +231,8 @@ void TDFLoader::readerWarning(const QString& message) {
                   0);
 }
 
-bool TDFLoader::readNumber(LineCursor& cursor, uint32_t& value) {
-    switch (lexNumber(cursor, value)) {
+bool TDFLoader::reportNumberStatus(NumberStatus status) {
+    switch (status) {
     case NumberStatus::Ok:
         return true;
     case NumberStatus::Absent:

@@ -86,7 +86,14 @@ private:
     void readerWarning(const QString& message);
 
     // Lexical helpers that report bad tokens as errors.
-    bool readNumber(LineCursor& cursor, uint32_t& value);
+    // Inline: statements read tens of millions of numbers, nearly all of them well formed.
+    bool readNumber(LineCursor& cursor, uint32_t& value) {
+        const NumberStatus status = lexNumber(cursor, value);
+        return status == NumberStatus::Ok ||
+               (status != NumberStatus::Absent && reportNumberStatus(status));
+    }
+    // Reports the error a status stands for, if any; true only for a number read.
+    bool reportNumberStatus(NumberStatus status);
     bool readString(LineCursor& cursor, QString& text, bool absentIsSuccess);
     // Reads a string and tells apart a missing one (false, absent true) from one without its
     // closing quote (false, absent false).

@@ -60,6 +60,18 @@ TEST(Lexer, Numbers) {
         {"12\t34", "12 [34]"},
         {"12  34", "12 [ 34]"},
         {"12h34", "bad []"},
+        // Lines with eight bytes or more from the token on, which are read eight at a time.
+        {"12345678", "12345678 []"},
+        {"123456789 x", "123456789 [x]"},
+        {"1234567890", "1234567890 []"},
+        {"1234 5678", "1234 [5678]"},
+        {"7 abcdefg", "7 [abcdefg]"},
+        {"87654321\t1", "87654321 [1]"},
+        {"1234567h xx", "19088743 [xx]"},
+        {"12345678h", "305419896 []"},
+        {"9abcdef0h", "2596069104 []"},
+        {"1\xfa" "234567", "bad []"},
+        {"1:2345678", "bad []"},
     };
     for (const auto& [line, expected] : cases)
         EXPECT_EQ(number(line), expected) << line;
