@@ -55,9 +55,6 @@ void PositionTable::grow() {
     const std::size_t size = old.empty() ? 16 : 2 * old.size();
     slots_.assign(size, Slot{empty, -1});
     mask_ = size - 1;
-    shift_ = 64;
-    for (std::size_t s = size; s > 1; s >>= 1)
-        --shift_;
     count_ = 0;
     for (const Slot& slot : old) {
         if (slot.position == empty)

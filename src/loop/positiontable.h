@@ -1,8 +1,9 @@
 // Numbers by position, in one array with linear probing.
 //
 // The search asks for the loops ending at the tail at every append; a node-based map spends a
-// division and two dependent cache misses on each question, this table one multiply and
-// usually one slot.
+// division and two dependent cache misses on each question. Here a position is its own hash:
+// the positions asked about follow the tail, a step at a time, so the slots asked for in turn
+// lie side by side in memory, and hardly any question waits for memory.
 #pragma once
 
 #include <cstddef>
@@ -37,12 +38,11 @@ private:
     static constexpr std::uint64_t empty = ~std::uint64_t(0);
 
     std::size_t home(std::uint64_t position) const {
-        return static_cast<std::size_t>((position * 0x9e3779b97f4a7c15ull) >> shift_);
+        return static_cast<std::size_t>(position) & mask_;
     }
     void grow();
 
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
-    int shift_ = 64;
     std::size_t count_ = 0;
 };
