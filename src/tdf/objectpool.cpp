@@ -19,7 +19,7 @@ constexpr std::size_t largestPooled = 256;
 constexpr std::size_t classCount = largestPooled / granularity + 1;
 constexpr std::size_t chunkSize = 2 << 20;
 // Divides chunkSize.
-constexpr std::size_t stretchAhead = 128 << 10;
+constexpr std::size_t stretchAhead = 64 << 10;
 
 struct FreeBlock {
     FreeBlock* next;

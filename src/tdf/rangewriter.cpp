@@ -17,7 +17,7 @@ constexpr std::size_t defaultRangeItems = 16384;
 constexpr unsigned maxThreads = 4;
 // The ranges written ahead are held in memory until joined; a range is long enough that
 // handing it over costs little beside writing it.
-constexpr std::size_t slotCapacity = 64 << 10;
+constexpr std::size_t slotCapacity = 16 << 10;
 
 // One range written ahead, and where its writer came to know its state.
 struct Slot {
