@@ -26,6 +26,8 @@
 #include <QFileInfo>
 #include <QTranslator>
 
+#include <system_error>
+
 namespace {
 
 void verbose(const TracompOptions& options, const QString& text) {
@@ -42,8 +44,13 @@ public:
                               options_.verbose, options_.progress};
         input_ = std::make_unique<TraceInput>(files);
         if (!options_.compact) {
-            fold_ = std::make_unique<BackgroundFold>(options_.maxPatternLength, expectedObjects());
-            input_->setListener(fold_.get());
+            try {
+                fold_ =
+                    std::make_unique<BackgroundFold>(options_.maxPatternLength, expectedObjects());
+                input_->setListener(fold_.get());
+            } catch (const std::system_error&) {
+                // No threads to be had: the fold comes after the reading.
+            }
         }
         input_->read();
         if (!options_.compact)
@@ -58,6 +65,7 @@ public:
         if (underAddressSanitizer)
             return;
         static_cast<void>(fold_.release());
+        static_cast<void>(foldAfterReading_.release());
         static_cast<void>(input_.release());
     }
 
@@ -81,7 +89,13 @@ private:
     // The fold followed the reading; what is left of it ends here.
     void searchLoops() {
         verbose(options_, QCoreApplication::translate("Verbose Mode", "searching for loops ...\n"));
-        detection_ = &fold_->finish(input_->reader().objects().size(), options_.progress);
+        if (fold_) {
+            detection_ = &fold_->finish(input_->reader().objects().size(), options_.progress);
+        } else {
+            foldAfterReading_ = std::make_unique<TDFLoopDetection>(options_.maxPatternLength);
+            foldAfterReading_->run(input_->reader(), options_.progress);
+            detection_ = foldAfterReading_.get();
+        }
         const LoopStatistics& statistics = detection_->statistics();
         verbose(options_, QCoreApplication::translate("Verbose Mode", "found %1 loop(s)\n",
                                                       "%1 is the loop count")
@@ -142,6 +156,7 @@ private:
     // Holds items that point into the reader's trace, and reads it on a thread of its own
     // until finished: released before it.
     std::unique_ptr<BackgroundFold> fold_;
+    std::unique_ptr<TDFLoopDetection> foldAfterReading_;
     TDFLoopDetection* detection_ = nullptr;
 };
 

@@ -24,7 +24,12 @@ BackgroundFold::BackgroundFold(int maxPatternLength, std::size_t expectedObjects
       detection_(std::make_unique<TDFLoopDetection>(maxPatternLength)), keys_(ringSize) {
     detection_->reserve(expectedObjects_);
     hasher_ = std::thread([this] { guarded(&BackgroundFold::hash); });
-    folder_ = std::thread([this] { guarded(&BackgroundFold::fold); });
+    try {
+        folder_ = std::thread([this] { guarded(&BackgroundFold::fold); });
+    } catch (...) {
+        stopWorkers();
+        throw;
+    }
 }
 
 BackgroundFold::~BackgroundFold() {

@@ -24,7 +24,8 @@
 
 class BackgroundFold : public TDFTraceListener {
 public:
-    // expectedObjects: room to reserve at the top level, a hint.
+    // expectedObjects: room to reserve at the top level, a hint. Throws std::system_error when
+    // the system gives no threads.
     BackgroundFold(int maxPatternLength, std::size_t expectedObjects);
     // Stops the workers where they are, when finish was not called (a run that failed).
     ~BackgroundFold() override;

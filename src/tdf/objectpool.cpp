@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,9 +45,15 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             if (!started_) {
                 started_ = true;
-                // Left running to the end of the process, like the pool it serves.
-                std::thread([this] { run(); }).detach();
+                try {
+                    // Left running to the end of the process, like the pool it serves.
+                    std::thread([this] { run(); }).detach();
+                } catch (const std::system_error&) {
+                    unavailable_ = true; // the reader takes its faults itself, as before
+                }
             }
+            if (unavailable_)
+                return;
             // Far behind, the thread would only touch pages the reader has touched already.
             if (pending_.size() >= 64)
                 return;
@@ -80,6 +87,7 @@ private:
     std::condition_variable asked_;
     std::deque<Stretch> pending_;
     bool started_ = false;
+    bool unavailable_ = false;
 };
 
 class Pool {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -54,8 +55,19 @@ public:
         // keeps changing while they write.
         seed_ = std::make_unique<TDFWriter>(unused_, writer_);
         nextRange_ = 1;
-        for (std::thread& worker : workers_)
-            worker = std::thread([this] { work(); });
+        std::size_t started = 0;
+        for (std::thread& worker : workers_) {
+            try {
+                worker = std::thread([this] { work(); });
+            } catch (const std::system_error&) {
+                break; // the system gives no more threads: fewer workers will do
+            }
+            ++started;
+        }
+        if (started == 0) {
+            writeItems(writer_, end(0), count_);
+            return;
+        }
         for (std::size_t range = 1; range < ranges_; ++range) {
             if (!join(range))
                 break;
@@ -65,8 +77,10 @@ public:
             stop_ = true;
         }
         freed_.notify_all();
-        for (std::thread& worker : workers_)
-            worker.join();
+        for (std::thread& worker : workers_) {
+            if (worker.joinable())
+                worker.join();
+        }
         // The workers are gone: nothing writes failure_ any more.
         if (failure_)
             std::rethrow_exception(failure_);

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Where the system gives tracomp no threads beyond its first, it folds and writes on that one,
+# byte for byte as it does with threads. The limit is the user's process count, which binds
+# only an unprivileged user: the test drops to nobody, and is skipped (77) where it cannot.
+#
+#   without_threads_test.sh <build-dir>
+set -u
+build=$1
+[ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && command -v prlimit >/dev/null || exit 77
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$*"; exit 1; }
+
+# Long enough to be announced in many batches and written in many ranges.
+"$build/bin/tdfgen" --shape mix --messages 60000 --seed 3 "$work/t" >/dev/null ||
+    fail "tdfgen failed"
+# nobody reads the trace and writes beside it.
+chmod 777 "$work" && chmod 644 "$work"/t.*
+
+# Under AddressSanitizer the leak check needs a thread of its own at exit.
+export QUILLONDIR=$build ASAN_OPTIONS=detect_leaks=0
+for mode in -o "-C -o"; do
+    name=${mode// /}
+    # shellcheck disable=SC2086
+    "$build/bin/tracomp" $mode "$work/with$name.tdf" "$work/t.tcf" "$work/t.tsf" "$work/t.tdf" ||
+        fail "tracomp $mode failed with threads"
+    # shellcheck disable=SC2086
+    setpriv --reuid=65534 --regid=65534 --clear-groups prlimit --nproc=1 \
+        "$build/bin/tracomp" $mode "$work/without$name.tdf" "$work/t.tcf" "$work/t.tsf" \
+        "$work/t.tdf" || fail "tracomp $mode failed without threads"
+    cmp "$work/with$name.tdf" "$work/without$name.tdf" || fail "tracomp $mode wrote otherwise"
+done
