@@ -70,8 +70,8 @@ bool LineReader::open(const QString& path) {
 }
 
 void LineReader::close() {
-    if (mapped_)
-        munmap(const_cast<char*>(mapped_), mappedSize_);
+    if (mapped_ && mappedSize_ > released_)
+        munmap(const_cast<char*>(mapped_) + released_, mappedSize_ - released_);
     mapped_ = nullptr;
     mappedSize_ = 0;
     if (fd_ >= 0)
@@ -79,18 +79,19 @@ void LineReader::close() {
     fd_ = -1;
 }
 
-// Moves the unread rest to the front and reads more behind it; false when nothing was added.
-// Gives the pages already read back: the mapping would otherwise keep the whole file resident
-// beside the trace built from it.
-void LineReader::releaseConsumed() {
+// The mapping would otherwise keep the whole file resident beside the trace built from it.
+void LineReader::releaseConsumed(size_t offset) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t upTo = start_ / page * page;
+    const size_t upTo = offset / page * page;
     if (upTo <= released_)
         return;
-    madvise(const_cast<char*>(mapped_) + released_, upTo - released_, MADV_DONTNEED);
+    // Unmapped rather than advised away: after MADV_DONTNEED the pages of some files stayed
+    // mapped (a trace of 256 MB stayed resident whole).
+    munmap(const_cast<char*>(mapped_) + released_, upTo - released_);
     released_ = upTo;
 }
 
+// Moves the unread rest to the front and reads more behind it; false when nothing was added.
 bool LineReader::fill() {
     if (eof_ || fd_ < 0)
         return false;

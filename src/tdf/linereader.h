@@ -45,10 +45,12 @@ private:
         // Only a line feed has a carriage return before it as part of the line end.
         if (next != at && end != begin && end[-1] == '\r')
             --end;
+        const size_t lineStart = start_;
         consumed_ += next - start_;
         start_ = next;
-        if (mapped_ && start_ - released_ >= releaseStep)
-            releaseConsumed();
+        // Only what lies before the line handed out: the caller reads the line itself.
+        if (mapped_ && lineStart - released_ >= releaseStep)
+            releaseConsumed(lineStart);
     }
     // Mapped bytes are given back in steps of this many once read: small beside the trace
     // built from them, since the fold runs beside the reader and what is still mapped at the
@@ -60,7 +62,8 @@ private:
     const char* mapped_ = nullptr;
     size_t mappedSize_ = 0;
     size_t released_ = 0; // the mapped bytes before this are given back
-    void releaseConsumed();
+    // Gives the mapped pages before offset back.
+    void releaseConsumed(size_t offset);
     std::vector<char> buffer_;
     size_t start_ = 0; // first byte not yet handed out
     size_t size_ = 0;  // bytes held in the buffer
