@@ -15,19 +15,24 @@ fail() { echo "$*"; exit 1; }
 # Long enough to be announced in many batches and written in many ranges.
 "$build/bin/tdfgen" --shape mix --messages 60000 --seed 3 "$work/t" >/dev/null ||
     fail "tdfgen failed"
-# nobody reads the trace and writes beside it.
-chmod 777 "$work" && chmod 644 "$work"/t.*
+# nobody runs a copy of the program with its catalogues, wherever the build tree lies, reads
+# the trace and writes beside it.
+mkdir -p "$work/q/lib" && cp -r "$build/lib/locale" "$work/q/lib/" && cp "$build/bin/tracomp" "$work/" ||
+    fail "cannot copy the program"
+chmod -R a+rX "$work" && chmod 777 "$work"
+# A temporary directory below one that nobody may enter leaves nothing to test.
+setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$work/tracomp" || exit 77
 
 # Under AddressSanitizer the leak check needs a thread of its own at exit.
-export QUILLONDIR=$build ASAN_OPTIONS=detect_leaks=0
+export QUILLONDIR=$work/q ASAN_OPTIONS=detect_leaks=0
 for mode in -o "-C -o"; do
     name=${mode// /}
     # shellcheck disable=SC2086
-    "$build/bin/tracomp" $mode "$work/with$name.tdf" "$work/t.tcf" "$work/t.tsf" "$work/t.tdf" ||
+    "$work/tracomp" $mode "$work/with$name.tdf" "$work/t.tcf" "$work/t.tsf" "$work/t.tdf" ||
         fail "tracomp $mode failed with threads"
     # shellcheck disable=SC2086
     setpriv --reuid=65534 --regid=65534 --clear-groups prlimit --nproc=1 \
-        "$build/bin/tracomp" $mode "$work/without$name.tdf" "$work/t.tcf" "$work/t.tsf" \
+        "$work/tracomp" $mode "$work/without$name.tdf" "$work/t.tcf" "$work/t.tsf" \
         "$work/t.tdf" || fail "tracomp $mode failed without threads"
     cmp "$work/with$name.tdf" "$work/without$name.tdf" || fail "tracomp $mode wrote otherwise"
 done
