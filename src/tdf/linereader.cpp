@@ -86,7 +86,7 @@ void LineReader::releaseConsumed(size_t offset) {
     if (upTo <= released_)
         return;
     // Unmapped rather than advised away: after MADV_DONTNEED the pages of some files stayed
-    // mapped (a trace of 256 MB stayed resident whole).
+    // mapped (230 MB of a trace of 256 MB stayed resident).
     munmap(const_cast<char*>(mapped_) + released_, upTo - released_);
     released_ = upTo;
 }
