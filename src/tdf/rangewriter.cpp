@@ -14,15 +14,15 @@
 
 namespace {
 
+// Items per range: enough that handing a range over costs little beside writing it.
 constexpr std::size_t defaultRangeItems = 16384;
 constexpr unsigned maxThreads = 4;
-// The ranges written ahead are held in memory until joined; a range is long enough that
-// handing it over costs little beside writing it.
+// The ranges written ahead are held in memory until joined: their buffers stay small.
 constexpr std::size_t slotCapacity = 16 << 10;
 
 // One range written ahead, and where its writer came to know its state.
 struct Slot {
-    explicit Slot() : output(slotCapacity) {}
+    Slot() : output(slotCapacity) {}
 
     StringTraceOutput output;
     std::size_t range = 0;
