@@ -91,28 +91,18 @@ inline NumberStatus lexNumber(LineCursor& cursor, uint32_t& value) {
     if (cursor.end - p >= 8) {
         uint64_t chunk;
         std::memcpy(&chunk, p, 8);
+        // At least one: the first is a digit from 1 to 9.
         const int digits = leadingDigits(chunk);
-        if (digits > 0) {
-            decimal = digitsValue(chunk, digits);
-            p += digits;
-            if (digits == 8 && p != cursor.end && static_cast<unsigned char>(*p - '0') < 10)
-                decimal = decimal * 10 + static_cast<uint32_t>(*p++ - '0');
-            if (p == cursor.end) {
-                cursor.pos = p;
-                value = decimal;
-                return NumberStatus::Ok;
-            }
-            if (!isBlank(*p))
-                return lexNumberSlow(cursor, value);
-            cursor.pos = p + 1;
-            value = decimal;
-            return NumberStatus::Ok;
-        }
+        decimal = digitsValue(chunk, digits);
+        p += digits;
+        if (digits == 8 && p != cursor.end && static_cast<unsigned char>(*p - '0') < 10)
+            decimal = decimal * 10 + static_cast<uint32_t>(*p++ - '0');
+    } else {
+        const char* const limit = p + 9 < cursor.end ? p + 9 : cursor.end;
+        do {
+            decimal = decimal * 10 + static_cast<uint32_t>(*p++ - '0');
+        } while (p != limit && static_cast<unsigned char>(*p - '0') < 10);
     }
-    const char* const limit = p + 9 < cursor.end ? p + 9 : cursor.end;
-    do {
-        decimal = decimal * 10 + static_cast<uint32_t>(*p++ - '0');
-    } while (p != limit && static_cast<unsigned char>(*p - '0') < 10);
     if (p == cursor.end) {
         cursor.pos = p;
         value = decimal;
