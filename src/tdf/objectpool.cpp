@@ -2,10 +2,9 @@
 
 #include "sanitizer.h"
 
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -40,26 +39,25 @@ struct SizeClass {
 // done yet when the reader gets there, the reader's own touch does as before.
 class Prefaulter {
 public:
+    // Called by the pool's thread only.
     void ask(char* from, std::size_t length) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!started_) {
-                started_ = true;
-                try {
-                    // Left running to the end of the process, like the pool it serves.
-                    std::thread([this] { run(); }).detach();
-                } catch (const std::system_error&) {
-                    unavailable_ = true; // the reader takes its faults itself, as before
-                }
+        if (!started_) {
+            started_ = true;
+            try {
+                // Left running to the end of the process, like the pool it serves.
+                std::thread([this] { run(); }).detach();
+            } catch (const std::system_error&) {
+                unavailable_ = true; // the reader takes its faults itself, as before
             }
-            if (unavailable_)
-                return;
-            // Far behind, the thread would only touch pages the reader has touched already.
-            if (pending_.size() >= 64)
-                return;
-            pending_.push_back({from, length});
         }
-        asked_.notify_one();
+        if (unavailable_)
+            return;
+        const std::size_t asked = asked_.load(std::memory_order_relaxed);
+        // Far behind, the thread would only touch pages the reader has touched already.
+        if (asked - done_.load(std::memory_order_acquire) == ringSize)
+            return;
+        ring_[asked % ringSize] = {from, length};
+        asked_.store(asked + 1, std::memory_order_release);
     }
 
 private:
@@ -67,25 +65,32 @@ private:
         char* from;
         std::size_t length;
     };
+    static constexpr std::size_t ringSize = 64;
 
+    // Looks for work every few microseconds rather than being woken: a wake-up per stretch
+    // cost the reader more than the faults it saved. Idle, it looks less and less often.
     void run() {
-        std::unique_lock<std::mutex> lock(mutex_);
+        auto pause = std::chrono::microseconds(20);
         for (;;) {
-            asked_.wait(lock, [this] { return !pending_.empty(); });
-            const Stretch stretch = pending_.front();
-            pending_.pop_front();
-            lock.unlock();
+            const std::size_t done = done_.load(std::memory_order_relaxed);
+            if (done == asked_.load(std::memory_order_acquire)) {
+                std::this_thread::sleep_for(pause);
+                pause = std::min(pause * 2, std::chrono::microseconds(10000));
+                continue;
+            }
+            pause = std::chrono::microseconds(20);
+            const Stretch stretch = ring_[done % ringSize];
 #ifdef MADV_POPULATE_WRITE
             // A kernel that does not know the advice leaves the faults to the reader.
             madvise(stretch.from, stretch.length, MADV_POPULATE_WRITE);
 #endif
-            lock.lock();
+            done_.store(done + 1, std::memory_order_release);
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable asked_;
-    std::deque<Stretch> pending_;
+    Stretch ring_[ringSize];
+    std::atomic<std::size_t> asked_{0};
+    std::atomic<std::size_t> done_{0};
     bool started_ = false;
     bool unavailable_ = false;
 };
