@@ -374,7 +374,6 @@ void TDFLoader::reset(bool newTrace) {
     instanceList.clear();
     instanceHash.clear();
     newestLifeline.clear();
-    returnList.clear();
     pendingCalls.clear();
     // The running thread may still point to a record: they are released with the reader.
     for (auto& thread : threadList)

@@ -208,7 +208,6 @@ private:
     // The newest lifeline of each number, as instanceHash finds it, in constant time: traces
     // create lifelines by the hundred thousand, and the table's chains grow with them.
     std::unordered_map<int, TDFInstance*> newestLifeline;
-    ChunkedList<TDFMessageReturn*> returnList; // one per return: as long as half the trace
     std::vector<TDFMessageCall*> pendingCalls;
     std::vector<TDFThreadInfo*> threadInfoList;
     std::vector<TDFLoopStart*> loopStartList;

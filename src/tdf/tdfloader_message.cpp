@@ -311,7 +311,6 @@ void TDFLoader::statementMR(LineCursor& cursor) {
         messageReturn->message = message;
         takePendingStyleAndLink(messageReturn);
         appendObject(messageReturn);
-        returnList.push_back(messageReturn);
         stamp(messageReturn);
         messageReturn->heapSize = currentHeapSize;
         // A message a loop opened several times keeps its first return.
@@ -353,11 +352,16 @@ void TDFLoader::statementDI(LineCursor& cursor) {
         return;
     }
 
-    // The return of the destructor call; it need not belong to the deleted instance.
+    // The return of the destructor call, the newest of its model without a deletion; it need
+    // not belong to the deleted instance. The trace is searched itself: a list of the returns
+    // beside it would cost a pointer per return, and the destructor's return is nearly always
+    // among the last objects.
     TDFMessageReturn* destructorReturn = nullptr;
     if (modelGiven) {
-        for (size_t i = returnList.size(); i-- > 0;) {
-            TDFMessageReturn* candidate = returnList[i];
+        for (size_t i = objects_.size(); i-- > 0;) {
+            if (objects_[i]->kind != TDF_MESSAGE_RETURN)
+                continue;
+            TDFMessageReturn* candidate = static_cast<TDFMessageReturn*>(objects_[i]);
             const TDFMessage* message = candidate->message;
             if (candidate->deletion() || !message || !message->model ||
                 message->model->id != static_cast<int>(modelId))

@@ -219,6 +219,19 @@ const Case deletionCases[] = {
      "instance text=\"obj1:?\" t=30 9 occ=1 createdBy=#6\n"
      "message t=30 model=3 from=null to=i9\n",
      ""},
+    {"a second DI of the model takes the newest return left without a deletion, whatever "
+     "stands between",
+     "TS 10\nNI 12 7\nNI 12 8\nME 5 0\nMR 5\nAC \"a\" 7\nME 5 0\nMR 5\nDI 7 5\nDI 8 5\n",
+     "instance text=\"obj0:srv\" 7 db=12 occ=0 deleted=#7\n"
+     "instance text=\"obj1:srv\" t=10 8 db=12 occ=1 deleted=#8\n"
+     "message t=20 model=5 from=i8 to=null return=#3\n"
+     "return t=30 of=#2 deletion=#8\n"
+     "action text=\"a\" t=40 on=i7\n"
+     "message t=50 model=5 from=i8 to=null return=#6\n"
+     "return t=60 of=#5 deletion=#7\n"
+     "delete t=60 i7 return=#6\n"
+     "delete t=30 i8 return=#3\n",
+     ""},
     {"without such a return, or with two blanks before the model, DI is stamped; a second "
      "deletion replaces the first; another lifeline stays current",
      "TS 10\nNI 12 7\nME 5 0\nMR\nNI 13 8\nDI 7  5\nDI 7 9\nME 3 0\n",
