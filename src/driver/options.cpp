@@ -46,6 +46,14 @@ void Options::printMessage(std::ostream& stream, const QString& message) const {
     writeLocal8Bit(stream, text + message);
 }
 
+void Options::reportUnknownState() const {
+    printMessage(consoleErr(),
+                 QCoreApplication::translate("Internal Error",
+                                             "Internal Error: unhandled 'opt_is' case (%1)\n",
+                                             "%1 is a number")
+                     .arg(opt_is));
+}
+
 void Options::fail(const QString& message) const {
     printMessage(consoleErr(), message);
     exitRun(1);

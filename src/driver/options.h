@@ -47,6 +47,9 @@ protected:
     // Prints message on the standard error stream through printMessage and ends the run with
     // status 1.
     [[noreturn]] void fail(const QString& message) const;
+    // For the state a derived parseArgument does not know, a fault of the program: reports it
+    // and lets parsing go on.
+    void reportUnknownState() const;
 
     // What the next word is taken as: 0 is an option or a file name; derived classes define the
     // other values.

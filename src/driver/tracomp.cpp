@@ -8,10 +8,10 @@
 #include "tracomp.h"
 
 #include "backgroundfold.h"
-#include "catalogue.h"
 #include "console.h"
 #include "exit.h"
 #include "outputfile.h"
+#include "programstart.h"
 #include "progress.h"
 #include "rangewriter.h"
 #include "sanitizer.h"
@@ -24,7 +24,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QTranslator>
 
 #include <system_error>
 
@@ -36,10 +35,10 @@ void verbose(const TracompOptions& options, const QString& text) {
 
 class Run {
 public:
-    Run(int& argc, char** argv) : options_("tracomp"), app_(argc, argv), argc_(argc), argv_(argv) {}
+    Run(int& argc, char** argv) : options_("tracomp"), program_(argc, argv) {}
 
     void execute() {
-        startUp();
+        program_.start(options_);
         TraceInputFiles files{options_.tcfFile, options_.tsfFiles, options_.tdfFile,
                               options_.verbose, options_.progress};
         input_ = std::make_unique<TraceInput>(files);
@@ -70,15 +69,6 @@ public:
     }
 
 private:
-    void startUp() {
-        const QString directory = localeDirectory();
-        installCatalogue(app_, programCatalogue_, "tracomp", directory);
-        installCatalogue(app_, identificationCatalogue_, "korvident", directory);
-        if (argc_ < 2)
-            options_.usage();
-        options_.parse(argc_, argv_);
-    }
-
     // Room for the top level of the fold. A statement takes three bytes at least, and rarely
     // makes more than one object; the room is only reserved, and costs no memory until used.
     std::size_t expectedObjects() const {
@@ -147,11 +137,7 @@ private:
     }
 
     TracompOptions options_;
-    QCoreApplication app_;
-    QTranslator programCatalogue_;
-    QTranslator identificationCatalogue_;
-    int& argc_;
-    char** argv_;
+    ProgramStart program_;
     std::unique_ptr<TraceInput> input_;
     // Holds items that point into the reader's trace, and reads it on a thread of its own
     // until finished: released before it.

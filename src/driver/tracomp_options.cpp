@@ -58,11 +58,7 @@ void TracompOptions::parseArgument(const QByteArray& word) {
         readOptionFile(word);
         return;
     default:
-        printMessage(consoleErr(),
-                     QCoreApplication::translate("Internal Error",
-                                                 "Internal Error: unhandled 'opt_is' case (%1)\n",
-                                                 "%1 is a number")
-                         .arg(opt_is));
+        reportUnknownState();
         return;
     }
 }

@@ -8,7 +8,6 @@
 // place once complete.
 #include "tdfview.h"
 
-#include "catalogue.h"
 #include "console.h"
 #include "diagram.h"
 #include "exit.h"
@@ -16,13 +15,13 @@
 #include "mermaidwriter.h"
 #include "outputfile.h"
 #include "plantumlwriter.h"
+#include "programstart.h"
 #include "svgwriter.h"
 #include "tdfview_options.h"
 #include "traceinput.h"
 #include "window.h"
 
 #include <QCoreApplication>
-#include <QTranslator>
 
 #include <memory>
 #include <string>
@@ -31,10 +30,10 @@ namespace {
 
 class Run {
 public:
-    Run(int& argc, char** argv) : options_("tdfview"), app_(argc, argv), argc_(argc), argv_(argv) {}
+    Run(int& argc, char** argv) : options_("tdfview"), program_(argc, argv) {}
 
     void execute() {
-        startUp();
+        program_.start(options_);
         TraceInputFiles files{options_.tcfFile, options_.tsfFiles, options_.tdfFile,
                               options_.verbose, options_.progress};
         input_ = std::make_unique<TraceInput>(files);
@@ -45,15 +44,6 @@ public:
     }
 
 private:
-    void startUp() {
-        const QString directory = localeDirectory();
-        installCatalogue(app_, programCatalogue_, "tracomp", directory);
-        installCatalogue(app_, identificationCatalogue_, "korvident", directory);
-        if (argc_ < 2)
-            options_.usage();
-        options_.parse(argc_, argv_);
-    }
-
     TraceWindow chooseWindow() const {
         const size_t total = input_->reader().objects().size();
         if (options_.from > 0 && options_.from >= total)
@@ -109,11 +99,7 @@ private:
     }
 
     TdfviewOptions options_;
-    QCoreApplication app_;
-    QTranslator programCatalogue_;
-    QTranslator identificationCatalogue_;
-    int& argc_;
-    char** argv_;
+    ProgramStart program_;
     std::unique_ptr<TraceInput> input_;
 };
 
