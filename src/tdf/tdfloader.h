@@ -172,6 +172,11 @@ private:
     // The action of an AC, or of the EA that closes an action block: it takes the pending style
     // and link, enters the trace and is stamped.
     void makeAction(TDFDBText* dbText, TDFInstance* instance, const QString& text);
+    // The synchronisation of SA or SY over instances, taking the pending style and link like
+    // an action.
+    void makeSynchronisation(TDFDBText* dbText,
+                             std::unique_ptr<std::vector<TDFInstance*>> instances,
+                             const QString& text);
 
     // Loops, threads, time, heap, triggers and new traces (tdfloader_loop.cpp).
     void statementLS(LineCursor& cursor);

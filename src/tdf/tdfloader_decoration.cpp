@@ -234,6 +234,18 @@ void TDFLoader::statementEA(LineCursor&) {
     makeAction(actionDbText, actionInstance, actionText);
 }
 
+void TDFLoader::makeSynchronisation(TDFDBText* dbText,
+                                    std::unique_ptr<std::vector<TDFInstance*>> instances,
+                                    const QString& text) {
+    TDFSynchronisation* synchronisation = getFactory()->createSynchronisation();
+    synchronisation->dbText = dbText;
+    synchronisation->instances = std::move(instances);
+    synchronisation->setText(text);
+    takePendingStyleAndLink(synchronisation);
+    appendObject(synchronisation);
+    stamp(synchronisation);
+}
+
 void TDFLoader::statementSA(LineCursor& cursor) {
     QString text;
     TDFDBText* dbText;
@@ -252,13 +264,7 @@ void TDFLoader::statementSA(LineCursor& cursor) {
             "Error", "SA whitout instance: no synchronisation created."));
         return;
     }
-    TDFSynchronisation* synchronisation = getFactory()->createSynchronisation();
-    synchronisation->dbText = dbText;
-    synchronisation->instances = std::move(instances);
-    synchronisation->setText(text);
-    takePendingStyleAndLink(synchronisation);
-    appendObject(synchronisation);
-    stamp(synchronisation);
+    makeSynchronisation(dbText, std::move(instances), text);
 }
 
 void TDFLoader::statementSY(LineCursor& cursor) {
@@ -294,11 +300,5 @@ void TDFLoader::statementSY(LineCursor& cursor) {
         pendingLink = QString();
         return;
     }
-    TDFSynchronisation* synchronisation = getFactory()->createSynchronisation();
-    synchronisation->dbText = dbText;
-    synchronisation->instances = std::move(instances);
-    synchronisation->setText(text);
-    takePendingStyleAndLink(synchronisation);
-    appendObject(synchronisation);
-    stamp(synchronisation);
+    makeSynchronisation(dbText, std::move(instances), text);
 }
