@@ -8,11 +8,9 @@
 #include "tracomp.h"
 
 #include "backgroundfold.h"
-#include "console.h"
 #include "exit.h"
 #include "outputfile.h"
 #include "programstart.h"
-#include "progress.h"
 #include "rangewriter.h"
 #include "sanitizer.h"
 #include "tdfloader.h"
@@ -122,18 +120,10 @@ private:
     // Every object of the trace in reading order.
     void writeCompact(TDFWriter& writer) {
         const ChunkedList<TDFObject*>& objects = input_->reader().objects();
-        auto writeObject = [&objects](TDFWriter& objectWriter, std::size_t i) {
-            objects[i]->write(objectWriter);
-        };
-        if (!options_.progress) {
-            writeInRanges(writer, objects.size(), writeObject);
-            return;
-        }
-        ProgressBar progress(consoleOut(), objects.size());
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            progress.update(i + 1);
-            writeObject(writer, i);
-        }
+        writeInRanges(
+            writer, objects.size(),
+            [&objects](TDFWriter& objectWriter, std::size_t i) { objects[i]->write(objectWriter); },
+            options_.progress);
     }
 
     TracompOptions options_;

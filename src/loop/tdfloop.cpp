@@ -428,7 +428,6 @@ void TDFLoopDetection::assignInstance(Loop* loop) {
 
 void TDFLoopDetection::write(TDFWriter& writer, bool progress) {
     assignInstances();
-    ProgressBar bar(consoleOut(), static_cast<std::uint64_t>(size()));
     writer.stream() << "NT\n";
     auto writeItem = [this](TDFWriter& itemWriter, std::size_t i) {
         // Each thread that writes items walks loops with frames of its own.
@@ -439,12 +438,5 @@ void TDFLoopDetection::write(TDFWriter& writer, bool progress) {
         else
             static_cast<TDFObject*>(current.payload())->write(itemWriter);
     };
-    if (progress) {
-        for (std::size_t i = 0; i < size(); ++i) {
-            bar.update(i + 1);
-            writeItem(writer, i);
-        }
-        return;
-    }
-    writeInRanges(writer, size(), writeItem);
+    writeInRanges(writer, size(), writeItem, progress);
 }

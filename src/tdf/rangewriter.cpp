@@ -1,5 +1,7 @@
 #include "rangewriter.h"
 
+#include "console.h"
+#include "progress.h"
 #include "tdfwrt.h"
 #include "traceoutput.h"
 
@@ -205,8 +207,16 @@ private:
 } // namespace
 
 void writeInRanges(TDFWriter& writer, std::size_t count,
-                   const std::function<void(TDFWriter&, std::size_t)>& writeItem,
+                   const std::function<void(TDFWriter&, std::size_t)>& writeItem, bool progress,
                    std::size_t rangeItems, unsigned threads) {
+    if (progress) {
+        ProgressBar bar(consoleOut(), count);
+        for (std::size_t i = 0; i < count; ++i) {
+            bar.update(i + 1);
+            writeItem(writer, i);
+        }
+        return;
+    }
     if (rangeItems == 0)
         rangeItems = defaultRangeItems;
     if (threads == 0)

@@ -3,9 +3,9 @@
 // that never selects a lifeline).
 #include "rangewriter.h"
 
-#include "trace_dump.h"
 #include "tdfobject.h"
 #include "tdfwrt.h"
+#include "trace_dump.h"
 #include "traceoutput.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ TEST(WriteInRanges, WritesWhatWritingInOrderWrites) {
                                                 << " threads " << threads);
                 StringTraceOutput inRanges;
                 TDFWriter writer(inRanges);
-                writeInRanges(writer, objects.size(), writeItem, rangeItems, threads);
+                writeInRanges(writer, objects.size(), writeItem, false, rangeItems, threads);
                 ASSERT_EQ(inRanges.text(), inOrder.text());
             }
         }
