@@ -110,6 +110,9 @@ private:
             return;
         OutputFile output(fileArgument(options_.outputFile), options_.verbose);
         TDFWriter writer(output.stream());
+        const TDFLoader& reader = input_->reader();
+        writer.setFallbackBlock(reader.blocks().empty() ? nullptr : reader.blocks().front());
+        writer.setWriteDeletionTimes(reader.synchronisationsFollowDeletionTimes());
         if (options_.compact)
             writeCompact(writer);
         else

@@ -35,13 +35,23 @@ void LoopStatistics::combine(const LoopStatistics& other) {
     widenMin(minLoopLength, other.minLoopLength);
 }
 
+int loopDepthOver(const LoopItem* items, int length) {
+    int deepest = 0;
+    for (int i = 0; i < length; ++i) {
+        if (items[i].isLoop() && items[i].loop()->depth() > deepest)
+            deepest = items[i].loop()->depth();
+    }
+    return deepest + 1;
+}
+
 Loop* Loop::create(const LoopItem* items, const std::uint32_t* keys, int length,
                    std::uint32_t iterations) {
     const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
     void* memory = std::malloc(sizeof(Loop) + count * (sizeof(LoopItem) + sizeof(std::uint32_t)));
     if (!memory)
         throw std::bad_alloc();
-    Loop* loop = new (memory) Loop(static_cast<int>(count), iterations, hashBody(keys, length));
+    Loop* loop = new (memory) Loop(static_cast<int>(count), iterations, hashBody(keys, length),
+                                   loopDepthOver(items, length));
     if (count) {
         std::memcpy(static_cast<void*>(loop->items()), items, count * sizeof(LoopItem));
         std::memcpy(loop->keys(), keys, count * sizeof(std::uint32_t));
@@ -70,6 +80,10 @@ void Loop::destroyItems(const LoopItem* items, std::size_t count) {
             destroy(items[i].loop());
     }
 }
+
+#if defined(__x86_64__)
+static_assert(sizeof(Loop) <= 24, "a loop's header grew beyond 24 bytes");
+#endif
 
 std::uint32_t Loop::keyOf(std::uint32_t bodyHash, std::uint32_t iterations) {
     return hashCombine(bodyHash ^ 0x5bd1e995u, iterations);

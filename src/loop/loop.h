@@ -81,6 +81,17 @@ public:
     std::uint32_t bodyHash() const { return bodyHash_; }
 
     std::uint32_t iterations;
+    // Loops nested in it, itself included: 1 for a body of atoms.
+    int depth() const { return depth_; }
+    // Free for the client: the trace adapter marks a loop of its input that was never
+    // closed there.
+    bool unclosed = false;
+
+private:
+    // Here, so that the loop keeps its size.
+    std::uint16_t depth_;
+
+public:
     // Free for the client: the trace adapter keeps the lifeline the loop is written on.
     void* annotation = nullptr;
 
@@ -92,8 +103,9 @@ public:
     LoopStatistics statistics() const;
 
 private:
-    Loop(int length, std::uint32_t iterations, std::uint32_t bodyHash)
-        : iterations(iterations), length_(length), bodyHash_(bodyHash) {}
+    Loop(int length, std::uint32_t iterations, std::uint32_t bodyHash, int depth)
+        : iterations(iterations), depth_(static_cast<std::uint16_t>(depth < 65535 ? depth : 65535)),
+          length_(length), bodyHash_(bodyHash) {}
     ~Loop() = default;
 
     LoopItem* items() const { return reinterpret_cast<LoopItem*>(const_cast<Loop*>(this) + 1); }
@@ -102,6 +114,9 @@ private:
     int length_;
     std::uint32_t bodyHash_;
 };
+
+// The depth of a loop over these items: one more than the deepest loop among them.
+int loopDepthOver(const LoopItem* items, int length);
 
 // Mixes a 32-bit value into a hash.
 inline std::uint32_t hashCombine(std::uint32_t hash, std::uint32_t value) {

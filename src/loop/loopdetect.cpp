@@ -311,7 +311,8 @@ void LoopDetection::search() {
             }
             if (keys_[x] != keys_[tail])
                 continue;
-            if (copiesEqual(x + 1 - n, tail + 1 - n, n) && canStartLoop(items_[x + 1])) {
+            if (copiesEqual(x + 1 - n, tail + 1 - n, n) && canStartLoop(items_[x + 1]) &&
+                loopDepthOver(items_.data() + (tail + 1 - n), n) <= maxDepth_) {
                 restart = formLoop(n);
                 if (!restart)
                     return;

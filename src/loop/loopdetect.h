@@ -48,6 +48,10 @@ public:
     std::uint32_t itemKey(std::size_t i) const { return keys_[i]; }
     const LoopItem* items() const { return items_.data(); }
     int maxPatternLength() const { return maxPatternLength_; }
+    // The deepest nesting a new loop may have (loops nested in it, itself included); a fold
+    // that would go deeper is not made. No bound unless set.
+    void setMaxDepth(int depth) { maxDepth_ = depth; }
+    int maxDepth() const { return maxDepth_; }
     const LoopStatistics& statistics() const { return statistics_; }
 
     // Turns the whole sequence into the body of a new loop, handed to the caller, and leaves
@@ -96,6 +100,7 @@ private:
     void destroyFrom(std::size_t first, std::size_t end);
 
     int maxPatternLength_;
+    int maxDepth_ = 1 << 30;
     std::vector<LoopItem> items_;
     std::vector<std::uint32_t> keys_;
     // The loops in items_, in increasing position. A loop of length n standing n places before

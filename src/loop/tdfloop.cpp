@@ -97,8 +97,10 @@ bool sameIdentities(const TDFObject* a, const TDFObject* b) {
         const TDFMessage* ma = as<TDFMessage>(a);
         const TDFMessage* mb = as<TDFMessage>(b);
         // A message that completes a call names that call's number, which a loop would repeat.
+        // The thread too: returns find their messages by it.
         return ma->model == mb->model && ma->source == mb->source && ma->target == mb->target &&
-               !createdItsTarget(ma) && !createdItsTarget(mb) && !ma->call() && !mb->call();
+               ma->thread == mb->thread && !createdItsTarget(ma) && !createdItsTarget(mb) &&
+               !ma->call() && !mb->call();
     }
     case TDF_MESSAGE_CALL:
         // A call is completed later by a message statement naming its number; a loop around
@@ -106,7 +108,10 @@ bool sameIdentities(const TDFObject* a, const TDFObject* b) {
         // find theirs again when the output is read back.
         return false;
     case TDF_MESSAGE_RETURN:
-        return true; // decided by their messages
+        // Otherwise decided by their messages. The later iterations of a loop search again as
+        // its body's return did, which must be how each of them searched.
+        return as<TDFMessageReturn>(a)->namesModel == as<TDFMessageReturn>(b)->namesModel &&
+               as<TDFMessageReturn>(a)->sourceHidden == as<TDFMessageReturn>(b)->sourceHidden;
     case TDF_NOTE:
         return sameAttachment(as<TDFNote>(a), as<TDFNote>(b));
     case TDF_SYNCHRONISATION:
@@ -195,13 +200,17 @@ std::uint32_t objectHash(const TDFObject* object) {
         hash.add(message->model);
         hash.add(message->source);
         hash.add(message->target);
+        hash.add(message->thread);
         break;
     }
     case TDF_MESSAGE_RETURN: {
-        const std::uint32_t messageHash = objectHash(as<TDFMessageReturn>(object)->message);
+        const TDFMessageReturn* messageReturn = as<TDFMessageReturn>(object);
+        const std::uint32_t messageHash = objectHash(messageReturn->message);
         if (messageHash == 0)
             return 0;
         hash.add(messageHash);
+        hash.add(static_cast<std::uint64_t>(messageReturn->namesModel) << 1 |
+                 static_cast<std::uint64_t>(messageReturn->sourceHidden));
         break;
     }
     case TDF_NOTE:
@@ -256,7 +265,7 @@ struct WriteFrame {
 void writeLoop(const Loop* loop, TDFWriter& writer, std::vector<WriteFrame>& open) {
     TraceOutput& out = writer.stream();
     auto begin = [&](const Loop* started) {
-        writer.selectInstance(TDFLoopDetection::instanceOf(started));
+        writer.selectInstanceToShow(TDFLoopDetection::instanceOf(started));
         out << "LS ";
         out.writeUnsigned(started->iterations);
         out << "\n";
@@ -267,7 +276,10 @@ void writeLoop(const Loop* loop, TDFWriter& writer, std::vector<WriteFrame>& ope
     while (!open.empty()) {
         WriteFrame& frame = open.back();
         if (frame.next == frame.loop->length()) {
-            out << "LE\n";
+            // A loop its input never closed stays open: read back, its body then stands for
+            // itself once, as it did.
+            if (!frame.loop->unclosed)
+                out << "LE\n";
             open.pop_back();
             continue;
         }
@@ -306,7 +318,10 @@ bool TDFLoopDetection::objectsEqual(const TDFObject* a, const TDFObject* b) {
     return sameContents(a, b);
 }
 
-TDFLoopDetection::TDFLoopDetection(int maxPatternLength) : LoopDetection(maxPatternLength) {}
+TDFLoopDetection::TDFLoopDetection(int maxPatternLength) : LoopDetection(maxPatternLength) {
+    // Written back, loops nest no deeper than a trace may.
+    setMaxDepth(TDFLoader::maxLoopNesting);
+}
 
 TDFLoopDetection::~TDFLoopDetection() {
     // Unchain the open detections one by one, so that a deep chain does not destroy itself
@@ -351,11 +366,13 @@ void TDFLoopDetection::add(TDFObject* object, std::uint32_t key) {
     assert(object && "the trace holds no null objects");
     TDFLoopDetection* level = innermost_;
     if (object->kind == TDF_LOOP_END && level != this) {
-        closeInnermost();
+        closeInnermost(false);
         return;
     }
     if (object->kind == TDF_LOOP_START) {
         TDFLoopDetection* inner = new TDFLoopDetection(maxPatternLength());
+        // Its items are written inside this loop start.
+        inner->setMaxDepth(level->maxDepth() - 1);
         inner->parent_ = level;
         level->nested_ = inner;
         level->nestedIterations_ = object->toLoopStart()->iterations;
@@ -365,21 +382,24 @@ void TDFLoopDetection::add(TDFObject* object, std::uint32_t key) {
     level->append(object, key);
 }
 
-void TDFLoopDetection::closeInnermost() {
+void TDFLoopDetection::closeInnermost(bool unclosed) {
     TDFLoopDetection* inner = innermost_;
     TDFLoopDetection* outer = inner->parent_;
     assert(outer && "an input loop is open");
     Loop* loop = inner->releaseAsLoop(outer->nestedIterations_);
+    loop->unclosed = unclosed;
     outer->nested_ = nullptr;
     outer->nestedIterations_ = 0;
     delete inner;
     innermost_ = outer;
-    outer->appendItem(LoopItem::loop(loop), loop->key(), true);
+    // A loop never closed stands for its body once, unlike a closed one of the same count:
+    // nothing folds with it.
+    outer->appendItem(LoopItem::loop(loop), loop->key(), !unclosed);
 }
 
 void TDFLoopDetection::closeOpenLoops() {
     while (innermost_ != this)
-        closeInnermost();
+        closeInnermost(true);
 }
 
 void TDFLoopDetection::run(const TDFLoader& reader, bool progress) {

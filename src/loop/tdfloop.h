@@ -74,8 +74,9 @@ protected:
     bool payloadsEqual(const void* a, const void* b, std::uint32_t key) override;
 
 private:
-    // Closes the innermost open input loop into the detection that encloses it.
-    void closeInnermost();
+    // Closes the innermost open input loop into the detection that encloses it; unclosed when
+    // its input never closed it.
+    void closeInnermost(bool unclosed);
 
     TDFLoopDetection* nested_ = nullptr; // owned
     std::uint32_t nestedIterations_ = 0;

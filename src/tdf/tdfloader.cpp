@@ -386,7 +386,8 @@ void TDFLoader::reset(bool newTrace) {
     openLoops.clear();
     refusedLoopStarts = 0;
     openMessages.clear();
-    loopBodies.clear();
+    returnCopies.clear();
+    loopReturns.clear();
     loopPathStack.assign(1, 1);
     loopsRead = 0;
     loopFirstPending = false;
@@ -403,6 +404,7 @@ void TDFLoader::reset(bool newTrace) {
     currentHeapSize = 0;
     silent = false;
     silentSince = 0;
+    synchronisationsFollowTime = false;
 
     if (!newTrace) {
         readerErrors = 0;

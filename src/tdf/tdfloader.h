@@ -16,6 +16,7 @@
 
 #include "chunkedlist.h"
 #include "hash.h"
+#include "openmessages.h"
 #include "tcf.h"
 #include "tdflexer.h"
 #include "tdfthread.h"
@@ -44,12 +45,17 @@ class TDFMessageCall;
 class TDFMessageReturn;
 class TDFNote;
 class TDFObject;
+class TDFSynchronisation;
 class TDFThreadInfo;
 class TDFTriggerStart;
 class TDFTriggerStop;
 
 class TDFLoader {
 public:
+    // The deepest nesting of loop statements a trace may have; what the program writes stays
+    // within it.
+    static constexpr int maxLoopNesting = 1000;
+
     explicit TDFLoader(const TCFConfigList* configs);
     ~TDFLoader();
     TDFLoader(const TDFLoader&) = delete;
@@ -76,6 +82,10 @@ public:
 
     // Errors this reader reported (the limit counts them).
     int readerErrorCount() const { return readerErrors; }
+
+    // A synchronisation of every lifeline took in one deleted later than the clock (which
+    // went back): which lifelines such a statement takes depends on the times of deletions.
+    bool synchronisationsFollowDeletionTimes() const { return synchronisationsFollowTime; }
 
 private:
     enum class Mode { TopLevel, DefinitionBlock };
@@ -174,9 +184,9 @@ private:
     void makeAction(TDFDBText* dbText, TDFInstance* instance, const QString& text);
     // The synchronisation of SA or SY over instances, taking the pending style and link like
     // an action.
-    void makeSynchronisation(TDFDBText* dbText,
-                             std::unique_ptr<std::vector<TDFInstance*>> instances,
-                             const QString& text);
+    TDFSynchronisation* makeSynchronisation(TDFDBText* dbText,
+                                            std::unique_ptr<std::vector<TDFInstance*>> instances,
+                                            const QString& text);
 
     // Loops, threads, time, heap, triggers and new traces (tdfloader_loop.cpp).
     void statementLS(LineCursor& cursor);
@@ -190,6 +200,8 @@ private:
     void statementGA(LineCursor& cursor);
     void statementGS(LineCursor& cursor);
     void statementNT(LineCursor& cursor);
+    // At a loop end: the returns of its body stand for iterations returns each.
+    void endLoopReturns(uint32_t iterations);
     // TM, TS and HS: one number, or a high and a low word after exactly one blank.
     bool readWideNumber(LineCursor& cursor, uint64_t& value);
     // The thread of this trace with that number; a new one takes the next colour.
@@ -220,40 +232,20 @@ private:
     // Threads of earlier traces, kept since currentThread may still point to one.
     std::vector<std::unique_ptr<TDFThread>> retiredThreads;
     std::vector<TDFLoopStart*> openLoops;
-    // A loop statement stands for its body repeated, and a folded trace may open a message
-    // inside a loop body and return from it after the loop, once per iteration (or the other
-    // way round). The open messages therefore count how many opens each one stands for, and
-    // every open loop remembers the returns its body made to messages opened before it, to
-    // make them again for the other iterations at its end.
-    struct OpenMessage {
-        TDFMessage* message;
-        uint64_t count;
-        uint64_t sequence; // order of opening
+    // Messages waiting for their return, by thread and block; loop bodies stand for their
+    // iterations there.
+    OpenMessages openMessages;
+    // A return read in a loop body stands for one return per iteration, and a deletion may
+    // name each of them as its destructor's: how many it stands for and how many were named.
+    // Only returns in loop bodies are listed.
+    struct ReturnCopies {
+        uint64_t copies;
+        uint64_t named;
     };
-    struct ReturnMade {
-        bool modelGiven;
-        uint32_t modelId;
-        TDFThread* thread;
-        TDFDefinitionBlock* block;
-        uint64_t closedSequence;
-        uint64_t times; // returns it stands for
-    };
-    struct LoopBody {
-        uint64_t firstSequence; // messages opened from here on belong to the body
-        std::vector<ReturnMade> outerReturns;
-    };
-    std::vector<LoopBody> loopBodies; // beside openLoops
-    uint64_t messagesOpened = 0;
-    // The newest open message a return statement with these arguments matches; -1 for none.
-    long findOpenMessage(bool modelGiven, uint32_t modelId, const TDFThread* thread,
-                         const TDFDefinitionBlock* block) const;
-    // Counts made.times returns of the open message at that index (at most its count), and
-    // remembers them for the open loop when the message was opened before the loop.
-    void returnFrom(size_t index, ReturnMade made);
-    // At a loop end: the body's opens and returns count for every iteration.
-    void repeatLoopBody(uint32_t iterations);
+    std::unordered_map<const TDFMessageReturn*, ReturnCopies> returnCopies;
+    // The returns of each open loop body, for its end to multiply.
+    std::vector<std::vector<const TDFMessageReturn*>> loopReturns;
     std::vector<int> loopPathStack{1};
-    std::vector<OpenMessage> openMessages;
     int lineNumber = 0;
     TDFDefinitionBlock* currentBlock = nullptr;
     TDFDefinitionBlock* definingBlock = nullptr;
@@ -287,6 +279,7 @@ private:
     TDFTriggerStart* triggerStart = nullptr;
     TDFTriggerStop* triggerStop = nullptr;
     int readerErrors = 0;
+    bool synchronisationsFollowTime = false;
     QTextCodec* codec = nullptr;
     bool silent = false;
     int silentSince = 0;

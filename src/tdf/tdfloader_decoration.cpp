@@ -234,9 +234,8 @@ void TDFLoader::statementEA(LineCursor&) {
     makeAction(actionDbText, actionInstance, actionText);
 }
 
-void TDFLoader::makeSynchronisation(TDFDBText* dbText,
-                                    std::unique_ptr<std::vector<TDFInstance*>> instances,
-                                    const QString& text) {
+TDFSynchronisation* TDFLoader::makeSynchronisation(
+    TDFDBText* dbText, std::unique_ptr<std::vector<TDFInstance*>> instances, const QString& text) {
     TDFSynchronisation* synchronisation = getFactory()->createSynchronisation();
     synchronisation->dbText = dbText;
     synchronisation->instances = std::move(instances);
@@ -244,6 +243,7 @@ void TDFLoader::makeSynchronisation(TDFDBText* dbText,
     takePendingStyleAndLink(synchronisation);
     appendObject(synchronisation);
     stamp(synchronisation);
+    return synchronisation;
 }
 
 void TDFLoader::statementSA(LineCursor& cursor) {
@@ -256,15 +256,23 @@ void TDFLoader::statementSA(LineCursor& cursor) {
     if (currentBlock && currentBlock->config && !currentBlock->config->displayWorldActor)
         instances->push_back(nullptr);
     for (TDFInstance* instance : instanceList) {
-        if (!instance->deletion || instance->deletion->time > clock)
+        if (!instance->deletion)
             instances->push_back(instance);
+        else if (instance->deletion->time > clock) {
+            instances->push_back(instance);
+            // The clock went back behind a deletion: what this statement means depends on
+            // the times of deletions.
+            synchronisationsFollowTime = true;
+        }
     }
     if (instances->empty()) {
         readerError(QCoreApplication::translate(
             "Error", "SA whitout instance: no synchronisation created."));
         return;
     }
-    makeSynchronisation(dbText, std::move(instances), text);
+    TDFSynchronisation* synchronisation = makeSynchronisation(dbText, std::move(instances), text);
+    synchronisation->allLifelines = true;
+    synchronisation->block = currentBlock;
 }
 
 void TDFLoader::statementSY(LineCursor& cursor) {

@@ -26,10 +26,6 @@ namespace {
 // The colours given to threads in order of first appearance: 0 to 10, then again from 0.
 constexpr int threadColourCount = 11;
 
-// Every loop start keeps its nesting path, whose length grows with the depth: deeper nesting
-// than this would make the trace's memory grow with the square of the depth.
-constexpr size_t maxLoopNesting = 1000;
-
 // The nesting counters in decimal joined by dots, as in 2.1.3.
 QString joinLoopPath(const std::vector<int>& counters) {
     QString path;
@@ -59,7 +55,9 @@ void TDFLoader::statementLS(LineCursor& cursor) {
             QCoreApplication::translate("Error", "missing iteration into loop start statement."));
         return;
     }
-    if (openLoops.size() >= maxLoopNesting) {
+    // Every loop start keeps its nesting path, whose length grows with the depth: deeper
+    // nesting would make the trace's memory grow with the square of the depth.
+    if (openLoops.size() >= static_cast<size_t>(maxLoopNesting)) {
         readerError(QCoreApplication::translate(
                         "Error", "loop statements nested deeper than %1 levels", "%1 is a number")
                         .arg(maxLoopNesting));
@@ -86,7 +84,8 @@ void TDFLoader::statementLS(LineCursor& cursor) {
     appendObject(start);
     loopStartList.push_back(start);
     openLoops.push_back(start);
-    loopBodies.push_back({messagesOpened, {}});
+    openMessages.loopStarted();
+    loopReturns.emplace_back();
     stamp(start);
     loopFirstPending = true;
 }
@@ -103,7 +102,10 @@ void TDFLoader::statementLE(LineCursor&) {
     }
     TDFLoopStart* start = openLoops.back();
     openLoops.pop_back();
-    repeatLoopBody(start->iterations);
+    if (!openMessages.loopEnded(start->iterations))
+        readerError(
+            QCoreApplication::translate("Error", "can't found corresponding message for return."));
+    endLoopReturns(start->iterations);
 
     TDFLoopEnd* end = getFactory()->createLoopEnd();
     end->instance = currentInstance;
@@ -119,6 +121,18 @@ void TDFLoader::statementLE(LineCursor&) {
     assert(loopPathStack.size() >= 2 && "every open loop pushed a counter");
     loopPathStack.pop_back();
     ++loopPathStack.back();
+}
+
+void TDFLoader::endLoopReturns(uint32_t iterations) {
+    std::vector<const TDFMessageReturn*> body = std::move(loopReturns.back());
+    loopReturns.pop_back();
+    const uint64_t factor = iterations == 0 ? 1 : iterations;
+    for (const TDFMessageReturn* messageReturn : body) {
+        uint64_t& copies = returnCopies[messageReturn].copies;
+        copies = copies > UINT64_MAX / factor ? UINT64_MAX : copies * factor;
+    }
+    if (!loopReturns.empty())
+        loopReturns.back().insert(loopReturns.back().end(), body.begin(), body.end());
 }
 
 TDFThread* TDFLoader::threadById(int threadId) {
@@ -174,6 +188,7 @@ void TDFLoader::statementTI(LineCursor& cursor) {
 
     TDFThreadInfo* info = getFactory()->createThreadInfo();
     info->thread = threadById(static_cast<int>(threadId));
+    info->block = currentBlock;
     if (named)
         info->setText(name);
     info->stateId = static_cast<int>(stateId);

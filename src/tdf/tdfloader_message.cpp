@@ -258,7 +258,6 @@ void TDFLoader::statementME(LineCursor& cursor) {
     }
     appendObject(message);
     message->inTrace = true;
-    openMessages.push_back({message, 1, messagesOpened++});
     if (targetCreated)
         target->creationMessage = message;
 
@@ -288,7 +287,9 @@ void TDFLoader::statementME(LineCursor& cursor) {
     pendingGlyph = nullptr;
 
     message->model = currentBlock->findMessage(static_cast<int>(modelId));
-    if (!message->model)
+    if (message->model)
+        openMessages.open(message);
+    else
         readerError(QCoreApplication::translate(
                         "Error", "message %1 doesn't match any model in definition block.",
                         "%1 is a number")
@@ -300,15 +301,19 @@ void TDFLoader::statementMR(LineCursor& cursor) {
     const bool modelGiven = readNumber(cursor, modelId);
 
     TDFMessageReturn* messageReturn = nullptr;
-    const long found = findOpenMessage(modelGiven, modelId, currentThread, currentBlock);
-    if (found >= 0) {
-        TDFMessage* message = openMessages[static_cast<size_t>(found)].message;
-        returnFrom(static_cast<size_t>(found),
-                   {modelGiven, modelId, currentThread, currentBlock,
-                    openMessages[static_cast<size_t>(found)].sequence, 1});
-
+    OpenMessages::Query query;
+    query.modelGiven = modelGiven;
+    query.modelId = modelId;
+    if (TDFMessage* message = openMessages.close(currentThread, currentBlock, query)) {
         messageReturn = getFactory()->createMessageReturn();
         messageReturn->message = message;
+        messageReturn->namesModel = modelGiven;
+        messageReturn->sourceHidden =
+            message->source && findLifeline(message->source->instanceId) != message->source;
+        if (!loopReturns.empty()) {
+            returnCopies.emplace(messageReturn, ReturnCopies{1, 0});
+            loopReturns.back().push_back(messageReturn);
+        }
         takePendingStyleAndLink(messageReturn);
         appendObject(messageReturn);
         stamp(messageReturn);
@@ -363,9 +368,16 @@ void TDFLoader::statementDI(LineCursor& cursor) {
                 continue;
             TDFMessageReturn* candidate = static_cast<TDFMessageReturn*>(objects_[i]);
             const TDFMessage* message = candidate->message;
-            if (candidate->deletion() || !message || !message->model ||
-                message->model->id != static_cast<int>(modelId))
+            if (!message || !message->model || message->model->id != static_cast<int>(modelId))
                 continue;
+            auto copies = returnCopies.find(candidate);
+            if (copies != returnCopies.end()) {
+                if (copies->second.named == copies->second.copies)
+                    continue;
+                ++copies->second.named;
+            } else if (candidate->deletion()) {
+                continue;
+            }
             destructorReturn = candidate;
             break;
         }
@@ -381,7 +393,9 @@ void TDFLoader::statementDI(LineCursor& cursor) {
     instance->deletion = deletion;
     if (destructorReturn) {
         deletion->messageReturn = destructorReturn;
-        destructorReturn->setDeletion(deletion);
+        // A return standing for several keeps the first deletion that named it.
+        if (!destructorReturn->deletion())
+            destructorReturn->setDeletion(deletion);
     }
     TDFNote* note = pendingNote;
     pendingNote = nullptr;
@@ -427,78 +441,4 @@ void TDFLoader::statementDA(LineCursor&) {
     currentInstance = nullptr;
     discardPendingDecorations();
     appendObject(deleteAll);
-}
-
-long TDFLoader::findOpenMessage(bool modelGiven, uint32_t modelId, const TDFThread* thread,
-                                const TDFDefinitionBlock* block) const {
-    for (size_t i = openMessages.size(); i-- > 0;) {
-        const TDFMessage* message = openMessages[i].message;
-        if (!message->model || message->thread != thread || message->model->block != block)
-            continue;
-        if (modelGiven && message->model->id != static_cast<int>(modelId))
-            continue;
-        return static_cast<long>(i);
-    }
-    return -1;
-}
-
-void TDFLoader::returnFrom(size_t index, ReturnMade made) {
-    OpenMessage& open = openMessages[index];
-    made.closedSequence = open.sequence;
-    made.times = std::min(made.times, open.count);
-    if (!loopBodies.empty() && made.closedSequence < loopBodies.back().firstSequence)
-        loopBodies.back().outerReturns.push_back(made);
-    open.count -= made.times;
-    if (open.count == 0)
-        openMessages.erase(openMessages.begin() + static_cast<long>(index));
-}
-
-void TDFLoader::repeatLoopBody(uint32_t iterations) {
-    LoopBody body = std::move(loopBodies.back());
-    loopBodies.pop_back();
-    if (iterations == 0)
-        iterations = 1; // a loop of no iteration still holds what was read once
-    for (OpenMessage& open : openMessages) {
-        if (open.sequence < body.firstSequence)
-            continue;
-        // Saturates: counts only need to stay above the returns a trace can make.
-        open.count = open.count > UINT64_MAX / iterations ? UINT64_MAX : open.count * iterations;
-    }
-    // Within the enclosing loop, the body's returns to messages opened before it are made
-    // once per iteration: the first iteration's were counted as they were read.
-    auto forEnclosing = [this](const ReturnMade& made) {
-        if (!loopBodies.empty() && made.closedSequence < loopBodies.back().firstSequence)
-            loopBodies.back().outerReturns.push_back(made);
-    };
-    for (const ReturnMade& made : body.outerReturns)
-        forEnclosing(made);
-    // The other iterations make the same returns again. A body of a single return of a message
-    // opened many times takes all its iterations at once.
-    uint64_t remaining = iterations - 1;
-    const std::vector<ReturnMade>& once = body.outerReturns;
-    while (remaining > 0 && !once.empty()) {
-        const uint64_t round = once.size() == 1 ? remaining : 1;
-        for (const ReturnMade& made : once) {
-            uint64_t wanted = made.times * round;
-            while (wanted > 0) {
-                const long found =
-                    findOpenMessage(made.modelGiven, made.modelId, made.thread, made.block);
-                if (found < 0) {
-                    readerError(QCoreApplication::translate(
-                        "Error", "can't found corresponding message for return."));
-                    return;
-                }
-                OpenMessage& open = openMessages[static_cast<size_t>(found)];
-                ReturnMade again = made;
-                again.closedSequence = open.sequence;
-                again.times = std::min(wanted, open.count);
-                wanted -= again.times;
-                forEnclosing(again);
-                open.count -= again.times;
-                if (open.count == 0)
-                    openMessages.erase(openMessages.begin() + found);
-            }
-        }
-        remaining -= round;
-    }
 }

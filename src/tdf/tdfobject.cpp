@@ -249,8 +249,10 @@ QString TDFThreadInfo::effectiveText() const {
 }
 
 void TDFThreadInfo::setText(const QString& text) {
-    if (thread)
-        thread->name = text;
+    if (!thread)
+        return;
+    thread->name = text;
+    storeText(text);
 }
 
 // Markers

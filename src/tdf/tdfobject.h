@@ -282,6 +282,11 @@ public:
     TDFMessageReturn* toMessageReturn() override;
     void write(TDFWriter& writer) override;
 
+    // The statement named the model of its message ("MR 5"), or returned the newest open
+    // message ("MR"): a loop's later iterations search again as it did.
+    bool namesModel = true;
+    // The sender it returns to was then hidden by a newer lifeline of the same number.
+    bool sourceHidden = false;
     TDFMessage* message = nullptr;
     // The deletion that named this return as its destructor return, or null; kept with the
     // rarely set fields.
@@ -342,6 +347,7 @@ class TDFInstanceDeleteAll : public TDFInstanceDeleteAbstract {
 public:
     using TDFCast::toInstanceDeleteAll;
     TDFInstanceDeleteAll* toInstanceDeleteAll() override;
+    void write(TDFWriter& writer) override;
 
     // The instances the statement deleted, in trace order; owned, null until used.
     std::unique_ptr<std::vector<TDFInstance*>> deletedInstances;
@@ -387,18 +393,22 @@ private:
     TDFLoopEnd();
 };
 
-// A thread statement. Its text is the name of its thread.
+// A thread statement. Its effective text is the name of its thread; its own text is the name
+// the statement gave, if any (null when it gave none), which is what it writes back.
 class TDFThreadInfo : public TDFObject {
 public:
     using TDFCast::toThreadInfo;
     TDFThreadInfo* toThreadInfo() override;
     QString effectiveText() const override;
     void setText(const QString& text) override;
+    void write(TDFWriter& writer) override;
 
     int stateId = 0;
     int priority = 0;
     TCFThreadState* threadState = nullptr;
     TDFThread* thread = nullptr;
+    // The block selected when it was read: its configuration knows the thread states.
+    TDFDefinitionBlock* block = nullptr;
 
 private:
     friend class TDFFactory;

@@ -3,8 +3,11 @@
 // All write operations sit together here, next to the writer they drive, so that the output
 // format can be read in one place. The output is compact: an object writes its own style and
 // link but not what the definition supplies, and a block or lifeline selection only where it
-// changes. The classes not listed write nothing: the base object, the delete-all deletion,
-// definition blocks, thread statements and new-trace markers.
+// changes. What a statement reads from the reader's state (the current lifeline, the selected
+// block, the running thread) the output gives it again: every object selects what its
+// statement depends on, and thread statements are written as they were read, so that returns
+// find the same messages. The classes not listed write nothing: the base object, definition
+// blocks and new-trace markers.
 //
 // A decoration is read as pending and taken by the statement that follows it, so a message or
 // return writes its glyph itself, between the selection of its sender and its own link and
@@ -14,6 +17,7 @@
 #include "tdf_db.h"
 #include "tdfobject.h"
 #include "tdftext.h"
+#include "tdfthread.h"
 #include "tdfwrt.h"
 #include "traceoutput.h"
 
@@ -80,6 +84,10 @@ void TDFMessageCall::write(TDFWriter& writer) {
         writer.selectBlock(model->block);
     // The call statement gives its message the pending style; the message statement that
     // completes the call clears the pending style unused.
+    // A call statement without a sender takes the current lifeline, and a sender number of 0
+    // reads as none given: a call without sender is written on no current lifeline.
+    if (message && !message->source)
+        writer.selectInstance(nullptr);
     if (message)
         writer.writeStyle(message, model ? model->block : nullptr);
     out << "MC ";
@@ -98,6 +106,9 @@ void TDFMessageCall::write(TDFWriter& writer) {
 void TDFMessageReturn::write(TDFWriter& writer) {
     TDFDefinitionBlock* block = modelBlock(message);
     TraceOutput& out = writer.stream();
+    // A deletion naming this return takes its time.
+    if (writer.writesDeletionTimes() && deletion())
+        writer.writeTime(time);
     writer.writeGlyph(glyph(), block);
     writer.writeLink(this);
     writer.writeStyle(this, block);
@@ -107,10 +118,15 @@ void TDFMessageReturn::write(TDFWriter& writer) {
         return;
     }
     writer.selectBlock(block);
-    out << "MR ";
-    writer.writeNumber(modelNumber(message));
-    out.put('\n');
-    writer.setCurrentInstance(message->source);
+    // As it was read: in a loop body, the later iterations search again as the first did.
+    if (namesModel) {
+        out << "MR ";
+        writer.writeNumber(modelNumber(message));
+        out.put('\n');
+    } else {
+        out << "MR\n";
+    }
+    writer.setCurrentInstance(message->source, !sourceHidden);
 }
 
 void TDFInstance::write(TDFWriter& writer) {
@@ -138,6 +154,8 @@ void TDFInstanceDelete::write(TDFWriter& writer) {
     const TDFMessage* destructor = messageReturn ? messageReturn->message : nullptr;
     TDFDefinitionBlock* block = messageReturn ? modelBlock(destructor) : staticBlock(instance);
     TraceOutput& out = writer.stream();
+    if (writer.writesDeletionTimes() && !messageReturn)
+        writer.writeTime(time);
     writer.writeStyle(this, block);
     if (messageReturn)
         writer.selectBlock(block);
@@ -152,6 +170,14 @@ void TDFInstanceDelete::write(TDFWriter& writer) {
     // follows, or a later message from that lifeline would leave out its selection.
     if (instance == writer.currentInstance())
         writer.setCurrentInstance(nullptr);
+}
+
+void TDFInstanceDeleteAll::write(TDFWriter& writer) {
+    if (writer.writesDeletionTimes())
+        writer.writeTime(time);
+    writer.writeStyle(this, nullptr);
+    writer.stream() << "DA\n";
+    writer.setCurrentInstance(nullptr);
 }
 
 void TDFNote::write(TDFWriter& writer) {
@@ -190,6 +216,23 @@ void TDFGlyph::write(TDFWriter& writer) {
 
 void TDFSynchronisation::write(TDFWriter& writer) {
     TraceOutput& out = writer.stream();
+    if (allLifelines) {
+        // Read again as it was: which lifelines it takes in depends on the lifelines alive,
+        // on the configuration of the selected block (the world actor) and, when the clock
+        // went back, on the times of deletions.
+        if (writer.writesDeletionTimes())
+            writer.writeTime(time);
+        if (block)
+            writer.ensureBlock(block);
+        if (dbText)
+            writer.selectBlock(dbText->block);
+        writer.writeLink(this);
+        writer.writeStyle(this, block);
+        out << "SA ";
+        writer.writeTextRef(this);
+        out.put('\n');
+        return;
+    }
     if (dbText)
         writer.selectBlock(dbText->block);
     writer.writeLink(this);
@@ -244,11 +287,33 @@ void TDFLoopEnd::write(TDFWriter& writer) {
     writer.stream() << "LE\n";
 }
 
+void TDFThreadInfo::write(TDFWriter& writer) {
+    if (!thread)
+        return;
+    // The thread states are those of the selected block's configuration.
+    writer.ensureBlock(block);
+    TraceOutput& out = writer.stream();
+    out << "TI ";
+    writer.writeNumber(static_cast<uint32_t>(thread->threadId));
+    out.put(' ');
+    writer.writeNumber(static_cast<uint32_t>(stateId));
+    out.put(' ');
+    writer.writeNumber(static_cast<uint32_t>(priority));
+    if (!text().isNull()) {
+        out.put(' ');
+        writer.writeQuoted(text());
+    }
+    out.put('\n');
+}
+
 void TDFTriggerStart::write(TDFWriter& writer) {
+    // The statement takes the current lifeline.
+    writer.selectInstance(instance);
     writer.stream() << "GA\n";
 }
 
 void TDFTriggerStop::write(TDFWriter& writer) {
+    writer.selectInstance(instance);
     writer.stream() << "GS\n";
 }
 

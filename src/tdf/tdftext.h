@@ -71,6 +71,10 @@ public:
     // Synchronised lifelines in the order the reader added them; a null entry stands for the
     // world actor. Owned; null until the reader gives the list.
     std::unique_ptr<std::vector<TDFInstance*>> instances;
+    // Read as a synchronisation of every lifeline (SA), with the block then selected, whose
+    // configuration decides whether the world actor takes part.
+    bool allLifelines = false;
+    TDFDefinitionBlock* block = nullptr;
 
 private:
     friend class TDFFactory;

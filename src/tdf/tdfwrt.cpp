@@ -19,8 +19,9 @@
 TDFWriter::TDFWriter(TraceOutput& stream) : stream_(stream) {}
 
 TDFWriter::TDFWriter(TraceOutput& stream, const TDFWriter& other)
-    : stream_(stream), blockKnown_(false), instanceKnown_(false),
-      nextRefNumber(other.nextRefNumber) {
+    : stream_(stream), fallbackBlock_(other.fallbackBlock_), blockKnown_(false),
+      instanceKnown_(false), clockKnown_(!other.deletionTimes_),
+      deletionTimes_(other.deletionTimes_), nextRefNumber(other.nextRefNumber) {
     for (const TDFDBRef* ref : other.refs)
         refs.insert(new TDFDBRef{ref->block, ref->refNumber});
 }
@@ -90,10 +91,30 @@ bool TDFWriter::selectBlock(TDFDefinitionBlock* block) {
     return true;
 }
 
+void TDFWriter::ensureBlock(TDFDefinitionBlock* block) {
+    if (blockKnown_ && !currentBlock_)
+        selectBlock(block ? block : fallbackBlock_);
+}
+
+void TDFWriter::writeTime(uint64_t time) {
+    if (clockKnown_ && time == clock_)
+        return;
+    clock_ = time;
+    clockKnown_ = true;
+    stream_ << "TM ";
+    if (time >> 32) {
+        writeNumber(static_cast<uint32_t>(time >> 32));
+        stream_.put(' ');
+    }
+    writeNumber(static_cast<uint32_t>(time));
+    stream_.put('\n');
+}
+
 bool TDFWriter::selectInstance(TDFInstance* instance) {
     if (instanceKnown_ && instance == currentInstance_)
         return false;
     currentInstance_ = instance;
+    currentNameable_ = true;
     instanceKnown_ = true;
     stream_ << "CI ";
     writeNumber(instance ? static_cast<uint32_t>(instance->instanceId) : 0);
@@ -118,8 +139,8 @@ void TDFWriter::writeStyle(const TDFObject* object, TDFDefinitionBlock* block) {
     const Style* style = object->style();
     if (!style)
         return;
-    if (blockKnown_ && !currentBlock_)
-        selectBlock(block);
+    // A style statement is read only with some block selected.
+    ensureBlock(block);
     stream_ << "ST ";
     stream_.writeSigned(style->id);
     stream_.put('\n');

@@ -66,33 +66,62 @@ public:
 
     TraceOutput& stream() { return stream_; }
     TDFInstance* currentInstance() const { return currentInstance_; }
-    void setCurrentInstance(TDFInstance* instance) {
+    // The lifeline a statement just made current. A lifeline that a newer one of the same
+    // number hides cannot be named by its number: a reader gets there only by returning to it.
+    void setCurrentInstance(TDFInstance* instance, bool nameable = true) {
         currentInstance_ = instance;
+        currentNameable_ = nameable || !instance;
         instanceKnown_ = true;
     }
+    // selectInstance, unless the current lifeline is one that could not be named again: for
+    // the statements that only show where they are drawn.
+    void selectInstanceToShow(TDFInstance* instance) {
+        if (!instanceKnown_ || currentNameable_)
+            selectInstance(instance);
+    }
     TDFDefinitionBlock* currentBlock() const { return currentBlock_; }
+
+    // The block a statement that needs some block selected (a style, a thread statement)
+    // selects when it knows none of its own. Any block serves: all share one configuration.
+    void setFallbackBlock(TDFDefinitionBlock* block) { fallbackBlock_ = block; }
+    // Selects block, or the fallback without one, when no block is selected yet.
+    void ensureBlock(TDFDefinitionBlock* block);
+
+    // Deletions, the returns they name and synchronisations of every lifeline write their
+    // time: which lifelines such a synchronisation takes in depends on them.
+    void setWriteDeletionTimes(bool on) { deletionTimes_ = on; }
+    bool writesDeletionTimes() const { return deletionTimes_; }
+    // "TM ..." unless the clock of the output already stands at time.
+    void writeTime(uint64_t time);
 
     // What the output written so far leaves a reader knowing. Two writers in the same state
     // write the same for the same objects.
     struct State {
         TDFDefinitionBlock* block;
         TDFInstance* instance;
+        bool nameable;
+        uint64_t clock;
         int blocksIntroduced;
         bool operator==(const State& other) const {
             return block == other.block && instance == other.instance &&
+                   nameable == other.nameable && clock == other.clock &&
                    blocksIntroduced == other.blocksIntroduced;
         }
     };
-    State state() const { return {currentBlock_, currentInstance_, nextRefNumber - 1}; }
-    // Both the current block and the current lifeline are known (always, but for a writer
-    // that took up another's output and has not yet selected both).
-    bool stateKnown() const { return blockKnown_ && instanceKnown_; }
+    State state() const {
+        return {currentBlock_, currentInstance_, currentNameable_, clock_, nextRefNumber - 1};
+    }
+    // The current block, the current lifeline and the clock are known (always, but for a
+    // writer that took up another's output and has not yet selected them).
+    bool stateKnown() const { return blockKnown_ && instanceKnown_ && clockKnown_; }
     int blocksIntroduced() const { return nextRefNumber - 1; }
-    // Takes the current block and lifeline of a writer that introduced the same blocks.
+    // Takes the selections and the clock of a writer that introduced the same blocks.
     void takeSelection(const State& state) {
         currentBlock_ = state.block;
         currentInstance_ = state.instance;
-        blockKnown_ = instanceKnown_ = true;
+        currentNameable_ = state.nameable;
+        clock_ = state.clock;
+        blockKnown_ = instanceKnown_ = clockKnown_ = true;
     }
 
 private:
@@ -100,7 +129,12 @@ private:
     TDFDBRefHash refs{101}; // its elements owned
     TDFDefinitionBlock* currentBlock_ = nullptr;
     TDFInstance* currentInstance_ = nullptr;
+    TDFDefinitionBlock* fallbackBlock_ = nullptr;
+    uint64_t clock_ = 0;
+    bool currentNameable_ = true;
     bool blockKnown_ = true;
     bool instanceKnown_ = true;
+    bool clockKnown_ = true;
+    bool deletionTimes_ = false;
     int nextRefNumber = 1;
 };

@@ -18,6 +18,10 @@
 #                    instead of killing the program.
 # Every other file of the case, and of the shared folder, is an input: the run happens in a
 # scratch copy of both, so that messages show short relative names.
+#
+# With TRACOMP_UPDATE_EXPECTED=1 in the environment, a written file that differs from its
+# expected/ copy replaces it (after a change of the output format; read the diff before
+# committing it). Status and console output are never updated.
 set -u
 
 absolute() { (cd "$(dirname "$1")" && echo "$(pwd)/$(basename "$1")"); }
@@ -97,7 +101,12 @@ if [ -d "$case_dir/expected" ]; then
         elif ! cmp -s "$file" "$work/$relative"; then
             echo "output file $relative differs (expected, then actual):"
             diff "$file" "$work/$relative" | head -40
-            failed=1
+            if [ "${TRACOMP_UPDATE_EXPECTED:-}" = 1 ]; then
+                cp "$work/$relative" "$file"
+                echo "updated $file"
+            else
+                failed=1
+            fi
         fi
     done < <(find "$case_dir/expected" -type f -print0)
 fi

@@ -25,7 +25,7 @@ std::string configText(const std::string& loopNaming) {
            " glyph { name = \"g\"; id = 3; } }";
 }
 
-const char* const block = "DB \"main\"\nID 1\nMS 5 \"f\"\nED\n";
+const char* const block = "DB \"main\"\nID 1\nMS 5 \"f\"\nMS 6 \"g\"\nED\n";
 
 // A reader that has read the block, selected it when asked, and counts lines from here.
 struct Reader {
@@ -353,6 +353,27 @@ const RepeatedBodyCase repeatedBodyCases[] = {
      "t:7:can't found corresponding message for return.\n"},
     {"more returns than opens at the loop's end", "ME 5 0\nLS 3\nMR\nLE\n",
      "t:4:can't found corresponding message for return.\n"},
+    // The later iterations repeat the body's returns as it made them: a plain return takes
+    // the message the iteration before opened.
+    {"a plain return takes what the iteration before opened",
+     "ME 6 0\nLS 3\nMR\nME 5 0\nLE\nMR\nMR\n",
+     "t:7:can't found corresponding message for return.\n"},
+    {"a return naming a model looks for that model only", "ME 6 0\nLS 3\nMR 6\nME 5 0\nLE\n",
+     "t:5:can't found corresponding message for return.\n"},
+    // What the counts cost does not grow with them.
+    {"two returns an iteration from a run of four billion",
+     "LS 4000000000\nME 5 0\nME 6 0\nLE\nLS 4000000000\nMR 6\nMR 5\nLE\nMR\n",
+     "t:9:can't found corresponding message for return.\n"},
+    {"the same inside an enclosing loop",
+     "LS 4\nLS 4000000000\nME 5 0\nME 6 0\nLE\nLS 4000000000\nMR 6\nMR 5\nLE\nLE\nMR\n",
+     "t:11:can't found corresponding message for return.\n"},
+    {"nested counts of two to the 31st with an action between",
+     "LS 4\nLS 2147483648\nLS 2147483648\nME 5 0\nLE\nLE\nLE\n"
+     "LS 4\nLS 2147483648\nLS 2147483648\nAC \"a\" 0\nMR 5\nLE\nLE\nLE\nMR\n",
+     "t:16:can't found corresponding message for return.\n"},
+    {"plain returns interleaved with the body's opens",
+     "LS 4000000000\nME 5 0\nLE\nLS 4000000000\nME 6 0\nMR\nMR\nLE\nMR\n",
+     "t:9:can't found corresponding message for return.\n"},
 };
 
 TEST(ReaderLoops, BodiesStandForTheirIterations) {

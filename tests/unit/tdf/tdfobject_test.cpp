@@ -244,7 +244,10 @@ TEST(TDFObjectTest, ThreadInfoTextIsItsThreadName) {
     info->setText(QStringLiteral("worker"));
     EXPECT_EQ(thread->name, QStringLiteral("worker"));
     EXPECT_EQ(info->effectiveText(), QStringLiteral("worker"));
-    EXPECT_TRUE(info->text().isNull());
+    // The statement's own name, which it writes back even after a later one renamed the thread.
+    EXPECT_EQ(info->text(), QStringLiteral("worker"));
+    thread->name = QStringLiteral("renamed");
+    EXPECT_EQ(info->text(), QStringLiteral("worker"));
 }
 
 TEST(TDFObjectTest, TextObjectsWithoutStaticTextUseTheirOwnValues) {

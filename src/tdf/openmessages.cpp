@@ -1,0 +1,694 @@
+// The stacks of open messages and the repetition of loop bodies.
+//
+// A stack is a vector of entries, oldest first. Nearly every entry is one message, and nearly
+// every return takes the newest entry, so that path is a comparison and a pop. An entry may
+// also be a run: a stretch of a pattern's items, repeated. Patterns never change once made and
+// are shared, so splitting a run to take one message out of its newest copy costs a few
+// entries, whatever the counts.
+//
+// At a loop end, the body's entries on each stack (what it left open) and the returns it made
+// from older messages are known. The other iterations make the same returns and leave the same
+// entries, one iteration after the other. Where all those returns are plain, each iteration
+// takes the same number of newest messages; where all name a model, each takes the same
+// number of newest messages of each model, and models do not disturb each other. Either way
+// the result has a closed form: what the later iterations take of the copies before them is
+// the same for every copy, and what they take from older messages comes off in one sweep.
+#include "openmessages.h"
+
+#include "tdf_db.h"
+#include "tdfobject.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+#include <map>
+
+namespace {
+
+constexpr uint64_t endless = std::numeric_limits<uint64_t>::max();
+
+// Iterations that a body of mixed returns is repeated one by one, times its returns.
+constexpr uint64_t mixedRepetitionLimit = uint64_t(1) << 20;
+
+uint64_t sum(uint64_t a, uint64_t b) {
+    return a > endless - b ? endless : a + b;
+}
+
+uint64_t product(uint64_t a, uint64_t b) {
+    if (a == 0 || b == 0)
+        return 0;
+    return a > endless / b ? endless : a * b;
+}
+
+uint64_t difference(uint64_t a, uint64_t b) {
+    return a == endless ? endless : a - std::min(a, b);
+}
+
+} // namespace
+
+struct OpenMessages::Item {
+    // One message, or else a run: items [begin, end) of pattern, copies times over.
+    TDFMessage* message = nullptr;
+    std::shared_ptr<const Pattern> pattern;
+    uint32_t begin = 0;
+    uint32_t end = 0;
+    uint64_t copies = 0;
+};
+
+struct OpenMessages::Pattern {
+    std::vector<Item> items;
+    // Messages of one pass over all items, in all and by model (sorted by model).
+    uint64_t total = 0;
+    std::vector<std::pair<uint32_t, uint64_t>> models;
+
+    uint64_t countOf(uint32_t model) const {
+        auto found =
+            std::lower_bound(models.begin(), models.end(), std::make_pair(model, uint64_t(0)));
+        return found != models.end() && found->first == model ? found->second : 0;
+    }
+};
+
+struct OpenMessages::Partition {
+    struct Entry {
+        Item item;
+        uint64_t seq;
+        bool live;
+    };
+    std::vector<Entry> entries;
+    uint64_t total = 0;
+    // Messages by model, made when a return first looks past the newest entry, then kept up
+    // to date by single opens and returns; dropped by bulk changes.
+    std::unordered_map<uint32_t, uint64_t> perModel;
+    bool perModelKept = false;
+    std::size_t dead = 0;
+    uint64_t touchedBy = 0;
+};
+
+namespace {
+
+using Item = OpenMessages::Item;
+using Pattern = OpenMessages::Pattern;
+using Query = OpenMessages::Query;
+using PatternPtr = std::shared_ptr<const Pattern>;
+
+uint32_t modelOf(const TDFMessage* message) {
+    return static_cast<uint32_t>(message->model->id);
+}
+
+bool matches(const TDFMessage* message, const Query& query) {
+    return !query.modelGiven || modelOf(message) == query.modelId;
+}
+
+uint64_t itemCount(const Item& item, const Query& query);
+
+// Matching messages in one pass over items [begin, end) of pattern.
+uint64_t passCount(const Pattern& pattern, uint32_t begin, uint32_t end, const Query& query) {
+    if (begin == 0 && end == pattern.items.size())
+        return query.modelGiven ? pattern.countOf(query.modelId) : pattern.total;
+    uint64_t count = 0;
+    for (uint32_t i = begin; i < end; ++i)
+        count = sum(count, itemCount(pattern.items[i], query));
+    return count;
+}
+
+uint64_t itemCount(const Item& item, const Query& query) {
+    if (item.message)
+        return matches(item.message, query) ? 1 : 0;
+    return product(item.copies, passCount(*item.pattern, item.begin, item.end, query));
+}
+
+// Adds the messages of factor copies of item to the counts.
+void addCounts(const Item& item, uint64_t factor, uint64_t& total,
+               std::map<uint32_t, uint64_t>& models) {
+    if (item.message) {
+        total = sum(total, factor);
+        uint64_t& count = models[modelOf(item.message)];
+        count = sum(count, factor);
+        return;
+    }
+    const Pattern& pattern = *item.pattern;
+    const uint64_t copies = product(factor, item.copies);
+    if (item.begin == 0 && item.end == pattern.items.size()) {
+        total = sum(total, product(copies, pattern.total));
+        for (const auto& model : pattern.models) {
+            uint64_t& count = models[model.first];
+            count = sum(count, product(copies, model.second));
+        }
+        return;
+    }
+    for (uint32_t i = item.begin; i < item.end; ++i)
+        addCounts(pattern.items[i], copies, total, models);
+}
+
+PatternPtr makePattern(std::vector<Item> items) {
+    auto pattern = std::make_shared<Pattern>();
+    std::map<uint32_t, uint64_t> models;
+    for (const Item& item : items)
+        addCounts(item, 1, pattern->total, models);
+    pattern->models.assign(models.begin(), models.end());
+    pattern->items = std::move(items);
+    return pattern;
+}
+
+// copies of items [begin, end) of pattern as one item, or none for no copy.
+void appendRun(std::vector<Item>& out, const PatternPtr& pattern, uint32_t begin, uint32_t end,
+               uint64_t copies) {
+    if (copies == 0 || begin == end)
+        return;
+    if (end == begin + 1) {
+        const Item& only = pattern->items[begin];
+        if (copies == 1) {
+            out.push_back(only);
+            return;
+        }
+        if (!only.message) {
+            Item run = only;
+            run.copies = product(only.copies, copies);
+            out.push_back(run);
+            return;
+        }
+    }
+    Item run;
+    run.pattern = pattern;
+    run.begin = begin;
+    run.end = end;
+    run.copies = copies;
+    out.push_back(std::move(run));
+}
+
+// copies of a sequence of items as items.
+void appendRepeated(std::vector<Item>& out, std::vector<Item> items, uint64_t copies) {
+    if (items.empty() || copies == 0)
+        return;
+    if (copies == 1) {
+        out.insert(out.end(), items.begin(), items.end());
+        return;
+    }
+    const PatternPtr pattern = makePattern(std::move(items));
+    appendRun(out, pattern, 0, static_cast<uint32_t>(pattern->items.size()), copies);
+}
+
+void appendFiltered(std::vector<Item>& out, const Item& item, const Query& query);
+
+// The items with every matching message taken out.
+std::vector<Item> filtered(const Item* first, const Item* last, const Query& query) {
+    std::vector<Item> out;
+    for (const Item* item = first; item != last; ++item)
+        appendFiltered(out, *item, query);
+    return out;
+}
+
+void appendFiltered(std::vector<Item>& out, const Item& item, const Query& query) {
+    if (item.message) {
+        if (!matches(item.message, query))
+            out.push_back(item);
+        return;
+    }
+    if (!query.modelGiven)
+        return;
+    if (itemCount(item, query) == 0) {
+        out.push_back(item);
+        return;
+    }
+    const Pattern& pattern = *item.pattern;
+    appendRepeated(
+        out, filtered(pattern.items.data() + item.begin, pattern.items.data() + item.end, query),
+        item.copies);
+}
+
+void appendStripped(std::vector<Item>& out, const Item& item, const Query& query, uint64_t count);
+
+// One pass over the items (of pattern, from begin, when given, so that an untouched stretch
+// stays a stretch of it) with its count newest matching messages taken out; count is below
+// what the pass holds.
+void appendStrippedPass(std::vector<Item>& out, const PatternPtr& pattern, const Item* items,
+                        uint32_t begin, uint32_t end, const Query& query, uint64_t count) {
+    std::vector<std::vector<Item>> after; // newest first
+    std::vector<Item> partial;
+    uint32_t j = end;
+    while (count > 0) {
+        assert(j > begin && "the pass holds more than is taken");
+        --j;
+        const Item& item = items[j];
+        const uint64_t held = itemCount(item, query);
+        if (held <= count) {
+            count -= held;
+            after.emplace_back();
+            appendFiltered(after.back(), item, query);
+            continue;
+        }
+        appendStripped(partial, item, query, count);
+        count = 0;
+        ++j; // item j is the partial one: [begin, j - 1) stays
+        break;
+    }
+    // Without a partial item, [begin, j) stays; with one, [begin, j - 1).
+    const uint32_t keep = partial.empty() ? j : j - 1;
+    if (pattern) {
+        appendRun(out, pattern, begin, keep, 1);
+    } else {
+        out.insert(out.end(), items + begin, items + keep);
+    }
+    out.insert(out.end(), partial.begin(), partial.end());
+    for (auto piece = after.rbegin(); piece != after.rend(); ++piece)
+        out.insert(out.end(), piece->begin(), piece->end());
+}
+
+// The item with its count newest matching messages taken out (count at most what it holds).
+void appendStripped(std::vector<Item>& out, const Item& item, const Query& query, uint64_t count) {
+    if (count == 0) {
+        out.push_back(item);
+        return;
+    }
+    const uint64_t held = itemCount(item, query);
+    if (count >= held) {
+        appendFiltered(out, item, query);
+        return;
+    }
+    // A run, since a message holds at most one.
+    const Pattern& pattern = *item.pattern;
+    const uint64_t perCopy = passCount(pattern, item.begin, item.end, query);
+    const uint64_t whole = count / perCopy;
+    const uint64_t rest = count % perCopy;
+    const uint64_t untouched = difference(item.copies, whole + (rest ? 1 : 0));
+    appendRun(out, item.pattern, item.begin, item.end, untouched);
+    if (rest)
+        appendStrippedPass(out, item.pattern, pattern.items.data(), item.begin, item.end, query,
+                           rest);
+    if (whole)
+        appendRepeated(
+            out,
+            filtered(pattern.items.data() + item.begin, pattern.items.data() + item.end, query),
+            whole);
+}
+
+// The newest matching message of an item that holds one, and what is left of the item.
+TDFMessage* takeOne(const Item& item, const Query& query, std::vector<Item>& rest) {
+    if (item.message)
+        return item.message;
+    const Pattern& pattern = *item.pattern;
+    uint32_t j = item.end;
+    do {
+        assert(j > item.begin && "the item holds a match");
+        --j;
+    } while (itemCount(pattern.items[j], query) == 0);
+    appendRun(rest, item.pattern, item.begin, item.end, item.copies - 1);
+    appendRun(rest, item.pattern, item.begin, j, 1);
+    TDFMessage* taken = takeOne(pattern.items[j], query, rest);
+    appendRun(rest, item.pattern, j + 1, item.end, 1);
+    return taken;
+}
+
+bool sameRun(const Item& a, const Item& b) {
+    return !a.message && !b.message && a.pattern == b.pattern && a.begin == b.begin &&
+           a.end == b.end;
+}
+
+using Entry = OpenMessages::Partition::Entry;
+
+// Puts items in place of entry index, each merged into the one before it where they are
+// copies of the same run.
+void replaceEntry(std::vector<Entry>& entries, std::size_t index, const std::vector<Item>& items,
+                  std::size_t& dead) {
+    const uint64_t seq = entries[index].seq;
+    std::vector<Entry> placed;
+    placed.reserve(items.size());
+    for (const Item& item : items) {
+        Entry* before = !placed.empty()                        ? &placed.back()
+                        : index > 0 && entries[index - 1].live ? &entries[index - 1]
+                                                               : nullptr;
+        if (before && sameRun(before->item, item)) {
+            before->item.copies = sum(before->item.copies, item.copies);
+            continue;
+        }
+        placed.push_back({item, seq, true});
+    }
+    if (placed.empty()) {
+        entries[index].live = false;
+        entries[index].item = Item();
+        ++dead;
+        return;
+    }
+    entries[index] = std::move(placed.front());
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                   std::make_move_iterator(placed.begin() + 1),
+                   std::make_move_iterator(placed.end()));
+}
+
+void appendMessages(const Item& item, std::vector<TDFMessage*>& out, std::size_t limit) {
+    if (item.message) {
+        if (out.size() < limit)
+            out.push_back(item.message);
+        return;
+    }
+    for (uint64_t copy = 0; copy < item.copies && out.size() < limit; ++copy) {
+        for (uint32_t i = item.begin; i < item.end; ++i)
+            appendMessages(item.pattern->items[i], out, limit);
+    }
+}
+
+} // namespace
+
+std::size_t
+OpenMessages::KeyHash::operator()(const std::pair<const void*, const void*>& key) const {
+    const auto a = reinterpret_cast<std::uintptr_t>(key.first);
+    const auto b = reinterpret_cast<std::uintptr_t>(key.second);
+    return std::hash<std::uintptr_t>()(a * 0x9e3779b97f4a7c15ull ^ b);
+}
+
+OpenMessages::OpenMessages() = default;
+OpenMessages::~OpenMessages() = default;
+
+OpenMessages::Partition& OpenMessages::partition(const TDFThread* thread,
+                                                 const TDFDefinitionBlock* block) {
+    if (last_ && thread == lastThread_ && block == lastBlock_)
+        return *last_;
+    std::unique_ptr<Partition>& slot = partitions_[{thread, block}];
+    if (!slot)
+        slot = std::make_unique<Partition>();
+    last_ = slot.get();
+    lastThread_ = thread;
+    lastBlock_ = block;
+    return *last_;
+}
+
+void OpenMessages::touch(Partition& p) {
+    if (frames_.empty() || p.touchedBy == frames_.back().id)
+        return;
+    p.touchedBy = frames_.back().id;
+    frames_.back().touched.push_back(&p);
+}
+
+void OpenMessages::recordClosed(Partition& p, const Query& query, uint64_t seq, uint64_t count) {
+    if (frames_.empty() || seq >= frames_.back().firstSeq)
+        return;
+    touch(p);
+    std::vector<Closed>& closed = frames_.back().closed;
+    if (!closed.empty()) {
+        Closed& last = closed.back();
+        if (last.partition == &p && last.seq == seq && last.query.modelGiven == query.modelGiven &&
+            last.query.modelId == query.modelId) {
+            last.count = sum(last.count, count);
+            return;
+        }
+    }
+    closed.push_back({&p, query, seq, count});
+}
+
+void OpenMessages::open(TDFMessage* message) {
+    assert(message->model && "only messages with a model are returned");
+    Partition& p = partition(message->thread, message->model->block);
+    p.entries.push_back({Item(), nextSeq_++, true});
+    p.entries.back().item.message = message;
+    p.total = sum(p.total, 1);
+    if (p.perModelKept)
+        ++p.perModel[modelOf(message)];
+    touch(p);
+}
+
+TDFMessage* OpenMessages::close(const TDFThread* thread, const TDFDefinitionBlock* block,
+                                const Query& query) {
+    auto found = partitions_.find({thread, block});
+    if (found == partitions_.end())
+        return nullptr;
+    Partition& p = *found->second;
+    if (p.total == 0)
+        return nullptr;
+    std::vector<Entry>& entries = p.entries;
+    auto trim = [&p, &entries] {
+        while (!entries.empty() && !entries.back().live) {
+            entries.pop_back();
+            --p.dead;
+        }
+    };
+    trim();
+    if (entries.empty()) {
+        p.total = 0; // only an endless count can outlive its entries
+        return nullptr;
+    }
+
+    std::size_t index = entries.size() - 1;
+    const Item& top = entries[index].item;
+    const bool topMatches = top.message ? matches(top.message, query) : itemCount(top, query) > 0;
+    if (!topMatches) {
+        if (!p.perModelKept) {
+            p.perModel.clear();
+            for (const Entry& entry : entries) {
+                if (!entry.live)
+                    continue;
+                uint64_t total = 0;
+                std::map<uint32_t, uint64_t> models;
+                addCounts(entry.item, 1, total, models);
+                for (const auto& model : models) {
+                    uint64_t& count = p.perModel[model.first];
+                    count = sum(count, model.second);
+                }
+            }
+            p.perModelKept = true;
+        }
+        auto count = p.perModel.find(query.modelId);
+        if (count == p.perModel.end() || count->second == 0)
+            return nullptr;
+        do {
+            assert(index > 0 && "the counts say a match is open");
+            --index;
+        } while (!entries[index].live || itemCount(entries[index].item, query) == 0);
+    }
+
+    const uint64_t seq = entries[index].seq;
+    TDFMessage* taken;
+    if (entries[index].item.message) {
+        taken = entries[index].item.message;
+        if (index + 1 == entries.size()) {
+            entries.pop_back();
+            trim();
+        } else {
+            entries[index].live = false;
+            entries[index].item = Item();
+            ++p.dead;
+        }
+    } else {
+        std::vector<Item> rest;
+        taken = takeOne(entries[index].item, query, rest);
+        replaceEntry(entries, index, rest, p.dead);
+        trim();
+    }
+    p.total = difference(p.total, 1);
+    if (p.perModelKept) {
+        uint64_t& count = p.perModel[modelOf(taken)];
+        count = difference(count, 1);
+    }
+    if (p.dead > 32 && p.dead * 2 > entries.size()) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [](const Entry& entry) { return !entry.live; }),
+                      entries.end());
+        p.dead = 0;
+    }
+    recordClosed(p, query, seq, 1);
+    return taken;
+}
+
+void OpenMessages::loopStarted() {
+    frames_.push_back({nextSeq_, nextFrameId_++, {}, {}});
+}
+
+uint64_t OpenMessages::takeNewest(Partition& p, std::size_t limit, const Query& query,
+                                  uint64_t count) {
+    uint64_t taken = 0;
+    for (std::size_t i = limit; i-- > 0 && taken < count;) {
+        if (!p.entries[i].live)
+            continue;
+        const uint64_t held = itemCount(p.entries[i].item, query);
+        if (held == 0)
+            continue;
+        const uint64_t now = std::min(held, count - taken);
+        std::vector<Item> rest;
+        appendStripped(rest, p.entries[i].item, query, now);
+        const uint64_t seq = p.entries[i].seq;
+        replaceEntry(p.entries, i, rest, p.dead);
+        taken += now;
+        recordClosed(p, query, seq, now);
+    }
+    p.total = difference(p.total, taken);
+    p.perModelKept = false;
+    return taken;
+}
+
+bool OpenMessages::repeat(Partition& p, const Frame& frame, uint64_t iterations) {
+    auto bodyStart = [&p, &frame] {
+        return static_cast<std::size_t>(
+            std::lower_bound(p.entries.begin(), p.entries.end(), frame.firstSeq,
+                             [](const Entry& entry, uint64_t seq) { return entry.seq < seq; }) -
+            p.entries.begin());
+    };
+    std::vector<Closed> returns;
+    for (const Closed& closed : frame.closed) {
+        if (closed.partition == &p)
+            returns.push_back(closed);
+    }
+    std::size_t start = bodyStart();
+    std::vector<Item> body;
+    for (std::size_t i = start; i < p.entries.size(); ++i) {
+        if (p.entries[i].live)
+            body.push_back(p.entries[i].item);
+    }
+    const uint64_t later = iterations - 1;
+    // The copies the later iterations leave of the body, put before the body itself.
+    auto placeCopies = [&p, &bodyStart](std::vector<Item> left, uint64_t copies) {
+        std::vector<Item> run;
+        appendRepeated(run, std::move(left), copies);
+        if (run.empty())
+            return;
+        const std::size_t at = bodyStart();
+        assert(at < p.entries.size() && "copies come from a body that left entries");
+        const uint64_t seq = p.entries[at].seq;
+        std::vector<Entry> placed;
+        uint64_t added = 0;
+        std::map<uint32_t, uint64_t> models;
+        for (Item& item : run) {
+            addCounts(item, 1, added, models);
+            placed.push_back({std::move(item), seq, true});
+        }
+        p.entries.insert(p.entries.begin() + static_cast<std::ptrdiff_t>(at),
+                         std::make_move_iterator(placed.begin()),
+                         std::make_move_iterator(placed.end()));
+        p.total = sum(p.total, added);
+        p.perModelKept = false;
+    };
+
+    if (returns.empty()) {
+        placeCopies(body, later);
+        return true;
+    }
+    bool plain = false;
+    bool named = false;
+    for (const Closed& closed : returns)
+        (closed.query.modelGiven ? named : plain) = true;
+
+    if (!named) {
+        uint64_t perIteration = 0;
+        for (const Closed& closed : returns)
+            perIteration = sum(perIteration, closed.count);
+        const Query any;
+        uint64_t bodyCount = 0;
+        for (const Item& item : body)
+            bodyCount = sum(bodyCount, itemCount(item, any));
+        if (perIteration <= bodyCount) {
+            // Each later iteration takes its returns from the copy before it.
+            std::vector<Item> left;
+            appendStrippedPass(left, nullptr, body.data(), 0, static_cast<uint32_t>(body.size()),
+                               any, perIteration);
+            placeCopies(std::move(left), later);
+            return true;
+        }
+        // Each takes the whole copy before it and the rest from older messages.
+        const uint64_t wanted = product(later, perIteration - bodyCount);
+        return takeNewest(p, start, any, wanted) == wanted;
+    }
+
+    if (!plain) {
+        std::map<uint32_t, uint64_t> perModel;
+        for (const Closed& closed : returns) {
+            uint64_t& count = perModel[closed.query.modelId];
+            count = sum(count, closed.count);
+        }
+        bool enough = true;
+        std::vector<Item> left = body;
+        for (const auto& model : perModel) {
+            Query query;
+            query.modelGiven = true;
+            query.modelId = model.first;
+            uint64_t inBody = 0;
+            for (const Item& item : body)
+                inBody = sum(inBody, itemCount(item, query));
+            std::vector<Item> stripped;
+            if (model.second <= inBody) {
+                appendStrippedPass(stripped, nullptr, left.data(), 0,
+                                   static_cast<uint32_t>(left.size()), query, model.second);
+            } else {
+                stripped = filtered(left.data(), left.data() + left.size(), query);
+                const uint64_t wanted = product(later, model.second - inBody);
+                enough = takeNewest(p, bodyStart(), query, wanted) == wanted && enough;
+            }
+            left = std::move(stripped);
+        }
+        placeCopies(std::move(left), later);
+        return enough;
+    }
+
+    // Plain returns and returns naming a model: which message a plain one takes depends on what
+    // the ones before took, so the iterations are made one after the other.
+    if (product(later, returns.size()) > mixedRepetitionLimit)
+        return false;
+    const PatternPtr pattern = makePattern(body);
+    for (uint64_t i = 0; i < later; ++i) {
+        for (const Closed& closed : returns) {
+            if (takeNewest(p, p.entries.size(), closed.query, closed.count) != closed.count)
+                return false;
+        }
+        if (pattern->items.empty())
+            continue;
+        std::vector<Item> copy;
+        appendRun(copy, pattern, 0, static_cast<uint32_t>(pattern->items.size()), 1);
+        for (const Item& item : copy) {
+            if (!p.entries.empty() && p.entries.back().live && sameRun(p.entries.back().item, item))
+                p.entries.back().item.copies = sum(p.entries.back().item.copies, item.copies);
+            else
+                p.entries.push_back({item, nextSeq_++, true});
+        }
+        p.total = sum(p.total, pattern->total);
+    }
+    return true;
+}
+
+bool OpenMessages::loopEnded(uint64_t iterations) {
+    if (frames_.empty())
+        return true;
+    Frame frame = std::move(frames_.back());
+    frames_.pop_back();
+    // A stack touched before and inside a nested body is listed twice; once is enough.
+    const uint64_t seen = nextFrameId_++;
+    frame.touched.erase(std::remove_if(frame.touched.begin(), frame.touched.end(),
+                                       [seen](Partition* p) {
+                                           if (p->touchedBy == seen)
+                                               return true;
+                                           p->touchedBy = seen;
+                                           return false;
+                                       }),
+                        frame.touched.end());
+    // What the first iteration returned from messages opened before the enclosing body
+    // belongs to that body's returns too, before what the other iterations return.
+    for (const Closed& closed : frame.closed)
+        recordClosed(*closed.partition, closed.query, closed.seq, closed.count);
+    for (Partition* p : frame.touched)
+        touch(*p);
+    if (iterations <= 1)
+        return true;
+    bool enough = true;
+    for (Partition* p : frame.touched)
+        enough = repeat(*p, frame, iterations) && enough;
+    return enough;
+}
+
+std::vector<TDFMessage*> OpenMessages::list(const TDFThread* thread,
+                                            const TDFDefinitionBlock* block,
+                                            std::size_t limit) const {
+    std::vector<TDFMessage*> out;
+    auto found = partitions_.find({thread, block});
+    if (found == partitions_.end())
+        return out;
+    for (const Partition::Entry& entry : found->second->entries) {
+        if (entry.live)
+            appendMessages(entry.item, out, limit);
+    }
+    return out;
+}
+
+void OpenMessages::clear() {
+    partitions_.clear();
+    last_ = nullptr;
+    lastThread_ = nullptr;
+    lastBlock_ = nullptr;
+    frames_.clear();
+    nextSeq_ = 0;
+}
