@@ -123,6 +123,7 @@ private:
     // Every object of the trace in reading order.
     void writeCompact(TDFWriter& writer) {
         const ChunkedList<TDFObject*>& objects = input_->reader().objects();
+        writer.writeTraceHead(objects.empty() ? nullptr : objects[0], false);
         writeInRanges(
             writer, objects.size(),
             [&objects](TDFWriter& objectWriter, std::size_t i) { objects[i]->write(objectWriter); },

@@ -448,7 +448,10 @@ void TDFLoopDetection::assignInstance(Loop* loop) {
 
 void TDFLoopDetection::write(TDFWriter& writer, bool progress) {
     assignInstances();
-    writer.stream() << "NT\n";
+    writer.writeTraceHead(size() > 0 && !item(0).isLoop()
+                              ? static_cast<const TDFObject*>(item(0).payload())
+                              : nullptr,
+                          true);
     auto writeItem = [this](TDFWriter& itemWriter, std::size_t i) {
         // Each thread that writes items walks loops with frames of its own.
         thread_local std::vector<WriteFrame> open;

@@ -311,5 +311,32 @@ void TDFLoader::statementGS(LineCursor&) {
 void TDFLoader::statementNT(LineCursor&) {
     reset(true);
     // Not stamped: the clock starts again at 0 with the new trace.
-    appendObject(getFactory()->createNewTrace());
+    TDFNewTrace* start = getFactory()->createNewTrace();
+    TDFNewTrace::Carried& carried = start->carried;
+    carried.runningThread = currentThread;
+    carried.nextThreadColour = nextThreadColour;
+    carried.modelessCount = modelessCount;
+    for (const TDFDefinitionBlock* block : blocks_) {
+        if (!carried.block)
+            carried.block = block;
+        for (const TDFDBInstance* instance : block->instances) {
+            if (instance->occurrences > 0)
+                carried.occurrences.emplace_back(instance, instance->occurrences);
+        }
+        if (!carried.anyModel) {
+            for (const TDFDBMessage* model : block->messages) {
+                carried.anyModel = model;
+                break;
+            }
+        }
+        if (carried.idleState < 0 && block->config) {
+            for (const auto& state : block->config->threadStates) {
+                if (state->id != 1) {
+                    carried.idleState = state->id;
+                    break;
+                }
+            }
+        }
+    }
+    appendObject(start);
 }

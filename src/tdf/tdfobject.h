@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Style;
@@ -420,6 +421,27 @@ class TDFNewTrace : public TDFObject {
 public:
     virtual TDFNewTrace* toNewTrace();
     const TDFNewTrace* toNewTrace() const { return const_cast<TDFNewTrace*>(this)->toNewTrace(); }
+
+    // What the trace before left to this one: the running thread, the colour of the next new
+    // thread, the modeless lifelines and the bindings of static instances counted so far,
+    // which name the lifelines to come. A reader of the output starts without them, so the
+    // output makes them again before its own new-trace statement.
+    struct Carried {
+        TDFThread* runningThread = nullptr;
+        int nextThreadColour = 0;
+        int modelessCount = 0;
+        std::vector<std::pair<const TDFDBInstance*, int>> occurrences;
+        // A model for the statements that count modeless lifelines, a block whose
+        // configuration knows the thread states, and a state other than running.
+        const TDFDBMessage* anyModel = nullptr;
+        const TDFDefinitionBlock* block = nullptr;
+        int idleState = -1;
+        bool any() const {
+            return runningThread || nextThreadColour != 0 || modelessCount != 0 ||
+                   !occurrences.empty();
+        }
+    };
+    Carried carried;
 
 private:
     friend class TDFFactory;

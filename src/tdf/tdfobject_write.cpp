@@ -156,6 +156,8 @@ void TDFInstanceDelete::write(TDFWriter& writer) {
     TraceOutput& out = writer.stream();
     if (writer.writesDeletionTimes() && !messageReturn)
         writer.writeTime(time);
+    // The deletion takes the note pending before it.
+    writer.writeNote(note(), block);
     writer.writeStyle(this, block);
     if (messageReturn)
         writer.selectBlock(block);
@@ -181,7 +183,7 @@ void TDFInstanceDeleteAll::write(TDFWriter& writer) {
 }
 
 void TDFNote::write(TDFWriter& writer) {
-    // A message writes its own note; notes on returns and deletions are not written.
+    // A message or deletion writes its own note.
     if (attachedTo && !attachedTo->toInstance())
         return;
     TDFInstance* instance = attachedTo ? attachedTo->toInstance() : nullptr;

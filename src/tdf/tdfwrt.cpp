@@ -14,7 +14,12 @@
 #include "tdftext.h"
 #include "traceoutput.h"
 
+#include "tdfthread.h"
+
 #include <QByteArray>
+
+#include <algorithm>
+#include <vector>
 
 TDFWriter::TDFWriter(TraceOutput& stream) : stream_(stream) {}
 
@@ -176,21 +181,121 @@ bool TDFWriter::writeGlyph(const TDFGlyph* glyph, TDFDefinitionBlock* block) {
     selectBlock(home);
     stream_ << "GL ";
     writeNumber(static_cast<uint32_t>(glyph->glyphModel->id));
-    if (glyph->dbText) {
+    if (glyph->dbText || !glyph->text().isNull()) {
         stream_.put(' ');
-        stream_.writeUnsigned(static_cast<uint32_t>(glyph->dbText->id));
-    } else if (!glyph->text().isNull()) {
-        stream_.put(' ');
-        writeQuoted(glyph->text());
+        writeTextRef(glyph);
     }
     stream_.put('\n');
     return true;
 }
 
-void TDFWriter::writeTextRef(const TDFTextObject* object) {
-    if (object->dbText) {
-        stream_.writeUnsigned(static_cast<uint32_t>(object->dbText->id));
+void TDFWriter::writeTraceHead(const TDFObject* first, bool always) {
+    const TDFNewTrace* start =
+        first && first->kind == TDF_NEW_TRACE ? static_cast<const TDFNewTrace*>(first) : nullptr;
+    if (!start || !start->carried.any()) {
+        if (always)
+            stream_ << "NT\n";
         return;
     }
-    writeQuoted(object->effectiveText());
+    // A trace of its own, which the new-trace statement then drops, but for what it leaves.
+    const TDFNewTrace::Carried& carried = start->carried;
+    std::vector<const TDFDefinitionBlock*> introduced;
+    const TDFDefinitionBlock* selected = nullptr;
+    auto select = [&](const TDFDefinitionBlock* block) {
+        if (!block || block == selected)
+            return;
+        selected = block;
+        auto found = std::find(introduced.begin(), introduced.end(), block);
+        if (found != introduced.end()) {
+            stream_ << "CS ";
+            stream_.writeSigned(static_cast<int>(found - introduced.begin()) + 1);
+            stream_.put('\n');
+            return;
+        }
+        introduced.push_back(block);
+        stream_ << "SF ";
+        stream_.writeSigned(static_cast<int>(introduced.size()));
+        const int idCount = block->config ? block->config->idLength : 0;
+        for (int i = 0; i < idCount; ++i) {
+            stream_.put(' ');
+            writeNumber(static_cast<uint32_t>(block->idAt(i)));
+        }
+        stream_.put('\n');
+    };
+    // Each binding of a static instance counts, even of a lifeline bound already.
+    for (const auto& occurrences : carried.occurrences) {
+        select(occurrences.first->block);
+        for (int i = 0; i < occurrences.second; ++i) {
+            stream_ << "NI ";
+            writeNumber(static_cast<uint32_t>(occurrences.first->id));
+            stream_ << " 1\n";
+        }
+    }
+    if (carried.modelessCount > 0 && carried.anyModel) {
+        select(carried.anyModel->block);
+        for (int i = 0; i < carried.modelessCount; ++i) {
+            stream_ << "ME ";
+            writeNumber(static_cast<uint32_t>(carried.anyModel->id));
+            stream_.put(' ');
+            writeNumber(static_cast<uint32_t>(i + 2));
+            stream_.put('\n');
+        }
+    }
+    // Threads take the colours in the order they appear: other threads come first until the
+    // running one gets its colour, then until the next colour is reached.
+    const TDFThread* running = carried.runningThread;
+    if (running || carried.nextThreadColour != 0) {
+        if (!selected)
+            select(carried.block);
+        constexpr int colours = 11;
+        int next = 0;
+        uint32_t other = running ? static_cast<uint32_t>(running->threadId) : 0;
+        auto thread = [&](uint32_t id, int state, const QString& name) {
+            stream_ << "TI ";
+            writeNumber(id);
+            stream_.put(' ');
+            writeNumber(static_cast<uint32_t>(state));
+            stream_ << " 0";
+            if (!name.isNull()) {
+                stream_.put(' ');
+                writeQuoted(name);
+            }
+            stream_.put('\n');
+        };
+        auto newThread = [&](int state) {
+            ++other;
+            if (running && other == static_cast<uint32_t>(running->threadId))
+                ++other;
+            thread(other, state, QString());
+            next = (next + 1) % colours;
+        };
+        if (running) {
+            while (next != running->colour)
+                newThread(1);
+            thread(static_cast<uint32_t>(running->threadId), 1, running->name);
+            next = (next + 1) % colours;
+            if (next != carried.nextThreadColour) {
+                while (next != carried.nextThreadColour)
+                    newThread(1);
+                thread(static_cast<uint32_t>(running->threadId), 1, QString());
+            }
+        } else if (carried.idleState >= 0) {
+            while (next != carried.nextThreadColour)
+                newThread(carried.idleState);
+        }
+    }
+    stream_ << "NT\n";
+}
+
+void TDFWriter::writeTextRef(const TDFTextObject* object) {
+    if (!object->dbText) {
+        writeQuoted(object->effectiveText());
+        return;
+    }
+    stream_.writeUnsigned(static_cast<uint32_t>(object->dbText->id));
+    // A note or glyph may add a literal text of its own to its static one.
+    if (!object->text().isNull()) {
+        stream_.put(' ');
+        writeQuoted(object->text());
+    }
 }

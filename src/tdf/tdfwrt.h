@@ -61,7 +61,14 @@ public:
     // link, its block, "GL ...". block is the decorated object's, used when the glyph does not
     // know its own. False, with nothing written, when no block can be selected.
     bool writeGlyph(const TDFGlyph* glyph, TDFDefinitionBlock* block);
-    // The static text number, or the quoted literal text; no line end.
+    // What precedes the objects of a trace: when its first object is a new-trace statement
+    // that carries state from the traces before, the statements that make that state again,
+    // then "NT"; otherwise "NT" only when always. Written first, by a writer that wrote
+    // nothing yet.
+    void writeTraceHead(const TDFObject* first, bool always);
+
+    // The static text number (followed by the object's own literal, for a note or glyph
+    // that has both), or the quoted literal text; no line end.
     void writeTextRef(const TDFTextObject* object);
 
     TraceOutput& stream() { return stream_; }

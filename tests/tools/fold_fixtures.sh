@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Folding loses no event, over every dynamic trace of the end-to-end cases.
+# Every output reads back as its input, over every dynamic trace of the end-to-end cases.
 #
 #   fold_fixtures.sh <tracomp> <tdfexpand> <cases-dir> <shared-dir>
 #
@@ -8,8 +8,9 @@
 # its expected/ folder (the outputs, which must fold as well as the inputs). Each is read with
 # the configuration and static files the command names (from the case, else from the shared
 # folder), with the case's -l when it gives one. A trace that tracomp does not read without
-# error is skipped; every other one must unroll to the same events compact (-C), folded, and
-# folded once more. The run fails on any difference, or when no trace could be compared.
+# error is skipped; every other one must unroll to the same events as it is, compact (-C),
+# folded, and folded once more. The run fails on any difference, or when no trace could be
+# compared.
 set -u
 
 absolute() { (cd "$(dirname "$1")" && echo "$(pwd)/$(basename "$1")"); }
@@ -83,7 +84,8 @@ for case_dir in "$cases"/*/*/; do
             continue
         fi
         ok=1 refused=0
-        for output in compact folded folded2; do
+        cp "$scratch/$trace" "$work/input.tdf"
+        for output in input compact folded folded2; do
             (cd "$scratch" && "$expand" "$tcf" "${tsfs[@]}" "$work/$output.tdf") \
                 >"$work/$output.events" 2>"$work/$output.err"
             status=$?
@@ -99,6 +101,11 @@ for case_dir in "$cases"/*/*/; do
             echo "$label: skipped, its loops unroll to too many events"
             skipped=$((skipped + 1))
             continue
+        fi
+        if [ $ok = 1 ] && ! cmp -s "$work/input.events" "$work/compact.events"; then
+            echo "$label: the compact output unrolls differently (input, then compact):"
+            diff "$work/input.events" "$work/compact.events" | head -20
+            ok=0
         fi
         if [ $ok = 1 ] && ! cmp -s "$work/compact.events" "$work/folded.events"; then
             echo "$label: the folded output unrolls differently (compact, then folded):"

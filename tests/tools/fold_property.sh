@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Folding loses no event: on generated traces, the folded output unrolls to the compact one.
+# Every output reads back as its input: on generated traces, the input, the compact output, the
+# folded output and the folded output folded again unroll to the same events.
 #
 #   fold_property.sh <tracomp> <tdfexpand> <tdfgen> <first-seed> <last-seed> <with-loops>
 #                    [generator args]
 #
 # For each seed the generator writes a trace (the arguments after the seed range choose its
 # shape and statements; the size varies with the seed). tracomp writes it once compact (-C)
-# and once folded, and folds the folded output again; tdfexpand unrolls all three, and the
-# three event lists must be the same. The run fails unless every seed holds and at least
+# and once folded, and folds the folded output again; tdfexpand unrolls the input and all
+# three outputs, and the four event lists must be the same. The run fails unless every seed holds and at least
 # <with-loops> of the folded outputs hold a loop, so that a fold that does nothing cannot pass
 # where the shape repeats itself.
 set -u
@@ -41,13 +42,19 @@ for ((seed = first; seed <= last; ++seed)); do
     fi
     grep -q '^LS ' folded.tdf && folds=$((folds + 1))
     ok=1
-    for output in compact folded folded2; do
+    cp g.tdf input.tdf
+    for output in input compact folded folded2; do
         if ! "$expand" g.tcf g.tsf "$output.tdf" >"$output.events" 2>"$output.err"; then
             echo "$label: tdfexpand failed on $output.tdf:"
             head -20 "$output.err"
             ok=0
         fi
     done
+    if [ $ok = 1 ] && ! cmp -s input.events compact.events; then
+        echo "$label: the compact output unrolls differently (input, then compact):"
+        diff input.events compact.events | head -20
+        ok=0
+    fi
     if [ $ok = 1 ] && ! cmp -s compact.events folded.events; then
         echo "$label: the folded output unrolls differently (compact, then folded):"
         diff compact.events folded.events | head -20

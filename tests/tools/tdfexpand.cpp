@@ -3,15 +3,28 @@
 //   tdfexpand [--limit N] <file.tcf> <file.tsf>... <file.tdf>
 //
 // Reads the three kinds of input as tracomp does, then prints one line per event with every
-// loop statement of the trace expanded: each body repeated its iteration count, nested loops
-// within it too; a loop start never closed runs to the end of the trace. Two traces that
-// describe the same run, one folded and one written out in full, therefore print the same
-// lines. A line holds what decides whether two events count as the same: the kind, the style,
-// the link, the attached note, and per kind the message model with its sender and receiver,
-// the texts, the synchronised lifelines, the lifeline of an action. Everything is named by
-// what survives a rewrite of the trace (identification numbers of blocks, static and dynamic
-// numbers, style numbers, texts), never by address. A lifeline number used again after a
-// deletion names a new lifeline, so a reference carries its generation: i7.0, then i7.1.
+// loop statement of the trace expanded: each body repeated its iteration count (a loop of 0
+// iterations counts once, as the reader counts it, and so does a loop start never closed),
+// nested loops within it too. Two traces that describe the same run, one folded and one
+// written out in full, therefore print the same lines.
+//
+// A line holds what the run is made of: the kind, the style, the link, the attached note,
+// and per kind the message model with its sender, receiver and thread (not its name, which
+// folding may take from another repetition), the call a
+// message completes, the message a return closes, the lifeline a deletion ends and the
+// return of its destructor, the texts, the lifelines synchronised, the thread statements as
+// they were given. Everything is named by what survives a rewrite of the trace
+// (identification numbers of blocks, static and dynamic numbers, style numbers, texts) or by
+// the position of an event in the unrolled sequence (@12), never by address. A lifeline
+// number used again after a deletion names a new lifeline, so a reference carries its
+// generation: i7.0, then i7.1.
+//
+// The reader decides once, for a loop body, who sends, which thread runs and which message a
+// return closes; in the unrolled sequence each copy of a return is resolved again by the
+// reader's rule (the newest open message of its thread and block, of its model when it named
+// one), and each deletion's destructor return likewise. Where the two disagree on the first
+// copy, the one the reader resolved, it did not read the loops before as their bodies
+// repeated: that is reported with status 3.
 //
 // The number of events is computed before anything is printed; a trace that would unroll to
 // more than the limit (10 million by default) is refused with status 2, since a single loop
@@ -36,8 +49,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +73,8 @@ bool endsWith(const std::string& word, const char* suffix) {
 struct LoopExtent {
     // Index of its loop end, or the size of the trace when it is never closed.
     size_t end = 0;
+    // Times its body is repeated.
+    uint64_t repeats = 1;
     // Events of the whole loop, saturated at limit + 1.
     uint64_t events = 0;
 };
@@ -71,7 +88,7 @@ public:
     uint64_t measure() {
         struct Open {
             size_t start;
-            uint64_t iterations;
+            uint64_t repeats;
             uint64_t events;
         };
         std::vector<Open> open;
@@ -80,28 +97,31 @@ public:
             uint64_t& sum = open.empty() ? total : open.back().events;
             sum = saturatedSum(sum, events);
         };
-        auto close = [this, &open, &add](size_t end) {
+        auto close = [this, &open, &add](size_t end, bool closed) {
             const Open loop = open.back();
             open.pop_back();
-            const uint64_t events = saturatedProduct(loop.iterations, loop.events);
-            extents_[loop.start] = LoopExtent{end, events};
+            const uint64_t repeats = closed ? loop.repeats : 1;
+            const uint64_t events = saturatedProduct(repeats, loop.events);
+            extents_[loop.start] = LoopExtent{end, repeats, events};
             add(events);
         };
         for (size_t i = 0; i < objects_.size(); ++i) {
             const TDFObject* object = objects_[i];
-            if (object->kind == TDF_LOOP_START)
-                open.push_back(Open{i, object->toLoopStart()->iterations, 0});
-            else if (object->kind == TDF_LOOP_END && !open.empty())
-                close(i);
-            else if (object->kind != TDF_NEW_TRACE)
+            if (object->kind == TDF_LOOP_START) {
+                const uint64_t iterations = object->toLoopStart()->iterations;
+                open.push_back(Open{i, iterations == 0 ? 1 : iterations, 0});
+            } else if (object->kind == TDF_LOOP_END && !open.empty()) {
+                close(i, true);
+            } else if (object->kind != TDF_NEW_TRACE) {
                 add(1);
+            }
         }
         while (!open.empty())
-            close(objects_.size());
+            close(objects_.size(), false);
         return total;
     }
 
-    // Prints the unrolled trace through emit; measure() first.
+    // Hands every event of the unrolled trace to emit, in order; measure() first.
     template <typename Emit> void expand(Emit emit) {
         struct Frame {
             size_t bodyStart;
@@ -127,11 +147,7 @@ public:
             const TDFObject* object = objects_[position];
             if (object->kind == TDF_LOOP_START) {
                 const LoopExtent& extent = extents_.at(position);
-                if (extent.events == 0)
-                    position = extent.end < size ? extent.end + 1 : size;
-                else
-                    frames.push_back(
-                        Frame{++position, extent.end, object->toLoopStart()->iterations});
+                frames.push_back(Frame{++position, extent.end, extent.repeats});
                 continue;
             }
             // A loop end closes a frame above; one here matched no loop start. A new trace is
@@ -159,6 +175,53 @@ private:
     std::unordered_map<size_t, LoopExtent> extents_;
 };
 
+// Which message each copy of a return closes, and which return each deletion names, by the
+// reader's rules applied to the unrolled sequence.
+class Resolver {
+public:
+    // The position of the message a return at position closes; -1 for none.
+    long long close(const TDFMessageReturn* messageReturn) {
+        const TDFMessage* message = messageReturn->message;
+        if (!message || !message->model)
+            return -1;
+        std::vector<Open>& stack = open_[{message->thread, message->model->block}];
+        for (size_t i = stack.size(); i-- > 0;) {
+            if (messageReturn->namesModel && stack[i].model != message->model->id)
+                continue;
+            const long long position = stack[i].position;
+            stack.erase(stack.begin() + static_cast<long>(i));
+            return position;
+        }
+        return -1;
+    }
+    void opened(const TDFMessage* message, long long position) {
+        if (message->model)
+            open_[{message->thread, message->model->block}].push_back(
+                {position, message->model->id});
+    }
+    void returned(const TDFMessageReturn* messageReturn, long long position) {
+        if (messageReturn->message && messageReturn->message->model)
+            returns_[messageReturn->message->model->id].push_back(position);
+    }
+    // The newest return of the destructor's model not named by a deletion yet; -1 for none.
+    long long destructorReturn(int model) {
+        std::vector<long long>& candidates = returns_[model];
+        if (candidates.empty())
+            return -1;
+        const long long position = candidates.back();
+        candidates.pop_back();
+        return position;
+    }
+
+private:
+    struct Open {
+        long long position;
+        int model;
+    };
+    std::map<std::pair<const void*, const void*>, std::vector<Open>> open_;
+    std::unordered_map<int, std::vector<long long>> returns_;
+};
+
 // The canonical text of events.
 class Describer {
 public:
@@ -171,42 +234,65 @@ public:
         }
     }
 
-    void event(std::string& out, const TDFObject* object) {
+    // Describes the next event; false, with the reason in problem, where the reader resolved
+    // the event otherwise than its position in the unrolled trace says.
+    bool event(std::string& out, const TDFObject* object) {
+        const long long position = static_cast<long long>(objects_.size());
+        objects_.push_back(object);
         out += kindName(object->kind);
         common(out, object);
+        bool agrees = true;
         switch (object->kind) {
-        case TDF_MESSAGE:
-            messageFields(out, object->toMessage());
+        case TDF_MESSAGE: {
+            const TDFMessage* message = object->toMessage();
+            messageFields(out, message);
+            if (const TDFMessageCall* call = message->call()) {
+                out += " completes=";
+                positionOf(out, call);
+            }
+            resolver_.opened(message, position);
             break;
-        case TDF_MESSAGE_CALL:
-            out += " message{";
-            nestedMessage(out, object->toMessageCall()->message);
+        }
+        case TDF_MESSAGE_CALL: {
+            const TDFMessageCall* call = object->toMessageCall();
+            out += " id=" + std::to_string(call->callId) + " message{";
+            nestedMessage(out, call->message);
             out += '}';
             break;
-        case TDF_MESSAGE_RETURN:
+        }
+        case TDF_MESSAGE_RETURN: {
+            const TDFMessageReturn* messageReturn = object->toMessageReturn();
             out += " message{";
-            nestedMessage(out, object->toMessageReturn()->message);
-            out += '}';
+            nestedMessage(out, messageReturn->message);
+            out += "} closes=";
+            const long long closed = resolver_.close(messageReturn);
+            at(out, closed);
+            // The reader resolved the return once, for its first copy; a later one may close a
+            // message that an earlier iteration of its loop opened.
+            const bool first = lastPosition_.find(object) == lastPosition_.end();
+            agrees = closed >= 0 &&
+                     (!first || objects_[static_cast<size_t>(closed)] == messageReturn->message);
+            if (!agrees) {
+                auto reader = lastPosition_.find(messageReturn->message);
+                problem = "the return at @" + std::to_string(position) + " closes @" +
+                          std::to_string(closed) + ", the reader the message last at @" +
+                          (reader == lastPosition_.end() ? std::string("-")
+                                                         : std::to_string(reader->second));
+            }
+            resolver_.returned(messageReturn, position);
             break;
+        }
         case TDF_NOTE:
             out += " text=";
             quoted(out, object->toNote()->fullText());
+            attachment(out, object->toNote()->attachedTo);
             break;
         case TDF_SYNCHRONISATION: {
             const TDFSynchronisation* synchronisation = object->toSynchronisation();
             out += " text=";
             quoted(out, synchronisation->effectiveText());
-            out += " with=[";
-            if (synchronisation->instances) {
-                bool first = true;
-                for (const TDFInstance* instance : *synchronisation->instances) {
-                    if (!first)
-                        out += ',';
-                    first = false;
-                    reference(out, instance);
-                }
-            }
-            out += ']';
+            out += " with=";
+            references(out, synchronisation->instances.get());
             break;
         }
         case TDF_ACTION:
@@ -224,18 +310,43 @@ public:
                 staticObject(out, instance->dbInstance);
             else
                 out += '-';
+            out += " name=";
+            quoted(out, instance->text());
+            if (instance->named)
+                out += " named";
             break;
         }
-        case TDF_INSTANCE_DELETE:
+        case TDF_INSTANCE_DELETE: {
+            const TDFInstanceDelete* deletion = object->toInstanceDelete();
             out += ' ';
-            reference(out, object->toInstanceDelete()->instance);
+            reference(out, deletion->instance);
+            if (deletion->messageReturn) {
+                out += " destructor=";
+                const TDFMessage* message = deletion->messageReturn->message;
+                const long long named =
+                    message && message->model ? resolver_.destructorReturn(message->model->id) : -1;
+                at(out, named);
+                agrees =
+                    named >= 0 && objects_[static_cast<size_t>(named)] == deletion->messageReturn;
+                if (!agrees)
+                    problem = "the deletion at @" + std::to_string(position) +
+                              " names another return than the reader's";
+            }
             break;
+        }
+        case TDF_INSTANCE_DELETE_ALL: {
+            const auto& deleted = object->toInstanceDeleteAll()->deletedInstances;
+            out += " deletes=";
+            references(out, deleted.get());
+            break;
+        }
         case TDF_GLYPH: {
             const TDFGlyph* glyph = object->toGlyph();
             out += " model=";
             out += glyph->glyphModel ? std::to_string(glyph->glyphModel->id) : std::string("-");
             out += " text=";
             quoted(out, glyph->fullText());
+            attachment(out, glyph->attachedTo);
             break;
         }
         case TDF_THREAD_INFO: {
@@ -243,13 +354,32 @@ public:
             out += " thread=";
             out += info->thread ? std::to_string(info->thread->threadId) : std::string("-");
             out += " state=" + std::to_string(info->stateId);
+            out += " priority=" + std::to_string(info->priority);
+            if (!info->text().isNull()) {
+                out += " name=";
+                quoted(out, info->text());
+            }
+            if (info->thread)
+                out += " colour=" + std::to_string(info->thread->colour);
             break;
         }
+        case TDF_TRIGGER_START:
+            out += " on=";
+            reference(out, static_cast<const TDFTriggerStart*>(object)->instance);
+            break;
+        case TDF_TRIGGER_STOP:
+            out += " on=";
+            reference(out, static_cast<const TDFTriggerStop*>(object)->instance);
+            break;
         default:
             break;
         }
         out += '\n';
+        lastPosition_[object] = position;
+        return agrees;
     }
+
+    std::string problem;
 
 private:
     static const char* kindName(int kind) {
@@ -293,6 +423,8 @@ private:
         reference(out, message->source);
         out += " to=";
         reference(out, message->target);
+        out += " thread=";
+        out += message->thread ? std::to_string(message->thread->threadId) : std::string("-");
         // The message that made its receiver's lifeline.
         if (message->target && message->target->creationMessage == message)
             out += " creates";
@@ -307,6 +439,48 @@ private:
         out += "message";
         common(out, message);
         messageFields(out, message);
+    }
+
+    // What a note or glyph decorates: a lifeline, or the newest copy of an object.
+    void attachment(std::string& out, const TDFObject* attachedTo) {
+        out += " on=";
+        if (!attachedTo) {
+            out += '-';
+            return;
+        }
+        if (const TDFInstance* instance = attachedTo->toInstance()) {
+            reference(out, instance);
+            return;
+        }
+        positionOf(out, attachedTo);
+    }
+
+    void positionOf(std::string& out, const TDFObject* object) {
+        auto found = lastPosition_.find(object);
+        at(out, found == lastPosition_.end() ? -1 : found->second);
+    }
+
+    static void at(std::string& out, long long position) {
+        if (position < 0) {
+            out += '-';
+            return;
+        }
+        out += '@';
+        out += std::to_string(position);
+    }
+
+    void references(std::string& out, const std::vector<TDFInstance*>* instances) {
+        out += '[';
+        if (instances) {
+            bool first = true;
+            for (const TDFInstance* instance : *instances) {
+                if (!first)
+                    out += ',';
+                first = false;
+                reference(out, instance);
+            }
+        }
+        out += ']';
     }
 
     void reference(std::string& out, const TDFInstance* instance) {
@@ -343,6 +517,10 @@ private:
     }
 
     static void quoted(std::string& out, const QString& text) {
+        if (text.isNull()) {
+            out += "null";
+            return;
+        }
         out += '"';
         const QByteArray bytes = text.toUtf8();
         for (char c : bytes) {
@@ -354,6 +532,10 @@ private:
     }
 
     std::unordered_map<const TDFInstance*, int> generations_;
+    // The event at each position, and the newest position of each object.
+    std::vector<const TDFObject*> objects_;
+    std::unordered_map<const TDFObject*, long long> lastPosition_;
+    Resolver resolver_;
 };
 
 int expandMain(int argc, char** argv) {
@@ -394,12 +576,17 @@ int expandMain(int argc, char** argv) {
     Describer describer(objects);
     std::string buffer;
     bool written = true;
+    bool agrees = true;
     auto flush = [&buffer, &written]() {
         written = written && std::fwrite(buffer.data(), 1, buffer.size(), stdout) == buffer.size();
         buffer.clear();
     };
     expander.expand([&](const TDFObject* object) {
-        describer.event(buffer, object);
+        if (!describer.event(buffer, object) && agrees) {
+            agrees = false;
+            std::fprintf(stderr, "tdfexpand: %s: %s\n", files.tdfFile.constData(),
+                         describer.problem.c_str());
+        }
         if (buffer.size() >= 65536)
             flush();
     });
@@ -408,7 +595,7 @@ int expandMain(int argc, char** argv) {
         std::fprintf(stderr, "tdfexpand: can't write the standard output\n");
         return 1;
     }
-    return 0;
+    return agrees ? 0 : 3;
 }
 
 } // namespace

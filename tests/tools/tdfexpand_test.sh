@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tdfexpand unrolls loops as the property tests need it to: bodies repeated, nested loops
-# inside them, loops of 0 iterations dropped, a loop never closed running to the end, a
-# lifeline number used again naming a new lifeline; an unrolling above the limit is refused
-# with status 2 and a reading error ends with status 1.
+# inside them, a loop of 0 iterations and a loop never closed counted once, a lifeline number
+# used again naming a new lifeline, each copy of a return closing the message of its own
+# copy; an unrolling above the limit is refused with status 2 and a reading error ends with
+# status 1.
 #
 #   tdfexpand_test.sh <tdfexpand> <shared-dir>
 set -u
@@ -36,10 +37,8 @@ MR
 LE
 LE
 ME 12 5
-LS 4000000000
 LS 0
-AC "never" 0
-LE
+AC "once" 0
 LE
 LS 2
 AC "x" 0
@@ -51,31 +50,40 @@ ME 11 2
 LS 2
 SY "open" 1
 EOF
-message='model=b1:10 from=i1.0 to=i2.0'
-note='note{ style=- link=- text="hi"}'
-body="message style=- link=- $note $message
-note style=- link=- text=\"hi\"
-return style=- link=- message{message style=- link=- $note $message}
-sync style=- link=- text=\"s\" with=[i1.0,i2.0,0]
-action style=- link=- text=\"static text\" on=i2.0
-sync style=- link=- text=\"s\" with=[i1.0,i2.0,0]
-action style=- link=- text=\"static text\" on=i2.0
-sync style=- link=- text=\"s\" with=[i1.0,i2.0,0]
-action style=- link=- text=\"static text\" on=i2.0"
-cat >expected <<EOF
-instance style=- link=- i1.0 static=b1:1
-instance style=- link=- i2.0 static=b1:2
-note style=2 link="here" text="n \"q\""
-$body
-$body
-instance style=- link=- i5.0 static=-
-message style=- link=- model=b1:12 from=i1.0 to=i5.0 creates
+cat >expected <<'EOF'
+instance style=- link=- i1.0 static=b1:1 name="obj0:a"
+instance style=- link=- i2.0 static=b1:2 name="obj0:b"
+note style=2 link="here" text="n \"q\"" on=i1.0
+message style=- link=- note{ style=- link=- text="hi"} model=b1:10 from=i1.0 to=i2.0 thread=-
+note style=- link=- text="hi" on=@3
+return style=- link=- message{message style=- link=- note{ style=- link=- text="hi"} model=b1:10 from=i1.0 to=i2.0 thread=-} closes=@3
+sync style=- link=- text="s" with=[i1.0,i2.0,0]
+action style=- link=- text="static text" on=i2.0
+sync style=- link=- text="s" with=[i1.0,i2.0,0]
+action style=- link=- text="static text" on=i2.0
+sync style=- link=- text="s" with=[i1.0,i2.0,0]
+action style=- link=- text="static text" on=i2.0
+message style=- link=- model=b1:11 from=i1.0 to=i2.0 thread=-
+return style=- link=- message{message style=- link=- model=b1:11 from=i1.0 to=i2.0 thread=-} closes=@12
+message style=- link=- note{ style=- link=- text="hi"} model=b1:10 from=i1.0 to=i2.0 thread=-
+note style=- link=- text="hi" on=@14
+return style=- link=- message{message style=- link=- note{ style=- link=- text="hi"} model=b1:10 from=i1.0 to=i2.0 thread=-} closes=@14
+sync style=- link=- text="s" with=[i1.0,i2.0,0]
+action style=- link=- text="static text" on=i2.0
+sync style=- link=- text="s" with=[i1.0,i2.0,0]
+action style=- link=- text="static text" on=i2.0
+sync style=- link=- text="s" with=[i1.0,i2.0,0]
+action style=- link=- text="static text" on=i2.0
+message style=- link=- model=b1:11 from=i1.0 to=i2.0 thread=-
+return style=- link=- message{message style=- link=- model=b1:11 from=i1.0 to=i2.0 thread=-} closes=@23
+instance style=- link=- i5.0 static=- name="obj0:?"
+message style=- link=- model=b1:12 from=i1.0 to=i5.0 thread=- creates
+action style=- link=- text="once" on=0
 action style=- link=- text="x" on=0
 action style=- link=- text="x" on=0
 delete style=- link=- i2.0
-instance style=- link=- i2.1 static=b1:3
-message style=- link=- model=b1:11 from=i1.0 to=i2.1
-sync style=- link=- text="open" with=[i1.0]
+instance style=- link=- i2.1 static=b1:3 name="obj0:c"
+message style=- link=- model=b1:11 from=i1.0 to=i2.1 thread=-
 sync style=- link=- text="open" with=[i1.0]
 EOF
 "$expand" t.tcf t.tsf loops.tdf >actual 2>errors
@@ -87,16 +95,16 @@ if [ $status != 0 ] || ! cmp -s expected actual; then
     failed=1
 fi
 
-# 30 events in all: a limit of 30 passes, 29 is refused before anything is printed.
-"$expand" --limit 30 t.tcf t.tsf loops.tdf >/dev/null 2>&1 || {
+# 34 events in all: a limit of 34 passes, 33 is refused before anything is printed.
+"$expand" --limit 34 t.tcf t.tsf loops.tdf >/dev/null 2>&1 || {
     echo "a limit of exactly the event count was refused"
     failed=1
 }
-"$expand" --limit 29 t.tcf t.tsf loops.tdf >actual 2>errors
+"$expand" --limit 33 t.tcf t.tsf loops.tdf >actual 2>errors
 status=$?
 if [ $status != 2 ] || [ -s actual ] ||
-    ! grep -q 'unroll to more than 29 events' errors; then
-    echo "limit 29: status $status (2 expected), output and message:"
+    ! grep -q 'unroll to more than 33 events' errors; then
+    echo "limit 33: status $status (2 expected), output and message:"
     cat actual errors
     failed=1
 fi
