@@ -453,6 +453,8 @@ private:
             live_.push_back(id);
             if (random_.percent(50)) {
                 line("NI " + number(1 + random_.below(staticInstances)) + " " + number(id));
+                // The binding of a lifeline that exists is an object of its own.
+                counts_.objects += 1;
                 current_ = id;
             }
             return true;

@@ -375,7 +375,10 @@ void TDFLoopDetection::add(TDFObject* object, std::uint32_t key) {
         inner->setMaxDepth(level->maxDepth() - 1);
         inner->parent_ = level;
         level->nested_ = inner;
-        level->nestedIterations_ = object->toLoopStart()->iterations;
+        // A loop of no iteration holds what was read once, as the reader counts it; folded
+        // with copies of its body, it counts as one of them.
+        const std::uint32_t iterations = object->toLoopStart()->iterations;
+        level->nestedIterations_ = iterations == 0 ? 1 : iterations;
         innermost_ = inner;
         return;
     }

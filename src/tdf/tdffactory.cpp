@@ -63,6 +63,9 @@ TDFThread* TDFFactory::createThread() {
 TDFNewTrace* TDFFactory::createNewTrace() {
     return new TDFNewTrace;
 }
+TDFInstanceBinding* TDFFactory::createInstanceBinding() {
+    return new TDFInstanceBinding;
+}
 TDFExternalTrigger* TDFFactory::createExternalTrigger() {
     return new TDFExternalTrigger;
 }

@@ -17,6 +17,7 @@ class TDFDefinitionBlock;
 class TDFExternalTrigger;
 class TDFGlyph;
 class TDFInstance;
+class TDFInstanceBinding;
 class TDFInstanceDelete;
 class TDFInstanceDeleteAll;
 class TDFLoopEnd;
@@ -58,6 +59,7 @@ public:
     virtual TDFThreadInfo* createThreadInfo();
     virtual TDFThread* createThread();
     virtual TDFNewTrace* createNewTrace();
+    virtual TDFInstanceBinding* createInstanceBinding();
     virtual TDFExternalTrigger* createExternalTrigger();
     virtual TDFTriggerStart* createTriggerStart();
     virtual TDFTriggerStop* createTriggerStop();

@@ -386,8 +386,8 @@ void TDFLoader::reset(bool newTrace) {
     openLoops.clear();
     refusedLoopStarts = 0;
     openMessages.clear();
-    returnCopies.clear();
-    loopReturns.clear();
+    unnamedReturns.clear();
+    firstLoopObject = SIZE_MAX;
     loopPathStack.assign(1, 1);
     loopsRead = 0;
     loopFirstPending = false;

@@ -16,7 +16,7 @@
 
 #include "chunkedlist.h"
 #include "hash.h"
-#include "openmessages.h"
+#include "repeatedstacks.h"
 #include "tcf.h"
 #include "tdflexer.h"
 #include "tdfthread.h"
@@ -200,8 +200,6 @@ private:
     void statementGA(LineCursor& cursor);
     void statementGS(LineCursor& cursor);
     void statementNT(LineCursor& cursor);
-    // At a loop end: the returns of its body stand for iterations returns each.
-    void endLoopReturns(uint32_t iterations);
     // TM, TS and HS: one number, or a high and a low word after exactly one blank.
     bool readWideNumber(LineCursor& cursor, uint64_t& value);
     // The thread of this trace with that number; a new one takes the next colour.
@@ -234,17 +232,12 @@ private:
     std::vector<TDFLoopStart*> openLoops;
     // Messages waiting for their return, by thread and block; loop bodies stand for their
     // iterations there.
-    OpenMessages openMessages;
-    // A return read in a loop body stands for one return per iteration, and a deletion may
-    // name each of them as its destructor's: how many it stands for and how many were named.
-    // Only returns in loop bodies are listed.
-    struct ReturnCopies {
-        uint64_t copies;
-        uint64_t named;
-    };
-    std::unordered_map<const TDFMessageReturn*, ReturnCopies> returnCopies;
-    // The returns of each open loop body, for its end to multiply.
-    std::vector<std::vector<const TDFMessageReturn*>> loopReturns;
+    RepeatedStacks openMessages;
+    // Returns waiting for a deletion to name them as their destructor's. Before the first loop
+    // statement of a trace, the trace itself is searched, newest first, which costs no memory;
+    // from it on, the returns wait here, where loop bodies stand for their iterations too.
+    RepeatedStacks unnamedReturns;
+    size_t firstLoopObject = SIZE_MAX;
     std::vector<int> loopPathStack{1};
     int lineNumber = 0;
     TDFDefinitionBlock* currentBlock = nullptr;

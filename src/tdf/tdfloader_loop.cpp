@@ -85,7 +85,9 @@ void TDFLoader::statementLS(LineCursor& cursor) {
     loopStartList.push_back(start);
     openLoops.push_back(start);
     openMessages.loopStarted();
-    loopReturns.emplace_back();
+    if (firstLoopObject == SIZE_MAX)
+        firstLoopObject = objects_.size();
+    unnamedReturns.loopStarted();
     stamp(start);
     loopFirstPending = true;
 }
@@ -105,7 +107,8 @@ void TDFLoader::statementLE(LineCursor&) {
     if (!openMessages.loopEnded(start->iterations))
         readerError(
             QCoreApplication::translate("Error", "can't found corresponding message for return."));
-    endLoopReturns(start->iterations);
+    // A deletion finding no return of its model names none, in later iterations too.
+    unnamedReturns.loopEnded(start->iterations);
 
     TDFLoopEnd* end = getFactory()->createLoopEnd();
     end->instance = currentInstance;
@@ -121,18 +124,6 @@ void TDFLoader::statementLE(LineCursor&) {
     assert(loopPathStack.size() >= 2 && "every open loop pushed a counter");
     loopPathStack.pop_back();
     ++loopPathStack.back();
-}
-
-void TDFLoader::endLoopReturns(uint32_t iterations) {
-    std::vector<const TDFMessageReturn*> body = std::move(loopReturns.back());
-    loopReturns.pop_back();
-    const uint64_t factor = iterations == 0 ? 1 : iterations;
-    for (const TDFMessageReturn* messageReturn : body) {
-        uint64_t& copies = returnCopies[messageReturn].copies;
-        copies = copies > UINT64_MAX / factor ? UINT64_MAX : copies * factor;
-    }
-    if (!loopReturns.empty())
-        loopReturns.back().insert(loopReturns.back().end(), body.begin(), body.end());
 }
 
 TDFThread* TDFLoader::threadById(int threadId) {

@@ -70,6 +70,25 @@ void TDFLoader::statementNI(LineCursor& cursor) {
 
     TDFInstance* instance = currentInstance;
     bool restamp = false;
+    // A lifeline that exists already keeps this statement as an object of its own, which
+    // remembers what the lifeline was before.
+    TDFInstanceBinding* binding = nullptr;
+    if (instance && !instance->deletion) {
+        binding = getFactory()->createInstanceBinding();
+        binding->instance = instance;
+        binding->previousDbInstance = instance->dbInstance;
+        binding->previousNamed = instance->named;
+        binding->previousText = instance->text();
+        binding->previousLink = instance->link();
+        binding->previousStyle = instance->style();
+        if (!nameAbsent)
+            binding->setText(name);
+        if (!instance->dbInstance)
+            binding->setStyle(pendingStyle);
+        binding->setLink(pendingLink);
+        if (!instance->laterBinding)
+            instance->laterBinding = binding;
+    }
     if (!instance || instance->deletion) {
         instance = getFactory()->createInstance();
         instance->instanceId = id;
@@ -98,6 +117,12 @@ void TDFLoader::statementNI(LineCursor& cursor) {
     pendingLink = QString();
     if (restamp)
         stamp(instance);
+    if (binding) {
+        binding->dbInstance = dbInstance;
+        binding->occurrence = instance->occurrence;
+        binding->time = instance->time;
+        appendObject(binding);
+    }
 }
 
 void TDFLoader::statementMC(LineCursor& cursor) {
@@ -288,7 +313,8 @@ void TDFLoader::statementME(LineCursor& cursor) {
 
     message->model = currentBlock->findMessage(static_cast<int>(modelId));
     if (message->model)
-        openMessages.open(message);
+        openMessages.push({message->thread, currentBlock}, message,
+                          static_cast<uint32_t>(message->model->id));
     else
         readerError(QCoreApplication::translate(
                         "Error", "message %1 doesn't match any model in definition block.",
@@ -301,19 +327,18 @@ void TDFLoader::statementMR(LineCursor& cursor) {
     const bool modelGiven = readNumber(cursor, modelId);
 
     TDFMessageReturn* messageReturn = nullptr;
-    OpenMessages::Query query;
+    RepeatedStacks::Query query;
     query.modelGiven = modelGiven;
     query.modelId = modelId;
-    if (TDFMessage* message = openMessages.close(currentThread, currentBlock, query)) {
+    if (TDFMessage* message =
+            static_cast<TDFMessage*>(openMessages.take({currentThread, currentBlock}, query))) {
         messageReturn = getFactory()->createMessageReturn();
         messageReturn->message = message;
         messageReturn->namesModel = modelGiven;
         messageReturn->sourceHidden =
             message->source && findLifeline(message->source->instanceId) != message->source;
-        if (!loopReturns.empty()) {
-            returnCopies.emplace(messageReturn, ReturnCopies{1, 0});
-            loopReturns.back().push_back(messageReturn);
-        }
+        if (firstLoopObject != SIZE_MAX)
+            unnamedReturns.push({}, messageReturn, static_cast<uint32_t>(message->model->id));
         takePendingStyleAndLink(messageReturn);
         appendObject(messageReturn);
         stamp(messageReturn);
@@ -357,29 +382,24 @@ void TDFLoader::statementDI(LineCursor& cursor) {
         return;
     }
 
-    // The return of the destructor call, the newest of its model without a deletion; it need
-    // not belong to the deleted instance. The trace is searched itself: a list of the returns
-    // beside it would cost a pointer per return, and the destructor's return is nearly always
-    // among the last objects.
+    // The return of the destructor call, the newest of its model that no deletion named yet;
+    // it need not belong to the deleted instance.
     TDFMessageReturn* destructorReturn = nullptr;
     if (modelGiven) {
-        for (size_t i = objects_.size(); i-- > 0;) {
+        RepeatedStacks::Query query;
+        query.modelGiven = true;
+        query.modelId = modelId;
+        destructorReturn = static_cast<TDFMessageReturn*>(unnamedReturns.take({}, query));
+        // Before the first loop statement: the destructor's return is nearly always among
+        // the last objects.
+        for (size_t i = std::min(firstLoopObject, objects_.size()); !destructorReturn && i-- > 0;) {
             if (objects_[i]->kind != TDF_MESSAGE_RETURN)
                 continue;
             TDFMessageReturn* candidate = static_cast<TDFMessageReturn*>(objects_[i]);
             const TDFMessage* message = candidate->message;
-            if (!message || !message->model || message->model->id != static_cast<int>(modelId))
-                continue;
-            auto copies = returnCopies.find(candidate);
-            if (copies != returnCopies.end()) {
-                if (copies->second.named == copies->second.copies)
-                    continue;
-                ++copies->second.named;
-            } else if (candidate->deletion()) {
-                continue;
-            }
-            destructorReturn = candidate;
-            break;
+            if (!candidate->deletion() && message && message->model &&
+                message->model->id == static_cast<int>(modelId))
+                destructorReturn = candidate;
         }
     }
 

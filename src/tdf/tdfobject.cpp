@@ -255,6 +255,8 @@ void TDFThreadInfo::setText(const QString& text) {
     storeText(text);
 }
 
+TDFInstanceBinding::TDFInstanceBinding() : TDFObject(TDF_INSTANCE_BINDING) {}
+
 // Markers
 
 TDFNewTrace::TDFNewTrace() : TDFObject(TDF_NEW_TRACE) {}

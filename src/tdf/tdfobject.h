@@ -38,6 +38,7 @@ class TDFMessage;
 class TDFMessageCall;
 class TDFMessageReturn;
 class TDFInstance;
+class TDFInstanceBinding;
 class TDFInstanceDeleteAbstract;
 class TDFInstanceDelete;
 class TDFInstanceDeleteAll;
@@ -70,6 +71,8 @@ enum TDFObjectKind {
     TDF_TRIGGER_START = 16,
     TDF_TRIGGER_STOP = 17,
     TDF_EXTERNAL_TRIGGER = 18,
+    // A binding statement for a lifeline that exists already.
+    TDF_INSTANCE_BINDING = 19,
     // Database objects continue the numbering.
     TDF_DB_MESSAGE = 101,
     TDF_DB_INSTANCE = 102,
@@ -318,10 +321,38 @@ public:
     TDFInstanceDeleteAbstract* deletion = nullptr;
     TDFDBInstance* dbInstance = nullptr;
     TDFMessage* creationMessage = nullptr;
+    // The first binding statement after the lifeline was made, which keeps what the lifeline
+    // was before it; null when none came.
+    TDFInstanceBinding* laterBinding = nullptr;
 
 private:
     friend class TDFFactory;
     TDFInstance();
+};
+
+// A binding statement (NI) for a lifeline that exists already: a modeless one gets its static
+// instance, a bound one is bound again, which counts as another occurrence of the static
+// instance and may rename it. The lifeline holds the values of its last binding; this object
+// holds those of its own statement, and what the lifeline was before it, so that the output
+// writes each binding where it was read. Its own text is the name the statement gave, its own
+// link and style those the statement took.
+class TDFInstanceBinding : public TDFObject {
+public:
+    void write(TDFWriter& writer) override;
+
+    TDFInstance* instance = nullptr;
+    TDFDBInstance* dbInstance = nullptr;
+    int occurrence = 0;
+    // The lifeline before this statement.
+    TDFDBInstance* previousDbInstance = nullptr;
+    bool previousNamed = false;
+    QString previousText;
+    QString previousLink;
+    Style* previousStyle = nullptr;
+
+private:
+    friend class TDFFactory;
+    TDFInstanceBinding();
 };
 
 // What ended a lifeline.

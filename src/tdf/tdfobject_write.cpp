@@ -14,6 +14,7 @@
 // style: the glyph statement takes the pending link and clears the pending style. A glyph on
 // a lifeline writes itself with the current-instance statement that attaches it, as a note
 // does.
+#include "style.h"
 #include "tdf_db.h"
 #include "tdfobject.h"
 #include "tdftext.h"
@@ -129,25 +130,58 @@ void TDFMessageReturn::write(TDFWriter& writer) {
     writer.setCurrentInstance(message->source, !sourceHidden);
 }
 
+namespace {
+
+// "NI static dynamic [name]" with the link and style the statement takes.
+void writeBinding(TDFWriter& writer, const TDFDBInstance* dbInstance, int instanceId,
+                  const QString* name, const QString& link, const Style* style) {
+    TraceOutput& out = writer.stream();
+    if (!link.isEmpty()) {
+        out << "LK ";
+        writer.writeQuoted(link);
+        out.put('\n');
+    }
+    if (style) {
+        writer.ensureBlock(dbInstance->block);
+        out << "ST ";
+        out.writeSigned(style->id);
+        out.put('\n');
+    }
+    writer.selectBlock(dbInstance->block);
+    out << "NI ";
+    writer.writeNumber(static_cast<uint32_t>(dbInstance->id));
+    out.put(' ');
+    writer.writeNumber(static_cast<uint32_t>(instanceId));
+    if (name) {
+        out.put(' ');
+        writer.writeQuoted(*name);
+    }
+    out.put('\n');
+}
+
+} // namespace
+
 void TDFInstance::write(TDFWriter& writer) {
     if (creationMessage)
         creationMessage->writeStatement(writer);
-    if (dbInstance) {
-        TraceOutput& out = writer.stream();
-        writer.writeLink(this);
-        writer.writeStyle(this, dbInstance->block);
-        writer.selectBlock(dbInstance->block);
-        out << "NI ";
-        writer.writeNumber(static_cast<uint32_t>(dbInstance->id));
-        out.put(' ');
-        writer.writeNumber(static_cast<uint32_t>(instanceId));
-        if (named) {
-            out.put(' ');
-            writer.writeQuoted(text());
-        }
-        out.put('\n');
+    // As the lifeline was made; later binding statements write themselves.
+    const TDFDBInstance* madeAs = laterBinding ? laterBinding->previousDbInstance : dbInstance;
+    if (madeAs) {
+        const bool madeNamed = laterBinding ? laterBinding->previousNamed : named;
+        const QString madeText = laterBinding ? laterBinding->previousText : text();
+        writeBinding(writer, madeAs, instanceId, madeNamed ? &madeText : nullptr,
+                     laterBinding ? laterBinding->previousLink : link(),
+                     laterBinding ? laterBinding->previousStyle : style());
     }
     writer.setCurrentInstance(this);
+}
+
+void TDFInstanceBinding::write(TDFWriter& writer) {
+    if (!instance || !dbInstance)
+        return;
+    writeBinding(writer, dbInstance, instance->instanceId, text().isNull() ? nullptr : &text(),
+                 link(), style());
+    writer.setCurrentInstance(instance);
 }
 
 void TDFInstanceDelete::write(TDFWriter& writer) {

@@ -326,8 +326,10 @@ public:
                 const long long named =
                     message && message->model ? resolver_.destructorReturn(message->model->id) : -1;
                 at(out, named);
-                agrees =
-                    named >= 0 && objects_[static_cast<size_t>(named)] == deletion->messageReturn;
+                // The reader resolved the deletion for its first copy.
+                const bool first = lastPosition_.find(object) == lastPosition_.end();
+                agrees = named >= 0 && (!first || objects_[static_cast<size_t>(named)] ==
+                                                      deletion->messageReturn);
                 if (!agrees)
                     problem = "the deletion at @" + std::to_string(position) +
                               " names another return than the reader's";
@@ -363,6 +365,18 @@ public:
                 out += " colour=" + std::to_string(info->thread->colour);
             break;
         }
+        case TDF_INSTANCE_BINDING: {
+            const TDFInstanceBinding* binding = static_cast<const TDFInstanceBinding*>(object);
+            out += ' ';
+            reference(out, binding->instance);
+            out += " static=";
+            if (binding->dbInstance)
+                staticObject(out, binding->dbInstance);
+            else
+                out += '-';
+            out += " occurrence=" + std::to_string(binding->occurrence);
+            break;
+        }
         case TDF_TRIGGER_START:
             out += " on=";
             reference(out, static_cast<const TDFTriggerStart*>(object)->instance);
@@ -384,11 +398,11 @@ public:
 private:
     static const char* kindName(int kind) {
         static const char* const names[] = {
-            "object",    "message",       "call",         "return",          "instance",
-            "delete",    "delete-all",    "note",         "glyph",           "sync",
-            "action",    "loop-start",    "loop-end",     "block",           "thread",
-            "new-trace", "trigger-start", "trigger-stop", "external-trigger"};
-        return kind >= 0 && kind <= TDF_EXTERNAL_TRIGGER ? names[kind] : "unknown";
+            "object",           "message", "call",   "return",    "instance",      "delete",
+            "delete-all",       "note",    "glyph",  "sync",      "action",        "loop-start",
+            "loop-end",         "block",   "thread", "new-trace", "trigger-start", "trigger-stop",
+            "external-trigger", "binding"};
+        return kind >= 0 && kind <= TDF_INSTANCE_BINDING ? names[kind] : "unknown";
     }
 
     // Style, link and note: what every kind compares.

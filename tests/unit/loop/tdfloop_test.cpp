@@ -176,35 +176,39 @@ void expand(const LoopItem* items, std::size_t count, std::vector<const TDFObjec
             continue;
         }
         const Loop* loop = items[i].loop();
-        for (std::uint32_t k = 0; k < loop->iterations; ++k)
+        // A loop its input never closed stands for its body once.
+        const std::uint32_t repeats = loop->unclosed ? 1 : loop->iterations;
+        for (std::uint32_t k = 0; k < repeats; ++k)
             expand(loop->bodyItems(), static_cast<std::size_t>(loop->length()), out);
     }
 }
 
-// The events of an input trace: loop statements stand for their bodies repeated; a loop end
-// without start is an event of its own, and a loop left open ends with the trace.
+// The events of an input trace: loop statements stand for their bodies repeated (a loop of no
+// iteration for its body once, as the reader counts it); a loop end without start is an event
+// of its own, and a loop left open stands for its body once.
 std::vector<const TDFObject*> expandInput(const std::vector<TDFObject*>& objects) {
     struct Open {
         unsigned iterations;
         std::vector<const TDFObject*> body;
     };
     std::vector<Open> open{{1, {}}};
-    auto close = [&open] {
+    auto close = [&open](bool closed) {
         Open inner = std::move(open.back());
         open.pop_back();
-        for (unsigned i = 0; i < inner.iterations; ++i)
+        const unsigned repeats = closed && inner.iterations > 0 ? inner.iterations : 1;
+        for (unsigned i = 0; i < repeats; ++i)
             open.back().body.insert(open.back().body.end(), inner.body.begin(), inner.body.end());
     };
     for (TDFObject* object : objects) {
         if (object->kind == TDF_LOOP_START)
             open.push_back({object->toLoopStart()->iterations, {}});
         else if (object->kind == TDF_LOOP_END && open.size() > 1)
-            close();
+            close(true);
         else
             open.back().body.push_back(object);
     }
     while (open.size() > 1)
-        close();
+        close(false);
     return open.back().body;
 }
 
@@ -989,20 +993,33 @@ struct Generator {
     std::vector<TDFInstance*> created;
 };
 
-// The messages a reader of a written trace meets, each loop body counted its iterations.
+// The messages a reader of a written trace meets, each loop body counted its iterations (a
+// loop of none, or one never closed, once).
 std::uint64_t writtenMessages(const std::string& text) {
-    std::vector<std::uint64_t> multipliers{1};
-    std::uint64_t count = 0;
+    struct Open {
+        std::uint64_t iterations;
+        std::uint64_t messages;
+    };
+    std::vector<Open> open{{1, 0}};
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("LS ", 0) == 0)
-            multipliers.push_back(multipliers.back() * std::stoull(line.substr(3)));
-        else if (line == "LE" && multipliers.size() > 1)
-            multipliers.pop_back();
-        else if (line.rfind("ME ", 0) == 0)
-            count += multipliers.back();
+        if (line.rfind("LS ", 0) == 0) {
+            const std::uint64_t iterations = std::stoull(line.substr(3));
+            open.push_back({iterations == 0 ? 1 : iterations, 0});
+        } else if (line == "LE" && open.size() > 1) {
+            const Open inner = open.back();
+            open.pop_back();
+            open.back().messages += inner.iterations * inner.messages;
+        } else if (line.rfind("ME ", 0) == 0) {
+            ++open.back().messages;
+        }
     }
-    return count;
+    while (open.size() > 1) {
+        const Open inner = open.back();
+        open.pop_back();
+        open.back().messages += inner.messages;
+    }
+    return open.back().messages;
 }
 
 // A loop end with no loop open; the reader refuses it, so only fed objects have one.

@@ -56,12 +56,13 @@ void check(const Case& c) {
 
 const Case instanceCases[] = {
     {"a new target number gets a modeless lifeline before the message; NI binds, restamps and "
-     "renames it",
+     "renames it, and stays in the trace as a binding",
      "TS 10\nME 3 6\nME 3 7 \"f\"\nNI 12 7\nME 4 0\n",
      "instance text=\"obj0:?\" 6 occ=0 createdBy=#1\n"
      "message model=3 from=null to=i6\n"
      "instance text=\"obj0:srv\" t=20 7 db=12 occ=0 createdBy=#3\n"
      "message text=\"f\" t=10 model=3 from=i6 to=i7\n"
+     "binding t=20 i7 db=12 occ=0\n"
      "message t=30 model=4 from=i7 to=null\n",
      ""},
     {"a given name stays through the binding, else the type's naming names the lifeline; the "
@@ -73,7 +74,8 @@ const Case instanceCases[] = {
      ""},
     {"a live bound lifeline is bound again in place; a deleted number gets a new lifeline",
      "TS 10\nNI 12 8\nNI 13 8\nDI 8\nNI 12 8\n",
-     "instance text=\"obj0:cli\" 8 db=13 occ=0 deleted=#1\n"
+     "instance text=\"obj0:cli\" 8 db=13 occ=0 deleted=#2\n"
+     "binding i8 db=13 occ=0\n"
      "delete t=10 i8\n"
      "instance text=\"obj1:srv\" t=20 8 db=12 occ=1\n",
      ""},

@@ -71,6 +71,14 @@ public:
                 out << " createdBy=" << ref(i->creationMessage);
             break;
         }
+        case TDF_INSTANCE_BINDING: {
+            const auto* b = static_cast<const TDFInstanceBinding*>(object);
+            out << " " << ref(b->instance);
+            if (b->dbInstance)
+                out << " db=" << b->dbInstance->id;
+            out << " occ=" << b->occurrence;
+            break;
+        }
         case TDF_MESSAGE: {
             const TDFMessage* m = object->toMessage();
             out << " model=" << (m->model ? std::to_string(m->model->id) : "none");
@@ -186,11 +194,11 @@ public:
 private:
     static const char* kindName(int kind) {
         static const char* const names[] = {
-            "object",   "message",      "call",        "return",         "instance",
-            "delete",   "deleteAll",    "note",        "glyph",          "sync",
-            "action",   "loopStart",    "loopEnd",     "block",          "threadInfo",
-            "newTrace", "triggerStart", "triggerStop", "externalTrigger"};
-        return kind >= 0 && kind <= 18 ? names[kind] : "?";
+            "object",   "message",      "call",        "return",          "instance",
+            "delete",   "deleteAll",    "note",        "glyph",           "sync",
+            "action",   "loopStart",    "loopEnd",     "block",           "threadInfo",
+            "newTrace", "triggerStart", "triggerStop", "externalTrigger", "binding"};
+        return kind >= 0 && kind <= TDF_INSTANCE_BINDING ? names[kind] : "?";
     }
 
     void common(std::ostringstream& out, const TDFObject* object) const {

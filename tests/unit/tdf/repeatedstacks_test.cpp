@@ -1,12 +1,13 @@
-// Open messages and loop bodies: a body read once with its iteration count leaves the same
-// open messages, in the same order, as the body written out that many times.
+// Stacks and loop bodies: a body read once with its iteration count leaves the same elements,
+// in the same order, as the body written out that many times.
 //
-// Random programs of opens, returns (plain or naming a model) and nested loops run twice: once
-// written out in full against a plain stack per thread, once through OpenMessages with each
-// body given once. Every return the reader makes (those of first iterations) must take the
-// same message, and the messages left open must be the same, copy for copy; where the full
-// program runs out of messages to return, OpenMessages must say so too.
-#include "openmessages.h"
+// Random programs of pushes (messages opened), takes (returns, plain or naming a model) and
+// nested loops run twice: once written out in full against a plain stack per thread, once
+// through RepeatedStacks with each body given once. Every take the reader makes (those of
+// first iterations) must take the same element, and the elements left must be the same, copy
+// for copy; where the full program runs out of elements to take, RepeatedStacks must say so
+// too.
+#include "repeatedstacks.h"
 
 #include "tdf_db.h"
 #include "tdffactory.h"
@@ -186,12 +187,14 @@ public:
     void run(const std::vector<Op>& ops) {
         for (const Op& op : ops) {
             if (op.kind == Op::Open) {
-                messages.open(op.message);
+                messages.push({op.message->thread, nullptr}, op.message,
+                              static_cast<uint32_t>(op.model));
             } else if (op.kind == Op::Return) {
-                OpenMessages::Query query;
+                RepeatedStacks::Query query;
                 query.modelGiven = op.named;
                 query.modelId = static_cast<uint32_t>(op.model);
-                TDFMessage* taken = messages.close(world_.thread(op.thread), nullptr, query);
+                TDFMessage* taken = static_cast<TDFMessage*>(
+                    messages.take({world_.thread(op.thread), nullptr}, query));
                 outcome.taken[static_cast<size_t>(op.index)] = taken;
                 outcome.failed = outcome.failed || !taken;
             } else {
@@ -202,10 +205,12 @@ public:
         }
     }
     void finish() {
-        for (int t = 0; t < 2; ++t)
-            outcome.open[static_cast<size_t>(t)] = messages.list(world_.thread(t), nullptr, 100000);
+        for (int t = 0; t < 2; ++t) {
+            for (void* element : messages.list({world_.thread(t), nullptr}, 100000))
+                outcome.open[static_cast<size_t>(t)].push_back(static_cast<TDFMessage*>(element));
+        }
     }
-    OpenMessages messages;
+    RepeatedStacks messages;
     Outcome outcome{{}, {{}, {}}, false};
 
 private:
@@ -231,7 +236,7 @@ bool check(World& world, const std::vector<Op>& program, int returns, unsigned s
     return true;
 }
 
-TEST(OpenMessages, BodiesReadOnceLeaveWhatTheirRepetitionsLeave) {
+TEST(RepeatedStacks, BodiesReadOnceLeaveWhatTheirRepetitionsLeave) {
     for (unsigned seed = 1; seed <= 20000 && !HasFailure(); ++seed) {
         World world;
         Generator generator(world, seed);

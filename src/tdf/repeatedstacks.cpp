@@ -1,22 +1,19 @@
-// The stacks of open messages and the repetition of loop bodies.
+// The stacks and the repetition of loop bodies.
 //
-// A stack is a vector of entries, oldest first. Nearly every entry is one message, and nearly
-// every return takes the newest entry, so that path is a comparison and a pop. An entry may
-// also be a run: a stretch of a pattern's items, repeated. Patterns never change once made and
-// are shared, so splitting a run to take one message out of its newest copy costs a few
-// entries, whatever the counts.
+// A stack is a vector of entries, oldest first. Nearly every entry is one element, and nearly
+// every take is of the newest entry, so that path is a comparison and a pop. An entry may also
+// be a run: a stretch of a pattern's items, repeated. Patterns never change once made and are
+// shared, so splitting a run to take one element out of its newest copy costs a few entries,
+// whatever the counts.
 //
-// At a loop end, the body's entries on each stack (what it left open) and the returns it made
-// from older messages are known. The other iterations make the same returns and leave the same
-// entries, one iteration after the other. Where all those returns are plain, each iteration
-// takes the same number of newest messages; where all name a model, each takes the same
-// number of newest messages of each model, and models do not disturb each other. Either way
-// the result has a closed form: what the later iterations take of the copies before them is
-// the same for every copy, and what they take from older messages comes off in one sweep.
-#include "openmessages.h"
-
-#include "tdf_db.h"
-#include "tdfobject.h"
+// At a loop end, the body's entries on each stack (what it left) and what it took of older
+// elements are known. The other iterations take the same and leave the same entries, one
+// iteration after the other. Where all those takes are plain, each iteration takes the same
+// number of newest elements; where all name a model, each takes the same number of newest
+// elements of each model, and models do not disturb each other. Either way the result has a
+// closed form: what the later iterations take of the copies before them is the same for every
+// copy, and what they take from older elements comes off in one sweep.
+#include "repeatedstacks.h"
 
 #include <algorithm>
 #include <cassert>
@@ -27,7 +24,7 @@ namespace {
 
 constexpr uint64_t endless = std::numeric_limits<uint64_t>::max();
 
-// Iterations that a body of mixed returns is repeated one by one, times its returns.
+// Iterations that a body of mixed takes is repeated one by one, times its takes.
 constexpr uint64_t mixedRepetitionLimit = uint64_t(1) << 20;
 
 uint64_t sum(uint64_t a, uint64_t b) {
@@ -46,18 +43,19 @@ uint64_t difference(uint64_t a, uint64_t b) {
 
 } // namespace
 
-struct OpenMessages::Item {
-    // One message, or else a run: items [begin, end) of pattern, copies times over.
-    TDFMessage* message = nullptr;
+struct RepeatedStacks::Item {
+    // One element of a model, or else a run: items [begin, end) of pattern, copies times over.
+    void* element = nullptr;
+    uint32_t model = 0;
     std::shared_ptr<const Pattern> pattern;
     uint32_t begin = 0;
     uint32_t end = 0;
     uint64_t copies = 0;
 };
 
-struct OpenMessages::Pattern {
+struct RepeatedStacks::Pattern {
     std::vector<Item> items;
-    // Messages of one pass over all items, in all and by model (sorted by model).
+    // Elements of one pass over all items, in all and by model (sorted by model).
     uint64_t total = 0;
     std::vector<std::pair<uint32_t, uint64_t>> models;
 
@@ -68,7 +66,7 @@ struct OpenMessages::Pattern {
     }
 };
 
-struct OpenMessages::Partition {
+struct RepeatedStacks::Partition {
     struct Entry {
         Item item;
         uint64_t seq;
@@ -76,8 +74,8 @@ struct OpenMessages::Partition {
     };
     std::vector<Entry> entries;
     uint64_t total = 0;
-    // Messages by model, made when a return first looks past the newest entry, then kept up
-    // to date by single opens and returns; dropped by bulk changes.
+    // Elements by model, made when a take first looks past the newest entry, then kept up
+    // to date by single pushes and takes; dropped by bulk changes.
     std::unordered_map<uint32_t, uint64_t> perModel;
     bool perModelKept = false;
     std::size_t dead = 0;
@@ -86,22 +84,18 @@ struct OpenMessages::Partition {
 
 namespace {
 
-using Item = OpenMessages::Item;
-using Pattern = OpenMessages::Pattern;
-using Query = OpenMessages::Query;
+using Item = RepeatedStacks::Item;
+using Pattern = RepeatedStacks::Pattern;
+using Query = RepeatedStacks::Query;
 using PatternPtr = std::shared_ptr<const Pattern>;
 
-uint32_t modelOf(const TDFMessage* message) {
-    return static_cast<uint32_t>(message->model->id);
-}
-
-bool matches(const TDFMessage* message, const Query& query) {
-    return !query.modelGiven || modelOf(message) == query.modelId;
+bool matches(const Item& item, const Query& query) {
+    return !query.modelGiven || item.model == query.modelId;
 }
 
 uint64_t itemCount(const Item& item, const Query& query);
 
-// Matching messages in one pass over items [begin, end) of pattern.
+// Matching elements in one pass over items [begin, end) of pattern.
 uint64_t passCount(const Pattern& pattern, uint32_t begin, uint32_t end, const Query& query) {
     if (begin == 0 && end == pattern.items.size())
         return query.modelGiven ? pattern.countOf(query.modelId) : pattern.total;
@@ -112,17 +106,17 @@ uint64_t passCount(const Pattern& pattern, uint32_t begin, uint32_t end, const Q
 }
 
 uint64_t itemCount(const Item& item, const Query& query) {
-    if (item.message)
-        return matches(item.message, query) ? 1 : 0;
+    if (item.element)
+        return matches(item, query) ? 1 : 0;
     return product(item.copies, passCount(*item.pattern, item.begin, item.end, query));
 }
 
-// Adds the messages of factor copies of item to the counts.
+// Adds the elements of factor copies of item to the counts.
 void addCounts(const Item& item, uint64_t factor, uint64_t& total,
                std::map<uint32_t, uint64_t>& models) {
-    if (item.message) {
+    if (item.element) {
         total = sum(total, factor);
-        uint64_t& count = models[modelOf(item.message)];
+        uint64_t& count = models[item.model];
         count = sum(count, factor);
         return;
     }
@@ -161,7 +155,7 @@ void appendRun(std::vector<Item>& out, const PatternPtr& pattern, uint32_t begin
             out.push_back(only);
             return;
         }
-        if (!only.message) {
+        if (!only.element) {
             Item run = only;
             run.copies = product(only.copies, copies);
             out.push_back(run);
@@ -190,7 +184,7 @@ void appendRepeated(std::vector<Item>& out, std::vector<Item> items, uint64_t co
 
 void appendFiltered(std::vector<Item>& out, const Item& item, const Query& query);
 
-// The items with every matching message taken out.
+// The items with every matching element taken out.
 std::vector<Item> filtered(const Item* first, const Item* last, const Query& query) {
     std::vector<Item> out;
     for (const Item* item = first; item != last; ++item)
@@ -199,8 +193,8 @@ std::vector<Item> filtered(const Item* first, const Item* last, const Query& que
 }
 
 void appendFiltered(std::vector<Item>& out, const Item& item, const Query& query) {
-    if (item.message) {
-        if (!matches(item.message, query))
+    if (item.element) {
+        if (!matches(item, query))
             out.push_back(item);
         return;
     }
@@ -219,7 +213,7 @@ void appendFiltered(std::vector<Item>& out, const Item& item, const Query& query
 void appendStripped(std::vector<Item>& out, const Item& item, const Query& query, uint64_t count);
 
 // One pass over the items (of pattern, from begin, when given, so that an untouched stretch
-// stays a stretch of it) with its count newest matching messages taken out; count is below
+// stays a stretch of it) with its count newest matching elements taken out; count is below
 // what the pass holds.
 void appendStrippedPass(std::vector<Item>& out, const PatternPtr& pattern, const Item* items,
                         uint32_t begin, uint32_t end, const Query& query, uint64_t count) {
@@ -254,7 +248,7 @@ void appendStrippedPass(std::vector<Item>& out, const PatternPtr& pattern, const
         out.insert(out.end(), piece->begin(), piece->end());
 }
 
-// The item with its count newest matching messages taken out (count at most what it holds).
+// The item with its count newest matching elements taken out (count at most what it holds).
 void appendStripped(std::vector<Item>& out, const Item& item, const Query& query, uint64_t count) {
     if (count == 0) {
         out.push_back(item);
@@ -265,7 +259,7 @@ void appendStripped(std::vector<Item>& out, const Item& item, const Query& query
         appendFiltered(out, item, query);
         return;
     }
-    // A run, since a message holds at most one.
+    // A run, since an element holds at most one.
     const Pattern& pattern = *item.pattern;
     const uint64_t perCopy = passCount(pattern, item.begin, item.end, query);
     const uint64_t whole = count / perCopy;
@@ -282,10 +276,13 @@ void appendStripped(std::vector<Item>& out, const Item& item, const Query& query
             whole);
 }
 
-// The newest matching message of an item that holds one, and what is left of the item.
-TDFMessage* takeOne(const Item& item, const Query& query, std::vector<Item>& rest) {
-    if (item.message)
-        return item.message;
+// The newest matching element of an item that holds one, and what is left of the item; its
+// model goes to model.
+void* takeOne(const Item& item, const Query& query, std::vector<Item>& rest, uint32_t& model) {
+    if (item.element) {
+        model = item.model;
+        return item.element;
+    }
     const Pattern& pattern = *item.pattern;
     uint32_t j = item.end;
     do {
@@ -294,17 +291,17 @@ TDFMessage* takeOne(const Item& item, const Query& query, std::vector<Item>& res
     } while (itemCount(pattern.items[j], query) == 0);
     appendRun(rest, item.pattern, item.begin, item.end, item.copies - 1);
     appendRun(rest, item.pattern, item.begin, j, 1);
-    TDFMessage* taken = takeOne(pattern.items[j], query, rest);
+    void* taken = takeOne(pattern.items[j], query, rest, model);
     appendRun(rest, item.pattern, j + 1, item.end, 1);
     return taken;
 }
 
 bool sameRun(const Item& a, const Item& b) {
-    return !a.message && !b.message && a.pattern == b.pattern && a.begin == b.begin &&
+    return !a.element && !b.element && a.pattern == b.pattern && a.begin == b.begin &&
            a.end == b.end;
 }
 
-using Entry = OpenMessages::Partition::Entry;
+using Entry = RepeatedStacks::Partition::Entry;
 
 // Puts items in place of entry index, each merged into the one before it where they are
 // copies of the same run.
@@ -335,80 +332,77 @@ void replaceEntry(std::vector<Entry>& entries, std::size_t index, const std::vec
                    std::make_move_iterator(placed.end()));
 }
 
-void appendMessages(const Item& item, std::vector<TDFMessage*>& out, std::size_t limit) {
-    if (item.message) {
+void appendElements(const Item& item, std::vector<void*>& out, std::size_t limit) {
+    if (item.element) {
         if (out.size() < limit)
-            out.push_back(item.message);
+            out.push_back(item.element);
         return;
     }
     for (uint64_t copy = 0; copy < item.copies && out.size() < limit; ++copy) {
         for (uint32_t i = item.begin; i < item.end; ++i)
-            appendMessages(item.pattern->items[i], out, limit);
+            appendElements(item.pattern->items[i], out, limit);
     }
 }
 
 } // namespace
 
 std::size_t
-OpenMessages::KeyHash::operator()(const std::pair<const void*, const void*>& key) const {
+RepeatedStacks::KeyHash::operator()(const std::pair<const void*, const void*>& key) const {
     const auto a = reinterpret_cast<std::uintptr_t>(key.first);
     const auto b = reinterpret_cast<std::uintptr_t>(key.second);
     return std::hash<std::uintptr_t>()(a * 0x9e3779b97f4a7c15ull ^ b);
 }
 
-OpenMessages::OpenMessages() = default;
-OpenMessages::~OpenMessages() = default;
+RepeatedStacks::RepeatedStacks() = default;
+RepeatedStacks::~RepeatedStacks() = default;
 
-OpenMessages::Partition& OpenMessages::partition(const TDFThread* thread,
-                                                 const TDFDefinitionBlock* block) {
-    if (last_ && thread == lastThread_ && block == lastBlock_)
+RepeatedStacks::Partition& RepeatedStacks::partition(const Key& key) {
+    if (last_ && key == lastKey_)
         return *last_;
-    std::unique_ptr<Partition>& slot = partitions_[{thread, block}];
+    std::unique_ptr<Partition>& slot = partitions_[key];
     if (!slot)
         slot = std::make_unique<Partition>();
     last_ = slot.get();
-    lastThread_ = thread;
-    lastBlock_ = block;
+    lastKey_ = key;
     return *last_;
 }
 
-void OpenMessages::touch(Partition& p) {
+void RepeatedStacks::touch(Partition& p) {
     if (frames_.empty() || p.touchedBy == frames_.back().id)
         return;
     p.touchedBy = frames_.back().id;
     frames_.back().touched.push_back(&p);
 }
 
-void OpenMessages::recordClosed(Partition& p, const Query& query, uint64_t seq, uint64_t count) {
+void RepeatedStacks::recordTaken(Partition& p, const Query& query, uint64_t seq, uint64_t count) {
     if (frames_.empty() || seq >= frames_.back().firstSeq)
         return;
     touch(p);
-    std::vector<Closed>& closed = frames_.back().closed;
-    if (!closed.empty()) {
-        Closed& last = closed.back();
+    std::vector<Taken>& list = frames_.back().taken;
+    if (!list.empty()) {
+        Taken& last = list.back();
         if (last.partition == &p && last.seq == seq && last.query.modelGiven == query.modelGiven &&
             last.query.modelId == query.modelId) {
             last.count = sum(last.count, count);
             return;
         }
     }
-    closed.push_back({&p, query, seq, count});
+    list.push_back({&p, query, seq, count});
 }
 
-void OpenMessages::open(TDFMessage* message) {
-    assert(message->model && "only messages with a model are returned");
-    Partition& p = partition(message->thread, message->model->block);
+void RepeatedStacks::push(const Key& key, void* element, uint32_t model) {
+    Partition& p = partition(key);
     p.entries.push_back({Item(), nextSeq_++, true});
-    p.entries.back().item.message = message;
+    p.entries.back().item.element = element;
+    p.entries.back().item.model = model;
     p.total = sum(p.total, 1);
     if (p.perModelKept)
-        ++p.perModel[modelOf(message)];
+        ++p.perModel[model];
     touch(p);
 }
 
-TDFMessage* OpenMessages::close(const TDFThread* thread, const TDFDefinitionBlock* block,
-                                const Query& query) {
-    auto found = partitions_.find({thread, block});
+void* RepeatedStacks::take(const Key& key, const Query& query) {
+    auto found = partitions_.find(key);
     if (found == partitions_.end())
         return nullptr;
     Partition& p = *found->second;
@@ -429,7 +423,7 @@ TDFMessage* OpenMessages::close(const TDFThread* thread, const TDFDefinitionBloc
 
     std::size_t index = entries.size() - 1;
     const Item& top = entries[index].item;
-    const bool topMatches = top.message ? matches(top.message, query) : itemCount(top, query) > 0;
+    const bool topMatches = top.element ? matches(top, query) : itemCount(top, query) > 0;
     if (!topMatches) {
         if (!p.perModelKept) {
             p.perModel.clear();
@@ -456,9 +450,10 @@ TDFMessage* OpenMessages::close(const TDFThread* thread, const TDFDefinitionBloc
     }
 
     const uint64_t seq = entries[index].seq;
-    TDFMessage* taken;
-    if (entries[index].item.message) {
-        taken = entries[index].item.message;
+    void* taken;
+    uint32_t takenModel = entries[index].item.model;
+    if (entries[index].item.element) {
+        taken = entries[index].item.element;
         if (index + 1 == entries.size()) {
             entries.pop_back();
             trim();
@@ -469,13 +464,13 @@ TDFMessage* OpenMessages::close(const TDFThread* thread, const TDFDefinitionBloc
         }
     } else {
         std::vector<Item> rest;
-        taken = takeOne(entries[index].item, query, rest);
+        taken = takeOne(entries[index].item, query, rest, takenModel);
         replaceEntry(entries, index, rest, p.dead);
         trim();
     }
     p.total = difference(p.total, 1);
     if (p.perModelKept) {
-        uint64_t& count = p.perModel[modelOf(taken)];
+        uint64_t& count = p.perModel[takenModel];
         count = difference(count, 1);
     }
     if (p.dead > 32 && p.dead * 2 > entries.size()) {
@@ -484,16 +479,16 @@ TDFMessage* OpenMessages::close(const TDFThread* thread, const TDFDefinitionBloc
                       entries.end());
         p.dead = 0;
     }
-    recordClosed(p, query, seq, 1);
+    recordTaken(p, query, seq, 1);
     return taken;
 }
 
-void OpenMessages::loopStarted() {
+void RepeatedStacks::loopStarted() {
     frames_.push_back({nextSeq_, nextFrameId_++, {}, {}});
 }
 
-uint64_t OpenMessages::takeNewest(Partition& p, std::size_t limit, const Query& query,
-                                  uint64_t count) {
+uint64_t RepeatedStacks::takeNewest(Partition& p, std::size_t limit, const Query& query,
+                                    uint64_t count) {
     uint64_t taken = 0;
     for (std::size_t i = limit; i-- > 0 && taken < count;) {
         if (!p.entries[i].live)
@@ -507,24 +502,24 @@ uint64_t OpenMessages::takeNewest(Partition& p, std::size_t limit, const Query& 
         const uint64_t seq = p.entries[i].seq;
         replaceEntry(p.entries, i, rest, p.dead);
         taken += now;
-        recordClosed(p, query, seq, now);
+        recordTaken(p, query, seq, now);
     }
     p.total = difference(p.total, taken);
     p.perModelKept = false;
     return taken;
 }
 
-bool OpenMessages::repeat(Partition& p, const Frame& frame, uint64_t iterations) {
+bool RepeatedStacks::repeat(Partition& p, const Frame& frame, uint64_t iterations) {
     auto bodyStart = [&p, &frame] {
         return static_cast<std::size_t>(
             std::lower_bound(p.entries.begin(), p.entries.end(), frame.firstSeq,
                              [](const Entry& entry, uint64_t seq) { return entry.seq < seq; }) -
             p.entries.begin());
     };
-    std::vector<Closed> returns;
-    for (const Closed& closed : frame.closed) {
-        if (closed.partition == &p)
-            returns.push_back(closed);
+    std::vector<Taken> takes;
+    for (const Taken& taken : frame.taken) {
+        if (taken.partition == &p)
+            takes.push_back(taken);
     }
     std::size_t start = bodyStart();
     std::vector<Item> body;
@@ -556,41 +551,41 @@ bool OpenMessages::repeat(Partition& p, const Frame& frame, uint64_t iterations)
         p.perModelKept = false;
     };
 
-    if (returns.empty()) {
+    if (takes.empty()) {
         placeCopies(body, later);
         return true;
     }
     bool plain = false;
     bool named = false;
-    for (const Closed& closed : returns)
-        (closed.query.modelGiven ? named : plain) = true;
+    for (const Taken& taken : takes)
+        (taken.query.modelGiven ? named : plain) = true;
 
     if (!named) {
         uint64_t perIteration = 0;
-        for (const Closed& closed : returns)
-            perIteration = sum(perIteration, closed.count);
+        for (const Taken& taken : takes)
+            perIteration = sum(perIteration, taken.count);
         const Query any;
         uint64_t bodyCount = 0;
         for (const Item& item : body)
             bodyCount = sum(bodyCount, itemCount(item, any));
         if (perIteration <= bodyCount) {
-            // Each later iteration takes its returns from the copy before it.
+            // Each later iteration takes what it takes from the copy before it.
             std::vector<Item> left;
             appendStrippedPass(left, nullptr, body.data(), 0, static_cast<uint32_t>(body.size()),
                                any, perIteration);
             placeCopies(std::move(left), later);
             return true;
         }
-        // Each takes the whole copy before it and the rest from older messages.
+        // Each takes the whole copy before it and the rest from older elements.
         const uint64_t wanted = product(later, perIteration - bodyCount);
         return takeNewest(p, start, any, wanted) == wanted;
     }
 
     if (!plain) {
         std::map<uint32_t, uint64_t> perModel;
-        for (const Closed& closed : returns) {
-            uint64_t& count = perModel[closed.query.modelId];
-            count = sum(count, closed.count);
+        for (const Taken& taken : takes) {
+            uint64_t& count = perModel[taken.query.modelId];
+            count = sum(count, taken.count);
         }
         bool enough = true;
         std::vector<Item> left = body;
@@ -616,14 +611,14 @@ bool OpenMessages::repeat(Partition& p, const Frame& frame, uint64_t iterations)
         return enough;
     }
 
-    // Plain returns and returns naming a model: which message a plain one takes depends on what
+    // Plain takes and takes naming a model: which element a plain one takes depends on what
     // the ones before took, so the iterations are made one after the other.
-    if (product(later, returns.size()) > mixedRepetitionLimit)
+    if (product(later, takes.size()) > mixedRepetitionLimit)
         return false;
     const PatternPtr pattern = makePattern(body);
     for (uint64_t i = 0; i < later; ++i) {
-        for (const Closed& closed : returns) {
-            if (takeNewest(p, p.entries.size(), closed.query, closed.count) != closed.count)
+        for (const Taken& taken : takes) {
+            if (takeNewest(p, p.entries.size(), taken.query, taken.count) != taken.count)
                 return false;
         }
         if (pattern->items.empty())
@@ -641,7 +636,7 @@ bool OpenMessages::repeat(Partition& p, const Frame& frame, uint64_t iterations)
     return true;
 }
 
-bool OpenMessages::loopEnded(uint64_t iterations) {
+bool RepeatedStacks::loopEnded(uint64_t iterations) {
     if (frames_.empty())
         return true;
     Frame frame = std::move(frames_.back());
@@ -656,10 +651,10 @@ bool OpenMessages::loopEnded(uint64_t iterations) {
                                            return false;
                                        }),
                         frame.touched.end());
-    // What the first iteration returned from messages opened before the enclosing body
-    // belongs to that body's returns too, before what the other iterations return.
-    for (const Closed& closed : frame.closed)
-        recordClosed(*closed.partition, closed.query, closed.seq, closed.count);
+    // What the first iteration took of what was pushed before the enclosing body belongs to
+    // that body's takes too, before what the other iterations take.
+    for (const Taken& taken : frame.taken)
+        recordTaken(*taken.partition, taken.query, taken.seq, taken.count);
     for (Partition* p : frame.touched)
         touch(*p);
     if (iterations <= 1)
@@ -670,25 +665,22 @@ bool OpenMessages::loopEnded(uint64_t iterations) {
     return enough;
 }
 
-std::vector<TDFMessage*> OpenMessages::list(const TDFThread* thread,
-                                            const TDFDefinitionBlock* block,
-                                            std::size_t limit) const {
-    std::vector<TDFMessage*> out;
-    auto found = partitions_.find({thread, block});
+std::vector<void*> RepeatedStacks::list(const Key& key, std::size_t limit) const {
+    std::vector<void*> out;
+    auto found = partitions_.find(key);
     if (found == partitions_.end())
         return out;
     for (const Partition::Entry& entry : found->second->entries) {
         if (entry.live)
-            appendMessages(entry.item, out, limit);
+            appendElements(entry.item, out, limit);
     }
     return out;
 }
 
-void OpenMessages::clear() {
+void RepeatedStacks::clear() {
     partitions_.clear();
     last_ = nullptr;
-    lastThread_ = nullptr;
-    lastBlock_ = nullptr;
+    lastKey_ = Key();
     frames_.clear();
     nextSeq_ = 0;
 }
