@@ -311,7 +311,10 @@ void LoopDetection::search() {
             }
             if (keys_[x] != keys_[tail])
                 continue;
-            if (copiesEqual(x + 1 - n, tail + 1 - n, n) && canStartLoop(items_[x + 1]) &&
+            // Whether the newest copy may begin a loop is one look at one item, where the copy
+            // test may compare n pairs: a long run of items that cannot begin one (returns
+            // after a deep recursion) would otherwise compare every pair at every length.
+            if (canStartLoop(items_[x + 1]) && copiesEqual(x + 1 - n, tail + 1 - n, n) &&
                 loopDepthOver(items_.data() + (tail + 1 - n), n) <= maxDepth_) {
                 restart = formLoop(n);
                 if (!restart)
