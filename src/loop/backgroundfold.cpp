@@ -76,6 +76,11 @@ void BackgroundFold::objectsComplete(const ChunkedList<TDFObject*>& objects) {
 
 void BackgroundFold::objectsReleasing() {
     std::unique_lock<std::mutex> lock(mutex_);
+    // Nothing of this trace was announced: the workers hold none of its objects and the fold
+    // is still empty, so there is nothing to start over. A trace of many new-trace statements
+    // would otherwise wait for both workers at every one of them.
+    if (complete_ == 0 && chunks_.empty())
+        return;
     chunks_.clear();
     complete_ = 0;
     ++trace_;

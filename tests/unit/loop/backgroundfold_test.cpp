@@ -110,6 +110,7 @@ const Case kCases[] = {
     {"one trace with its progress bar", 2, 20000, 0, true},
     {"new traces drop what was folded before", 3, 30000, 7000, false},
     {"a new trace while the fold is busy, with the progress bar", 4, 9000, 6000, true},
+    {"new traces, some too short to be announced", 8, 30000, 2000, false},
     {"a trace shorter than one announcement", 5, 40, 0, true},
     {"more objects than keys are computed ahead", 7, 50000, 0, false},
 };
