@@ -1,11 +1,13 @@
 // The search at the end of the sequence.
 //
 // The lengths n that can do anything at one append are few: forming a loop of length n needs
-// the item n places back to equal the tail (the first pair compared), extending needs a loop
-// of length n standing n places back, and merging happens at n = 1 only. The search collects
-// those lengths from the key array and the list of loop positions, then visits them in
-// increasing order with the usual preference for each, which gives the same folds as visiting
-// every length. The restarts are a loop; each one shortens the sequence, so the search ends.
+// the item n places back to equal the tail (the first pair compared) and the newest copy to
+// begin with an item that may begin a loop, extending needs a loop of length n standing n
+// places back, and merging happens at n = 1 only. The search collects those lengths from the
+// key array, the run of items at the tail that cannot begin a loop and the list of loop
+// positions, then visits them in increasing order with the usual preference for each, which
+// gives the same folds as visiting every length. The restarts are a loop; each one shortens the
+// sequence, so the search ends.
 //
 // A fold that would lift an iteration count beyond LOOP_MAX_ITERATIONS is not made: the pair
 // counts as unequal and the search goes on, so counts never wrap.
@@ -30,8 +32,8 @@ std::uint32_t mixPointer(const void* pointer) {
     return hashCombine(static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value));
 }
 
-// Appends to out, in increasing n, every n in [1, limit] whose copy test can pass its first two
-// pairs: keys[tail - n] == keys[tail], and for n > 1 also keys[tail - n - 1] ==
+// Appends to out, in increasing n, every n in [first, limit] whose copy test can pass its first
+// two pairs: keys[tail - n] == keys[tail], and for n > 1 also keys[tail - n - 1] ==
 // keys[tail - 1]. Small alphabets make the first pair match at many lengths; the second pair
 // settles most of them here, several lengths at a time, instead of one by one in the copy test.
 // This scan runs at every append, so it uses the widest vectors the processor has.
@@ -68,15 +70,15 @@ bool hasAvx2() {
 }
 #endif
 
-void collectEqualKeys(const std::uint32_t* keys, std::size_t tail, int limit,
+void collectEqualKeys(const std::uint32_t* keys, std::size_t tail, int first, int limit,
                       std::vector<int>& out) {
-    if (limit < 1)
+    if (limit < first)
         return;
     const std::uint32_t last = keys[tail];
     const std::uint32_t beforeLast = keys[tail - 1];
-    if (beforeLast == last)
+    if (first <= 1 && beforeLast == last)
         out.push_back(1);
-    int n = 2;
+    int n = std::max(first, 2);
 #if defined(TRACOMP_SCAN_AVX2)
     if (hasAvx2())
         n = scanEqualKeysAvx2(keys, tail, n, limit, out);
@@ -133,6 +135,10 @@ bool LoopDetection::canStartLoop(LoopItem) {
 }
 
 void LoopDetection::push(LoopItem item, std::uint32_t key) {
+    if (!item.isLoop() && !canStartLoop(item))
+        ++refusedRun_;
+    else
+        refusedRun_ = 0;
     if (item.isLoop()) {
         const std::uint32_t position = static_cast<std::uint32_t>(items_.size());
         const std::int32_t length = item.loop()->length();
@@ -155,6 +161,9 @@ void LoopDetection::truncate(std::size_t position) {
             newestSpotEndingAt_.assign(end, spot.sameEnd);
         loopPositions_.pop_back();
     }
+    // Every fold takes the run with it: a new loop's newest copy begins before the run, and a
+    // loop being extended or at the tail stands before it.
+    refusedRun_ = 0;
     items_.resize(position);
     keys_.resize(position);
 }
@@ -186,6 +195,7 @@ Loop* LoopDetection::releaseAsLoop(std::uint32_t iterations) {
     keys_.clear();
     loopPositions_.clear();
     newestSpotEndingAt_.clear();
+    refusedRun_ = 0;
     return loop;
 }
 
@@ -253,10 +263,12 @@ void LoopDetection::search() {
         const int sizeLimit = static_cast<int>(std::min<std::size_t>(size / 2, 1u << 30));
         const int limit = std::max(0, std::min(sizeLimit, maxPatternLength_));
 
-        // The lengths worth visiting: an equal key n places back, a loop of length n there,
-        // and n = 1 for merging two loops.
+        // The lengths worth visiting: an equal key n places back (where the newest copy may
+        // begin a loop), a loop of length n there, and n = 1 for merging two loops.
         candidates_.clear();
-        collectEqualKeys(keys_.data(), tail, limit, candidates_);
+        const int firstStartable =
+            static_cast<int>(std::min<std::size_t>(refusedRun_, 1u << 30)) + 1;
+        collectEqualKeys(keys_.data(), tail, firstStartable, limit, candidates_);
         // Loops of length n standing n places back end at the tail; merging looks at the loop
         // right before the tail whatever its length.
         loopCandidates_.clear();

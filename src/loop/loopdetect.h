@@ -65,7 +65,8 @@ protected:
     // The payloads, whose keys are both key, stand for the same thing; a is the earlier one.
     // The base compares pointers.
     virtual bool payloadsEqual(const void* a, const void* b, std::uint32_t key);
-    // May a new loop body begin with this item? Asked only when a loop is formed.
+    // May a new loop body begin with this item? Asked of every atom as it is appended, and of
+    // any item when a loop is formed; the answer for an atom must not change.
     virtual bool canStartLoop(LoopItem first);
 
     // Equal items: same key, then the same payloads, or loops of the same iteration count
@@ -113,6 +114,10 @@ private:
     };
     std::vector<LoopSpot> loopPositions_;
     PositionTable newestSpotEndingAt_;
+    // The last refusedRun_ items are atoms that cannot begin a loop: no new loop can have its
+    // newest copy begin among them, so the search skips those lengths at once. (The returns
+    // after a deep recursion have equal keys at every length.)
+    std::size_t refusedRun_ = 0;
     // Reused by the searches so that a comparison allocates nothing once warm.
     std::vector<int> candidates_;
     std::vector<int> loopCandidates_;
