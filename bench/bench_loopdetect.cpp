@@ -1,11 +1,12 @@
 // Append throughput of the loop detection at the default pattern limit of 100.
 //
-// Three shapes of ten million payloads each: one that never repeats, where every append
+// Shapes of ten million payloads each: one that never repeats, where every append
 // scans every pattern length's key (the most work the search does per append
 // when nothing folds); a periodic one, which folds into one loop that keeps growing;
-// and nested repetitions with varying counts, which keep the top-level sequence growing and
-// make the search compare loops with loops. Payloads are compared by pointer, as the plain
-// atoms do; the engine is destroyed outside the timed part.
+// nested repetitions with varying counts, which keep the top-level sequence growing and
+// make the search compare loops with loops; and a recursion, calls then as many returns that
+// may not begin a loop, where every length finds equal keys and none may fold. Payloads are
+// compared by pointer, as the plain atoms do; the engine is destroyed outside the timed part.
 #include "loopdetect.h"
 
 #include <benchmark/benchmark.h>
@@ -78,10 +79,40 @@ std::vector<void*> nestedPayloads() {
     return payloads;
 }
 
+// The calls and returns of a recursion of the given depth, repeated: each call is the one
+// before it again, and so is each return.
+Object recursionCall;
+Object recursionReturn;
+
+std::vector<void*> recursionPayloads(int depth) {
+    std::vector<void*> payloads;
+    payloads.reserve(kPayloads);
+    while (payloads.size() < static_cast<std::size_t>(kPayloads)) {
+        for (int i = 0; i < depth; ++i)
+            payloads.push_back(&recursionCall);
+        for (int i = 0; i < depth; ++i)
+            payloads.push_back(&recursionReturn);
+    }
+    payloads.resize(kPayloads);
+    return payloads;
+}
+
+// A return may not begin a loop, as in a trace.
+class CallsAndReturns : public LoopDetection {
+public:
+    using LoopDetection::LoopDetection;
+
+protected:
+    bool canStartLoop(LoopItem first) override {
+        return first.isLoop() || first.payload() != &recursionReturn;
+    }
+};
+
+template <typename Detection = LoopDetection>
 void run(benchmark::State& state, const std::vector<void*>& payloads) {
     std::size_t size = 0;
     for (auto _ : state) {
-        auto* detection = new LoopDetection(kMaxPatternLength);
+        auto* detection = new Detection(kMaxPatternLength);
         for (void* payload : payloads)
             detection->append(payload);
         size = detection->size();
@@ -110,10 +141,22 @@ void BM_AppendNested(benchmark::State& state) {
     run(state, payloads);
 }
 
+// The argument is the depth: a short recursion repeated many times, or one as deep as the
+// payloads allow.
+void BM_AppendRecursion(benchmark::State& state) {
+    const std::vector<void*> payloads = recursionPayloads(static_cast<int>(state.range(0)));
+    run<CallsAndReturns>(state, payloads);
+}
+
 } // namespace
 
 BENCHMARK(BM_AppendNoRepetition)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppendPeriodic)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppendNested)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppendRecursion)
+    ->Arg(10000)
+    ->Arg(kPayloads / 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();
