@@ -13,8 +13,11 @@
 template <typename T, size_t ChunkSize = 65536> class ChunkedList {
 public:
     void push_back(const T& value) {
+        // A chunk is not cleared when made: only what was pushed is ever read, and clearing a
+        // whole chunk for a trace of a few objects (one per new-trace statement, say) costs more
+        // than the trace.
         if (size_ % ChunkSize == 0 && size_ / ChunkSize == chunks_.size())
-            chunks_.push_back(std::make_unique<T[]>(ChunkSize));
+            chunks_.push_back(std::unique_ptr<T[]>(new T[ChunkSize]));
         chunks_[size_ / ChunkSize][size_ % ChunkSize] = value;
         ++size_;
     }
