@@ -8,14 +8,16 @@
 # each --runs times (3 by default). The inputs are generated traces of three shapes (a call
 # tree with nested repetitions, calls that never repeat, a mix of both with every kind of
 # lifeline and call statement) of about E trace objects each, for each E of --sizes (1 and 10
-# million by default), and the real trace of /work/shared/traces/lua-bench-1m. Generated and
-# decompressed inputs are kept in <build-dir>/bench-data and made again only when the
-# generator changed.
+# million by default), three shapes that once folded in time quadratic in the pattern limit or
+# worse (a recursion 10,000 deep repeated 10 times, 80,000 nested calls then their returns,
+# 200,000 new-trace statements, at the sizes they were found at), and the real trace of
+# /work/shared/traces/lua-bench-1m. Generated and decompressed inputs are kept in
+# <build-dir>/bench-data and made again only when the generator or this script changed.
 #
 # The table gives, per input and command, the median wall time, the largest peak resident
 # memory (/usr/bin/time -v), the output size and, for tracomp, the peak memory and the output
 # per trace object. The objects of a generated trace are those the generator counted; those of
-# the real trace are counted by opcode.
+# the other traces are counted by opcode.
 #
 # Output identity: --record writes the sha256 sums of every input and of its folded and
 # compact outputs into bench/reference/outputs.sha256 (replacing the lines of the inputs run);
@@ -110,6 +112,41 @@ for size in $sizes; do
         counts+=("$(awk '$1 == "objects" { print $2 }' "$prefix.counts")")
     done
 done
+
+# count_objects <tdf>: the statements that make trace objects.
+count_objects() {
+    awk '$1 ~ /^(ME|MR|MC|NI|DI|DA|NO|GL|AC|EA|SY|SA|LS|LE|TI|ET|GA|GS|NT)$/ { n++ }
+         END { print n + 0 }' "$1"
+}
+
+# The shapes, on the definitions of the first generated input: a message of model 100 from
+# lifeline 1 to itself, as often as the shape says, and its returns.
+for name in recursion-200k nested-160k newtrace-200k; do
+    tdf=$data/$name.tdf
+    if [ ! -s "$tdf" ] || [ "$0" -nt "$tdf" ]; then
+        echo "generating $name ..." >&2
+        case $name in
+        recursion-200k) repeats=10 depth=10000 new_traces=0 ;;
+        nested-160k) repeats=1 depth=80000 new_traces=0 ;;
+        newtrace-200k) repeats=0 depth=0 new_traces=200000 ;;
+        esac
+        awk -v repeats=$repeats -v depth=$depth -v newTraces=$new_traces '
+            BEGIN {
+                print "SF 1 7 3000000"
+                print "NI 1 1"
+                print "CI 1"
+                for (r = 0; r < repeats; ++r) {
+                    for (i = 0; i < depth; ++i) print "ME 100 1"
+                    for (i = 0; i < depth; ++i) print "MR"
+                }
+                for (i = 0; i < newTraces; ++i) print "NT"
+            }' >"$tdf.new"
+        mv "$tdf.new" "$tdf"
+    fi
+    names+=("$name") configs+=("${configs[0]}") statics+=("${statics[0]}") traces+=("$tdf")
+    counts+=("$(count_objects "$tdf")")
+done
+
 if [ ! -s "$data/lua-bench-1m.tdf" ] || [ "$real/trace.tdf.zst" -nt "$data/lua-bench-1m.tdf" ]; then
     echo "decompressing lua-bench-1m ..." >&2
     zstd -q -dc "$real/trace.tdf.zst" >"$data/lua-bench-1m.tdf.new"
@@ -117,9 +154,7 @@ if [ ! -s "$data/lua-bench-1m.tdf" ] || [ "$real/trace.tdf.zst" -nt "$data/lua-b
 fi
 names+=(lua-bench-1m) configs+=("$real/cfg.tcf") statics+=("$real/defs.tsf")
 traces+=("$data/lua-bench-1m.tdf")
-# The statements that make trace objects.
-counts+=("$(awk '$1 ~ /^(ME|MR|MC|NI|DI|DA|NO|GL|AC|EA|SY|SA|LS|LE|TI|ET|GA|GS|NT)$/ { n++ }
-                END { print n + 0 }' "$data/lua-bench-1m.tdf")")
+counts+=("$(count_objects "$data/lua-bench-1m.tdf")")
 
 # The memory that does not depend on the trace: a run on an almost empty one.
 printf 'SF 1 7 3000000\n' >"$data/empty.tdf"
