@@ -63,6 +63,10 @@ const FoldCase kFoldCases[] = {
     {kMax, "R", "", "", "RRR", "R R R"},
     {kMax, "R", "R M", "(R M)x2", "", "(R M)x3"}, // absorbing asks nobody
     {kMax, "R", "(R M)x2 R", "", "M", "(R M)x3"}, // neither does extending
+    {kMax, "R", "", "", "MMMRRR", "(M)x3 R R R"},
+    // Refused items end the second copy, and one a loop extension took: the newest copy may
+    // begin with the loop before it.
+    {kMax, "R", "", "", "MRMRMRRMRMRMRR", "((M R)x3 R)x2"},
 
     // Merging the tail loop into the loop before it.
     {kMax, "", "(A)x3", "(A)x2", "", "(A)x5"},
