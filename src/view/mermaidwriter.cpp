@@ -44,8 +44,10 @@ public:
         if (std::any_of(diagram_.events.begin(), diagram_.events.end(), endsNowhere))
             line(QStringLiteral("participant %1 as %2").arg(border, QString(QChar(0x2026))));
         destroyedBefore_.assign(diagram_.events.size(), 0);
+        open_.assign(diagram_.participants.size(), 0);
         for (size_t i = 0; i < diagram_.events.size(); ++i)
             write(static_cast<int>(i), diagram_.events[i]);
+        closeOpenActivations();
         return out_;
     }
 
@@ -57,6 +59,24 @@ private:
     void line(const QString& text) {
         out_ += text;
         out_ += QLatin1Char('\n');
+    }
+
+    void activate(int participant) {
+        line(QStringLiteral("activate ") + id(participant));
+        ++open_[participant];
+    }
+
+    void deactivate(int participant) {
+        line(QStringLiteral("deactivate ") + id(participant));
+        --open_[participant];
+    }
+
+    // Mermaid draws an activation bar only once it is closed: the calls still open at the end
+    // of the window end there.
+    void closeOpenActivations() {
+        for (size_t participant = 0; participant < open_.size(); ++participant)
+            while (open_[participant] > 0)
+                deactivate(static_cast<int>(participant));
     }
 
     // Message texts need at least one character after the colon.
@@ -89,14 +109,14 @@ private:
         case EventKind::Create:
             return;
         case EventKind::Activate:
-            line(QStringLiteral("activate ") + id(event.to));
+            activate(event.to);
             return;
         case EventKind::Message:
             if (event.from == noParticipant && event.to == noParticipant)
                 return;
             arrow(event, "->>", event.text);
             if (event.activates)
-                line(QStringLiteral("activate ") + id(event.to));
+                activate(event.to);
             return;
         case EventKind::Call:
             if (event.from == noParticipant && event.to == noParticipant)
@@ -112,8 +132,8 @@ private:
                 destroyedBefore_[deletion] = 1;
             }
             arrow(event, "-->>", event.text);
-            if (event.deactivates && deletion < 0)
-                line(QStringLiteral("deactivate ") + id(event.from));
+            if (event.deactivates)
+                deactivate(event.from);
             return;
         }
         case EventKind::Note:
@@ -138,11 +158,14 @@ private:
             return;
         }
         case EventKind::Delete:
-            if (destroyedBefore_[index])
-                return;
+            // A deletion ends the activations of its lifelines.
             for (int participant : event.participants) {
-                line(QStringLiteral("destroy ") + id(participant));
-                line(QStringLiteral("%1-x%1: %2").arg(id(participant), QString(QChar(0x2715))));
+                if (!destroyedBefore_[index]) {
+                    line(QStringLiteral("destroy ") + id(participant));
+                    line(QStringLiteral("%1-x%1: %2").arg(id(participant), QString(QChar(0x2715))));
+                }
+                while (open_[participant] > 0)
+                    deactivate(participant);
             }
             return;
         case EventKind::LoopStart:
@@ -170,6 +193,8 @@ private:
     const Diagram& diagram_;
     QString out_;
     std::vector<char> destroyedBefore_;
+    // Per participant, the activations written and not yet closed.
+    std::vector<int> open_;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "textforms.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -63,13 +64,15 @@ public:
                      .arg(plantUmlText(elided(participant.name)), id(static_cast<int>(i)),
                           colourOption(participant.style)));
         }
-        for (const DiagramEvent& event : diagram_.events) {
+        initialActivations_.assign(diagram_.participants.size(), 0);
+        for (size_t i = 0; i < diagram_.events.size(); ++i) {
+            const DiagramEvent& event = diagram_.events[i];
             // A note on the arrow must follow it directly, so the activation the arrow opens
             // waits behind the note.
             const bool onArrow = event.kind == EventKind::Note && event.attachedToPrevious;
             if (!onArrow)
                 flushActivation();
-            write(event);
+            write(static_cast<int>(i), event);
         }
         flushActivation();
         line(QStringLiteral("@enduml"));
@@ -96,6 +99,46 @@ private:
         if (thread >= 0)
             text += QLatin1Char(' ') + QString::fromLatin1(SvgStyles::threadFill(thread));
         line(text);
+        if (!arrowWritten_)
+            ++initialActivations_[participant];
+    }
+
+    static bool writesArrow(const DiagramEvent& event) {
+        switch (event.kind) {
+        case EventKind::Message:
+        case EventKind::Call:
+        case EventKind::Return:
+            return event.from != noParticipant || event.to != noParticipant;
+        default:
+            return false;
+        }
+    }
+
+    // PlantUML wants the arrow after "create" to reach the new lifeline, from another one or
+    // from the border. A lifeline that the trace creates and that sends first (the new
+    // lifeline becomes current) is not marked created: its head then stands at the top.
+    bool nextArrowReaches(int index, int participant) const {
+        for (size_t i = static_cast<size_t>(index) + 1; i < diagram_.events.size(); ++i) {
+            const DiagramEvent& next = diagram_.events[i];
+            if (next.kind == EventKind::Create)
+                return false;
+            if (!writesArrow(next))
+                continue;
+            if (next.from == noParticipant || next.to == noParticipant)
+                return next.from == participant || next.to == participant;
+            return next.to == participant && next.from != participant;
+        }
+        return false;
+    }
+
+    // Before the first arrow, PlantUML ends only a lifeline that is active: one that is not
+    // gets an activation for its deletion to end.
+    void destroy(int participant) {
+        if (!arrowWritten_ && initialActivations_[participant] == 0)
+            activate(participant, -1);
+        if (!arrowWritten_)
+            --initialActivations_[participant];
+        line(QStringLiteral("destroy ") + id(participant));
     }
 
     void arrowLine(const DiagramEvent& event, const QString& shape, bool withText) {
@@ -109,12 +152,14 @@ private:
             text += QStringLiteral(" : ") + plantUmlText(event.text);
         line(text);
         lastWasArrow_ = true;
+        arrowWritten_ = true;
     }
 
-    void write(const DiagramEvent& event) {
+    void write(int index, const DiagramEvent& event) {
         switch (event.kind) {
         case EventKind::Create:
-            line(QStringLiteral("create ") + id(event.to));
+            if (nextArrowReaches(index, event.to))
+                line(QStringLiteral("create ") + id(event.to));
             return;
         case EventKind::Activate:
             activate(event.to, event.thread);
@@ -168,7 +213,7 @@ private:
         }
         case EventKind::Delete:
             for (int participant : event.participants)
-                line(QStringLiteral("destroy ") + id(participant));
+                destroy(participant);
             return;
         case EventKind::LoopStart:
             line(QStringLiteral("loop ") + plantUmlText(frameLabel(event)));
@@ -190,6 +235,9 @@ private:
     const Diagram& diagram_;
     QString out_;
     bool lastWasArrow_ = false;
+    bool arrowWritten_ = false;
+    // Per lifeline, the activations written before the first arrow and not yet ended.
+    std::vector<int> initialActivations_;
     int pendingActivation_ = noParticipant;
     int pendingThread_ = -1;
 };

@@ -33,9 +33,10 @@ QStringList linesOf(const QString& text) {
     return ::testing::AssertionSuccess();
 }
 
-// Blocks and activations never close more than they opened, and blocks all close.
+// Blocks and activations never close more than they opened, and blocks all close; with
+// allClosed, activations too.
 void expectBalanced(const QString& text, const char* open, const char* activate,
-                    const char* deactivate) {
+                    const char* deactivate, bool allClosed = false) {
     int depth = 0;
     std::map<QString, int> active;
     for (const QString& line : linesOf(text)) {
@@ -49,6 +50,9 @@ void expectBalanced(const QString& text, const char* open, const char* activate,
             EXPECT_GE(--active[line.section(QLatin1Char(' '), 1, 1)], 0) << text.toStdString();
     }
     EXPECT_EQ(depth, 0) << text.toStdString();
+    if (allClosed)
+        for (const auto& [participant, count] : active)
+            EXPECT_EQ(count, 0) << participant.toStdString() << "\n" << text.toStdString();
 }
 
 const char* const everything = "TI 1 1 0 \"main\"\nNI 1 1\nNI 2 2\nCI 1\nLS 2\nNO \"a note\"\n"
@@ -78,13 +82,43 @@ TEST(Mermaid, StatementsOfATrace) {
                "P2-->>P1: call", "deactivate P2", "end", "P1->>P2: other", "Note over P2: act",
                // The destructor's return carries the deletion.
                "destroy P2", "P2-->>P1: other", "P1->>P3: call", "Note over P0,P3: all"}));
-    expectBalanced(text, "loop ", "activate ", "deactivate ");
+    expectBalanced(text, "loop ", "activate ", "deactivate ", true);
+}
+
+TEST(Mermaid, CallsOpenAtTheEndOfTheWindowCloseThere) {
+    // Mermaid draws a bar only once it is closed: the deletion of b ends the call b was in,
+    // and the calls still open end after the last arrow.
+    Trace trace("NI 1 1\nNI 2 2\nNI 1 3\nCI 1\nME 10 3\nME 11 2\nDI 2\nCI 1\nME 10 7\n"
+                "ME 11 1\n");
+    const QString text = writeMermaid(trace.diagram());
+    EXPECT_TRUE(inOrder(text, {"P0->>P2: call", "activate P2", "P2->>P1: other", "activate P1",
+                               "destroy P1", "deactivate P1", "P0->>P3: call", "activate P3",
+                               "P3->>P0: other", "activate P0", "deactivate P0", "deactivate P2",
+                               "deactivate P3"}));
+    expectBalanced(text, "loop ", "activate ", "deactivate ", true);
 }
 
 TEST(Mermaid, ADeletionWithoutDestructorReturnGetsItsOwnArrow) {
     Trace trace("NI 1 1\nNI 2 2\nCI 1\nME 10 2\nDI 2\n");
     EXPECT_TRUE(inOrder(writeMermaid(trace.diagram()),
                         {"P0->>P1: call", "activate P1", "destroy P1", "P1-xP1: \xE2\x9C\x95"}));
+}
+
+TEST(PlantUml, ACreatedLifelineIsMarkedOnlyWhenTheNextArrowReachesIt) {
+    // A second a is created after the first message and sends first (no create); a third,
+    // created after the second is deleted, receives a call first (create).
+    Trace trace("NI 1 1\nNI 2 2\nCI 1\nME 10 2\nMR\nNI 1 3\nME 11 1\nMR\nDI 3\nCI 1\n"
+                "NI 1 4\nCI 1\nME 10 4\n");
+    const QString text = writePlantUml(trace.diagram());
+    EXPECT_TRUE(inOrder(text, {"P2 -> P0 : other", "destroy P2", "create P3", "P0 -> P3 : call"}));
+    EXPECT_FALSE(text.contains(QLatin1String("create P2"))) << text.toStdString();
+}
+
+TEST(PlantUml, ADeletionBeforeAnyArrowEndsAnActivation) {
+    // PlantUML ends a lifeline before the first arrow only when it is active.
+    Trace trace("NI 1 1\nNI 2 2\nDI 2\nCI 1\nME 10 1\n");
+    EXPECT_TRUE(
+        inOrder(writePlantUml(trace.diagram()), {"activate P1", "destroy P1", "P0 -> P0 : call"}));
 }
 
 TEST(TextFormats, BorderMessages) {
