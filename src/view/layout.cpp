@@ -4,6 +4,12 @@
 // labels and boxes apart without measuring fonts. Each open frame records the horizontal span
 // of what is drawn inside it; when it closes, its own span (with a margin) is added to the
 // frame around it, so nested frames never cross.
+//
+// Texts keep apart by rows: each event's texts lie within its own row, whose height follows
+// their font. Within an arrow's row the label stands high enough above the line to clear the
+// arrowhead however long it is, and starts behind the head of an arrow that points left; a
+// glyph on the arrow writes its text below the label, on the side of the lifeline away from
+// the arrow.
 #include "layout.h"
 
 #include "svgstyles.h"
@@ -35,6 +41,17 @@ int boxHeight(const QStringList& lines, const Style* style) {
     return static_cast<int>(lines.size()) * (fontSizeOf(style) + lineGap) - lineGap + 2 * boxPad;
 }
 
+// How far a label's baseline stands above its arrow: its descenders clear the arrowhead.
+int labelRaise(int fontSize) {
+    return headLength / 2 + 2 + (fontSize + 3) / 4;
+}
+
+// The baseline of a glyph's text beside its marker at y: the top of its capitals a little
+// below the marker's middle, and so below the label of the arrow the marker sits on.
+int glyphBaseline(int y, int fontSize) {
+    return y + (4 * fontSize + 4) / 5 - 4;
+}
+
 class Layout {
 public:
     explicit Layout(const Diagram& diagram) : diagram_(diagram) {}
@@ -45,6 +62,8 @@ public:
         out_.y.assign(count, 0);
         out_.x1.assign(count, 0);
         out_.x2.assign(count, 0);
+        out_.labelX.assign(count, 0);
+        out_.labelY.assign(count, 0);
         for (size_t i = 0; i < count; ++i)
             place(static_cast<int>(i), diagram_.events[i]);
         finish();
@@ -124,14 +143,18 @@ private:
 
     void arrow(int index, const DiagramEvent& event) {
         const int fs = fontSizeOf(event.style);
-        const int label =
-            event.kind == EventKind::Return ? 0 : textWidth(elided(event.text), event.style);
+        const bool labelled = event.kind != EventKind::Return;
+        const int label = labelled ? textWidth(elided(event.text), event.style) : 0;
+        const int raise = labelRaise(fs);
         if (event.from != noParticipant && event.from == event.to) {
-            out_.y[index] = y_ + fs + 8;
+            // Out to the right and back 12 pixels lower; the label above the outgoing line.
+            out_.y[index] = y_ + fs + raise;
             out_.x1[index] = edge(event.from, true);
             out_.x2[index] = out_.x1[index];
-            extend(out_.x1[index], out_.x1[index] + selfWidth + 6 + label);
-            y_ += fs + 26;
+            out_.labelX[index] = out_.x1[index] + labelGap;
+            out_.labelY[index] = out_.y[index] - raise;
+            extend(out_.x1[index], out_.x1[index] + std::max(selfWidth, labelGap + label));
+            y_ = out_.y[index] + 12 + headLength / 2 + 6;
             return;
         }
         int from = 0;
@@ -154,12 +177,23 @@ private:
             from = edge(event.from, right);
             to = out_.x[event.to];
         }
-        out_.y[index] = event.kind == EventKind::Return ? y_ + 10 : y_ + fs + 8;
+        out_.y[index] = labelled ? y_ + fs + raise : y_ + headLength / 2 + 6;
         out_.x1[index] = from;
         out_.x2[index] = to;
         extend(from, to);
-        extend(std::min(from, to) + 6, std::min(from, to) + 6 + label);
-        y_ += event.kind == EventKind::Return ? 18 : fs + 14;
+        y_ = out_.y[index] + headLength / 2 + 4;
+        if (labelled)
+            placeLabel(index, label, raise);
+    }
+
+    // Above the line from its left end, behind the head when the arrow points left. Called
+    // again once the tip has moved to the edge of the bar the arrow opens or closes.
+    void placeLabel(int index, int width, int raise) {
+        const int from = out_.x1[index];
+        const int to = out_.x2[index];
+        out_.labelX[index] = std::min(from, to) + labelGap + (to < from ? headLength : 0);
+        out_.labelY[index] = out_.y[index] - raise;
+        extend(out_.labelX[index], out_.labelX[index] + width);
     }
 
     void place(int index, const DiagramEvent& event) {
@@ -186,8 +220,11 @@ private:
             if (event.activates && event.to != noParticipant) {
                 openBar(event.to, index, out_.y[index], event.thread);
                 // The tip meets the bar that the message opens.
-                if (event.from != event.to)
+                if (event.from != event.to) {
                     out_.x2[index] = edge(event.to, out_.x1[index] > out_.x[event.to]);
+                    placeLabel(index, textWidth(elided(event.text), event.style),
+                               labelRaise(fontSizeOf(event.style)));
+                }
             }
             return;
         case EventKind::Return: {
@@ -222,19 +259,9 @@ private:
             y_ += boxHeight(lines, event.style) + 12;
             return;
         }
-        case EventKind::Glyph: {
-            const int x = event.to != noParticipant ? out_.x[event.to] : margin;
-            out_.x1[index] = x;
-            out_.x2[index] = x + 10 + textWidth(elided(event.text), event.style);
-            extend(x - 6, out_.x2[index]);
-            if (event.anchor >= 0) {
-                out_.y[index] = out_.y[event.anchor];
-                return;
-            }
-            out_.y[index] = y_ + 9;
-            y_ += 18;
+        case EventKind::Glyph:
+            glyph(index, event);
             return;
-        }
         case EventKind::Sync: {
             const int fs = fontSizeOf(event.style);
             int low = INT_MAX;
@@ -274,6 +301,42 @@ private:
                 closeFrame(index, event.open);
             return;
         }
+    }
+
+    // A glyph marks the arrow or the head it decorates when that was just drawn, else it takes
+    // a row of its own.
+    void glyph(int index, const DiagramEvent& event) {
+        const int fs = fontSizeOf(event.style);
+        const int width = textWidth(elided(event.text), event.style);
+        const int x = event.to != noParticipant ? out_.x[event.to] : margin;
+        const int anchor = event.anchor;
+        const EventKind anchorKind = anchor >= 0 ? diagram_.events[anchor].kind : EventKind::Note;
+        const bool onArrow = anchorKind == EventKind::Message || anchorKind == EventKind::Call ||
+                             anchorKind == EventKind::Return;
+        bool textLeft = false;
+        if (onArrow) {
+            out_.x1[index] = x;
+            out_.y[index] = out_.y[anchor];
+            // The arrow leaves or reaches the lifeline on one side: the text goes to the other.
+            textLeft = std::min(out_.x1[anchor], out_.x2[anchor]) >=
+                       x - barHalfWidth - maxBarDepth * barStep;
+        } else if (anchorKind == EventKind::Create) {
+            // Beside the head of the new lifeline.
+            out_.x1[index] = out_.x2[anchor] + 10;
+            out_.y[index] = out_.y[anchor] + out_.headHeight[event.to] / 2;
+        } else {
+            out_.x1[index] = x;
+            out_.y[index] = y_ + fs / 2 + 6;
+        }
+        const int marker = out_.x1[index];
+        out_.labelX[index] = textLeft ? marker - 10 - width : marker + 10;
+        out_.labelY[index] = glyphBaseline(out_.y[index], fs);
+        extend(std::min(marker - 6, out_.labelX[index]),
+               std::max(marker + 6, out_.labelX[index] + width));
+        // The text may reach below the arrow's row.
+        y_ = std::max(y_, out_.labelY[index] + (fs + 3) / 4 + 2);
+        if (!onArrow && anchorKind != EventKind::Create)
+            y_ = std::max(y_, out_.y[index] + fs + 2);
     }
 
     void closeFrame(int index, bool open) {
@@ -347,8 +410,13 @@ QStringList boxLines(const DiagramEvent& event) {
     return wrapped(event.text);
 }
 
+// Short enough that the widest column holds it, so that heads side by side keep apart.
 QString headText(const Participant& participant) {
-    return elided(participant.name, maxHeadLength);
+    QString text = elided(participant.name, maxHeadLength);
+    for (int length = maxHeadLength - 1;
+         length > 1 && textWidth(text, participant.style) + 24 > maxColumnWidth; --length)
+        text = elided(participant.name, length);
+    return text;
 }
 
 SvgLayout layOut(const Diagram& diagram) {

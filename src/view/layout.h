@@ -33,10 +33,14 @@ struct SvgLayout {
     std::vector<int> lineEnd;
     std::vector<char> deleted;
     // Per event: the y of its row (an arrow's line, a box's top, a frame's edge), and its
-    // horizontal span: an arrow's start and tip, a box's left and right edge.
+    // horizontal span: an arrow's start and tip, a box's left and right edge, a glyph's
+    // marker (x1 only).
     std::vector<int> y;
     std::vector<int> x1;
     std::vector<int> x2;
+    // Per event: the start and the baseline of its one-line label (messages, calls, glyphs).
+    std::vector<int> labelX;
+    std::vector<int> labelY;
     struct Bar {
         int participant;
         int top;
@@ -77,4 +81,8 @@ constexpr int lostLength = 60;
 constexpr int framePad = 10;
 constexpr int boxPad = 6;
 constexpr int lineGap = 3;
+// An arrowhead's length along its arrow; it is as wide (the markers of SvgStyles).
+constexpr int headLength = 9;
+// Between a label and what it labels.
+constexpr int labelGap = 6;
 } // namespace svgsize

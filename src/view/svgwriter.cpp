@@ -197,8 +197,8 @@ private:
     }
 
     void arrowLabel(int index, const DiagramEvent& event) {
-        const int start = std::min(layout_.x1[index], layout_.x2[index]) + 6;
-        label(styles_.use(event.style, SvgRole::Text), start, layout_.y[index] - 4, event.text);
+        label(styles_.use(event.style, SvgRole::Text), layout_.labelX[index], layout_.labelY[index],
+              event.text);
     }
 
     void message(int index, const DiagramEvent& event, SvgRole role) {
@@ -260,7 +260,7 @@ private:
             attribute("y", y);
             raw("/>");
             if (!event.text.isEmpty())
-                label(styles_.use(event.style, SvgRole::Text), x + 9, y + 4, event.text);
+                arrowLabel(index, event);
             return;
         }
         case EventKind::Sync: {

@@ -94,9 +94,11 @@ TEST_F(Runs, ATraceTooLongForOnePictureIsRefused) {
 }
 
 TEST_F(Runs, APictureTooWideIsRefused) {
-    // Few events, but as many lifelines with long names as fit in the widest columns.
+    // Fewer events than the limit, but more lifelines with long names than columns of 200
+    // pixels fit (the heads of long names take more).
     std::string lines = "SF 1 1\n";
-    const int lifelines = maxDiagramSize / 280 + 1;
+    const int lifelines = maxDiagramSize / 200 + 1;
+    ASSERT_LT(lifelines, static_cast<int>(maxDiagramEvents));
     for (int i = 1; i <= lifelines; ++i)
         lines += "NI 1 " + std::to_string(i) + " \"A LIFELINE WITH A VERY LONG NAME " +
                  std::to_string(i) + "\"\n";
