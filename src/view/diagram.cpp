@@ -390,6 +390,7 @@ private:
                              ? config_->loopName(loop->loopNumber, loop->loopPath, loop->iterations)
                              : loop->loopPath;
         event.iterations = loop->iterations;
+        event.countInName = nameShowsCount(loop, event.text);
         event.style = resolve(loop->effectiveStyle(), DEFAULT_STYLE_LOOP_START);
         // Only places an empty frame; the loop's instance is not brought in for it.
         auto known = index_.find(loop->instance);
@@ -397,6 +398,16 @@ private:
         event.object = loop;
         push(event);
         ++openFrames_;
+    }
+
+    // The name the configuration gives the loop depends on its count when the naming fills
+    // the count in, as the built-in one does ("Loop1:16").
+    bool nameShowsCount(const TDFLoopStart* loop, const QString& name) const {
+        if (!config_ || name.isEmpty())
+            return false;
+        const QString named = config_->loopName(loop->loopNumber, loop->loopPath, loop->iterations);
+        return named == name &&
+               named != config_->loopName(loop->loopNumber, loop->loopPath, loop->iterations ^ 1u);
     }
 
     void loopEnd(const TDFLoopEnd* end) {
@@ -437,6 +448,8 @@ Diagram buildDiagram(const TCFConfig* config, const ChunkedList<TDFObject*>& obj
 }
 
 QString loopLabel(const DiagramEvent& loopStart) {
+    if (loopStart.countInName)
+        return loopStart.text;
     const QString count =
         QCoreApplication::translate("Naming", "[x%1]",
                                     "%1 is the iteration count of a loop; shown beside the loop "

@@ -85,6 +85,8 @@ struct DiagramEvent {
     unsigned iterations = 0;
     bool continued = false;
     bool open = false;
+    // LoopStart: the loop's name shows its iteration count already.
+    bool countInName = false;
     // The trace object drawn, null for events the window's edges add.
     const TDFObject* object = nullptr;
 };
@@ -110,7 +112,7 @@ Diagram buildDiagram(const TCFConfig* config, const ChunkedList<TDFObject*>& obj
                      const TraceWindow& window);
 
 // The label of a loop frame: the loop's name (the built-in loop name when the trace gives none)
-// and its iteration count.
+// and its iteration count, unless the name shows it.
 QString loopLabel(const DiagramEvent& loopStart);
 // The label in a frame's tab, cut to fit; a frame that began before the window says so.
 QString frameLabel(const DiagramEvent& loopStart);

@@ -173,8 +173,8 @@ const Case cases[] = {
     {"nested loop frames with their names and counts",
      "NI 1 1\nNI 2 2\nCI 1\nLS 2\nME 10 2\nMR\nLS 3\nME 11 2\nMR\nLE\nLE\n",
      2,
-     {"path.b", "text.t Loop1:2 [x2]", "path.m", "path.r", "path.b", "text.t Loop1.1:3 [x3]",
-      "path.m", "text.t other"}},
+     {"path.b", "text.t Loop1:2", "path.m", "path.r", "path.b", "text.t Loop1.1:3", "path.m",
+      "text.t other"}},
     {"the running thread colours the activation and the legend names it",
      "TI 1 1 0 \"main\"\nNI 1 1\nNI 2 2\nCI 1\nME 10 2\nMR\n",
      2,
@@ -237,7 +237,7 @@ TEST(Svg, WindowEdgesCutTheFramesOpen) {
     const Picture from = draw(trace, 4);
     ASSERT_TRUE(from.wellFormed) << from.error;
     EXPECT_TRUE(inOrder(
-        from, {"path.b", "text.t \xE2\x80\xA6 Loop1:3 [x3]", "path.r", "path.m", "text.t other"}));
+        from, {"path.b", "text.t \xE2\x80\xA6 Loop1:3", "path.r", "path.m", "text.t other"}));
     // Two sides only: two moves, no horizontal line.
     const std::string& sides = from.pathsByClass.at("l").front();
     EXPECT_EQ(std::count(sides.begin(), sides.end(), 'M'), 2) << sides;

@@ -64,7 +64,7 @@ TEST(PlantUml, StatementsOfATrace) {
     const QString text = writePlantUml(trace.diagram());
     EXPECT_TRUE(inOrder(
         text, {"@startuml", "participant \"World\" as P0", "participant \"obj0:a\" as P1",
-               "participant \"obj0:b&#60;&#38;&#62;\" as P2", "loop Loop1:2 [x2]",
+               "participant \"obj0:b&#60;&#38;&#62;\" as P2", "loop Loop1:2",
                "P1 -[#0000ff,dashed]>> P2 : call", "note right : a note", "activate P2 #cfe2ff",
                "P2 -[dotted]-\\ P1", "deactivate P2", "end", "P1 -> P2 : other",
                "rnote over P2 : act", "P2 -[dotted]-\\ P1", "destroy P2", "create P3",
@@ -77,9 +77,9 @@ TEST(Mermaid, StatementsOfATrace) {
     const QString text = writeMermaid(trace.diagram());
     EXPECT_TRUE(inOrder(
         text, {"sequenceDiagram", "participant P0 as World", "participant P1 as obj0:a",
-               "participant P2 as obj0:b#lt;#amp;#gt;", "participant P3 as obj0:?",
-               "loop Loop1:2 [x2]", "P1->>P2: call", "activate P2", "Note right of P2: a note",
-               "P2-->>P1: call", "deactivate P2", "end", "P1->>P2: other", "Note over P2: act",
+               "participant P2 as obj0:b#lt;#amp;#gt;", "participant P3 as obj0:?", "loop Loop1:2",
+               "P1->>P2: call", "activate P2", "Note right of P2: a note", "P2-->>P1: call",
+               "deactivate P2", "end", "P1->>P2: other", "Note over P2: act",
                // The destructor's return carries the deletion.
                "destroy P2", "P2-->>P1: other", "P1->>P3: call", "Note over P0,P3: all"}));
     expectBalanced(text, "loop ", "activate ", "deactivate ", true);
@@ -119,6 +119,33 @@ TEST(PlantUml, ADeletionBeforeAnyArrowEndsAnActivation) {
     Trace trace("NI 1 1\nNI 2 2\nDI 2\nCI 1\nME 10 1\n");
     EXPECT_TRUE(
         inOrder(writePlantUml(trace.diagram()), {"activate P1", "destroy P1", "P0 -> P0 : call"}));
+}
+
+TEST(TextFormats, ALoopCountIsShownOnce) {
+    // The count follows the loop's name unless the configuration's naming puts it in.
+    const struct {
+        const char* naming;
+        const char* loop;
+    } cases[] = {
+        {"", "loop Loop1:3"},
+        {"loop_naming = (\"Loop %1 (x%2)\", LOOP_ID, LOOP_REPEAT);", "loop Loop 1 (x3)"},
+        {"loop_naming = (\"L%1\", LOOP_ID);", "loop L1 [x3]"},
+        {"loop_naming = (\"%1 times\", LOOP_REPEAT);", "loop 3 times"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.naming);
+        const std::string config = std::string("tcf { name = \"view\"; ") + c.naming +
+                                   " id_length = 1; style { name = \"plain\"; id = 1; }"
+                                   " instance_type { id = Task; } }";
+        tracedump::ReaderFixture fixture(config.c_str());
+        fixture.feed(viewtest::block());
+        fixture.feed("NI 1 1\nNI 2 2\nCI 1\nLS 3\nME 10 2\nMR\nLE\n");
+        ASSERT_EQ(fixture.diagnostics(), "");
+        const ChunkedList<TDFObject*>& objects = fixture.loader().objects();
+        const Diagram diagram = buildDiagram(fixture.configs().front().get(), objects,
+                                             chooseWindow(objects.size(), 0, false, 0));
+        EXPECT_TRUE(inOrder(writePlantUml(diagram), {QString::fromLatin1(c.loop)}));
+    }
 }
 
 TEST(TextFormats, BorderMessages) {
