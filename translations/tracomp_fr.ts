@@ -776,10 +776,10 @@ Dessinez une partie de la trace avec --from N --count M.
 <context>
     <name>Usage</name>
     <message>
-        <source>Usage: tracomp [&lt;file&gt;] [-o file.tdf] [-h] [-C] [-l #] [-v] [-fopt &lt;file&gt;]
+        <source>Usage: tracomp [&lt;file&gt;] [-o file.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;file&gt;] [-version]
 </source>
         <comment>command line description</comment>
-        <translation>Usage : tracomp [&lt;fichier&gt;] [-o fichier.tdf] [-h] [-C] [-l #] [-v] [-fopt &lt;fichier&gt;]
+        <translation>Usage : tracomp [&lt;fichier&gt;] [-o fichier.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;fichier&gt;] [-version]
 </translation>
     </message>
     <message>
@@ -845,10 +845,10 @@ Dessinez une partie de la trace avec --from N --count M.
 </translation>
     </message>
     <message>
-        <source>Usage: tdfview [&lt;file&gt;] -o diagram.svg [-f svg|plantuml|mermaid] [--from N] [--count M] [-h] [-v] [-fopt &lt;file&gt;]
+        <source>Usage: tdfview [&lt;file&gt;] -o diagram.svg [-f svg|plantuml|mermaid] [--from N] [--count M] [-h] [-v] [-vb] [-fopt &lt;file&gt;] [-version]
 </source>
         <comment>command line description</comment>
-        <translation>Usage : tdfview [&lt;fichier&gt;] -o diagramme.svg [-f svg|plantuml|mermaid] [--from N] [--count M] [-h] [-v] [-fopt &lt;fichier&gt;]
+        <translation>Usage : tdfview [&lt;fichier&gt;] -o diagramme.svg [-f svg|plantuml|mermaid] [--from N] [--count M] [-h] [-v] [-vb] [-fopt &lt;fichier&gt;] [-version]
 </translation>
     </message>
     <message>

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #ifndef TRACOMP_VERSION
 #error "TRACOMP_VERSION must come from the build"
@@ -16,35 +18,74 @@ namespace {
 
 enum NextWord { OptionOrFile = 0, OutputFile = 1, PatternLength = 2, OptionFile = 3 };
 
+enum class Option {
+    Output,
+    Help,
+    Compact,
+    Verbose,
+    VerboseProgress,
+    PatternLength,
+    OptionFile,
+    Version
+};
+
+// The options, in the order a word is compared with them.
+const struct {
+    const char* word;
+    Option option;
+} options[] = {
+    {"-o", Option::Output},           {"-h", Option::Help},
+    {"-C", Option::Compact},          {"-v", Option::Verbose},
+    {"-vb", Option::VerboseProgress}, {"-l", Option::PatternLength},
+    {"-fopt", Option::OptionFile},    {"-version", Option::Version},
+};
+
 } // namespace
 
 TracompOptions::TracompOptions(const char* programName) : InputFileOptions(programName) {}
 
+std::vector<QByteArray> TracompOptions::optionWords() {
+    std::vector<QByteArray> words;
+    for (const auto& entry : options)
+        words.emplace_back(entry.word);
+    return words;
+}
+
 void TracompOptions::parseArgument(const QByteArray& word) {
     switch (opt_is) {
-    case OptionOrFile:
-        if (word == "-o") {
+    case OptionOrFile: {
+        const auto found = std::find_if(std::begin(options), std::end(options),
+                                        [&](const auto& entry) { return word == entry.word; });
+        if (found == std::end(options))
+            return addFile(word);
+        switch (found->option) {
+        case Option::Output:
             opt_is = OutputFile;
-        } else if (word == "-h") {
+            return;
+        case Option::Help:
             usage();
-        } else if (word == "-C") {
+        case Option::Compact:
             compact = true;
-        } else if (word == "-v") {
+            return;
+        case Option::Verbose:
             verbose = true;
-        } else if (word == "-vb") {
+            return;
+        case Option::VerboseProgress:
             verbose = true;
             progress = true;
-        } else if (word == "-l") {
+            return;
+        case Option::PatternLength:
             opt_is = PatternLength;
-        } else if (word == "-fopt") {
+            return;
+        case Option::OptionFile:
             opt_is = OptionFile;
-        } else if (word == "-version") {
+            return;
+        case Option::Version:
             printVersion();
             exitRun(1);
-        } else {
-            addFile(word);
         }
         return;
+    }
     case OutputFile:
         outputFile = word;
         opt_is = OptionOrFile;
@@ -71,8 +112,8 @@ void TracompOptions::usage() {
     std::ostream& err = consoleErr();
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage",
-                            "Usage: tracomp [<file>] [-o file.tdf] [-h] [-C] [-l #] [-v] "
-                            "[-fopt <file>]\n",
+                            "Usage: tracomp [<file>] [-o file.tdf] [-h] [-C] [-l #] [-v] [-vb] "
+                            "[-fopt <file>] [-version]\n",
                             "command line description"));
     err << "\n";
     writeLocal8Bit(err,

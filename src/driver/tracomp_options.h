@@ -21,6 +21,10 @@ public:
     void parseArgument(const QByteArray& word) override;
     void checkArguments() override;
 
+    // The option words taken, in the order a word is compared with them: the usage text and
+    // the manual page list these.
+    static std::vector<QByteArray> optionWords();
+
     QByteArray outputFile; // null when not given
     int maxPatternLength = 100;
     bool verbose = false;

@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -29,37 +31,77 @@ QString fileName(const QByteArray& word) {
     return QString::fromLocal8Bit(word);
 }
 
+enum class Option {
+    Output,
+    Format,
+    From,
+    Count,
+    Help,
+    Verbose,
+    VerboseProgress,
+    OptionFile,
+    Version
+};
+
+// The options, in the order a word is compared with them.
+const struct {
+    const char* word;
+    Option option;
+} options[] = {
+    {"-o", Option::Output},           {"-f", Option::Format},        {"--from", Option::From},
+    {"--count", Option::Count},       {"-h", Option::Help},          {"-v", Option::Verbose},
+    {"-vb", Option::VerboseProgress}, {"-fopt", Option::OptionFile}, {"-version", Option::Version},
+};
+
 } // namespace
 
 TdfviewOptions::TdfviewOptions(const char* programName) : InputFileOptions(programName) {}
 
+std::vector<QByteArray> TdfviewOptions::optionWords() {
+    std::vector<QByteArray> words;
+    for (const auto& entry : options)
+        words.emplace_back(entry.word);
+    return words;
+}
+
 void TdfviewOptions::parseArgument(const QByteArray& word) {
     switch (opt_is) {
-    case OptionOrFile:
-        if (word == "-o") {
+    case OptionOrFile: {
+        const auto found = std::find_if(std::begin(options), std::end(options),
+                                        [&](const auto& entry) { return word == entry.word; });
+        if (found == std::end(options))
+            return addFile(word);
+        switch (found->option) {
+        case Option::Output:
             opt_is = OutputFile;
-        } else if (word == "-f") {
+            return;
+        case Option::Format:
             opt_is = Format;
-        } else if (word == "--from") {
+            return;
+        case Option::From:
             opt_is = FromEvent;
-        } else if (word == "--count") {
+            return;
+        case Option::Count:
             opt_is = EventCount;
-        } else if (word == "-h") {
+            return;
+        case Option::Help:
             usage();
-        } else if (word == "-v") {
+        case Option::Verbose:
             verbose = true;
-        } else if (word == "-vb") {
+            return;
+        case Option::VerboseProgress:
             verbose = true;
             progress = true;
-        } else if (word == "-fopt") {
+            return;
+        case Option::OptionFile:
             opt_is = OptionFile;
-        } else if (word == "-version") {
+            return;
+        case Option::Version:
             printVersion(viewerTitle());
             exitRun(1);
-        } else {
-            addFile(word);
         }
         return;
+    }
     case OutputFile:
         outputFile = word;
         opt_is = OptionOrFile;
@@ -131,7 +173,7 @@ void TdfviewOptions::usage() {
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage",
                             "Usage: tdfview [<file>] -o diagram.svg [-f svg|plantuml|mermaid] "
-                            "[--from N] [--count M] [-h] [-v] [-fopt <file>]\n",
+                            "[--from N] [--count M] [-h] [-v] [-vb] [-fopt <file>] [-version]\n",
                             "command line description"));
     err << "\n";
     writeLocal8Bit(err,

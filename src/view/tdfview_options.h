@@ -25,6 +25,10 @@ public:
     void parseArgument(const QByteArray& word) override;
     void checkArguments() override;
 
+    // The option words taken, in the order a word is compared with them: the usage text and
+    // the manual page list these.
+    static std::vector<QByteArray> optionWords();
+
     QByteArray outputFile; // null when not given
     DiagramFormat format = DiagramFormat::Svg;
     // First event drawn, counted from 0, and how many; without --count, up to the end.
