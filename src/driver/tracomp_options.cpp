@@ -64,6 +64,7 @@ void TracompOptions::parseArgument(const QByteArray& word) {
             return;
         case Option::Help:
             usage();
+            return;
         case Option::Compact:
             compact = true;
             return;

@@ -86,6 +86,7 @@ void TdfviewOptions::parseArgument(const QByteArray& word) {
             return;
         case Option::Help:
             usage();
+            return;
         case Option::Verbose:
             verbose = true;
             return;
