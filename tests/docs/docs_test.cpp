@@ -97,7 +97,8 @@ Words usageEntries(const QString& usage) {
     Words words;
     for (const QString& line : usage.split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String(" -")))
-            words.insert(line.mid(1).section(QRegularExpression(QStringLiteral("[ :]")), 0, 0)
+            words.insert(line.mid(1)
+                             .section(QRegularExpression(QStringLiteral("[ :]")), 0, 0)
                              .toStdString());
     return words;
 }
@@ -120,8 +121,9 @@ Words markdownTable(const QString& page) {
         if (!line.startsWith(QLatin1String("| `-")))
             continue;
         // A pipe escaped inside a cell is no column border.
-        const QString first =
-            QString(line).replace(QLatin1String("\\|"), QLatin1String("/")).section(QLatin1Char('|'), 1, 1);
+        const QString first = QString(line)
+                                  .replace(QLatin1String("\\|"), QLatin1String("/"))
+                                  .section(QLatin1Char('|'), 1, 1);
         for (auto match = cell.globalMatch(first); match.hasNext();)
             words.insert(match.next().captured(1).toStdString());
     }
