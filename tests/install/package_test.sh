@@ -14,6 +14,8 @@ fail() {
     exit 1
 }
 
+command -v lintian >/dev/null ||
+    fail "lintian not found: install the Debian package lintian (scripts/install-deps --test)"
 "$source/scripts/package-deb" "$build" >"$root.log" 2>&1 || {
     tail -40 "$root.log"
     rm -f "$root.log"
