@@ -113,6 +113,7 @@ private:
         const TDFLoader& reader = input_->reader();
         writer.setFallbackBlock(reader.blocks().empty() ? nullptr : reader.blocks().front());
         writer.setWriteDeletionTimes(reader.synchronisationsFollowDeletionTimes());
+        writer.setOwnDefinitions(reader.blocksOfLastFile());
         if (options_.compact)
             writeCompact(writer);
         else

@@ -52,6 +52,7 @@ bool TDFLoader::readStaticFile(const QString& path) {
 void TDFLoader::setFileName(const QString& path) {
     currentFile = path;
     lineNumber = 0;
+    firstBlockOfFile = blocks_.size();
 }
 
 void TDFLoader::processLine(const QByteArray& line) {

@@ -24,6 +24,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -72,6 +73,12 @@ public:
 
     // The accepted definition blocks, in the order of their end statements.
     const std::vector<TDFDefinitionBlock*>& blocks() const { return blocks_; }
+    // Those the file named last defined (the dynamic trace, once it is read): a reader of the
+    // program's output needs them before it.
+    std::vector<const TDFDefinitionBlock*> blocksOfLastFile() const {
+        return {blocks_.begin() + static_cast<long>(std::min(firstBlockOfFile, blocks_.size())),
+                blocks_.end()};
+    }
     // The trace: every object a statement appended, in reading order.
     const ChunkedList<TDFObject*>& objects() const { return objects_; }
 
@@ -213,8 +220,9 @@ private:
 
     TDFFactory* factory = nullptr;
     std::vector<TDFDefinitionBlock*> blocks_; // owned
-    TDF_USE_DBTraceIdHash traceIds{101};      // its elements owned
-    ChunkedList<TDFObject*> objects_;         // owned
+    size_t firstBlockOfFile = 0;
+    TDF_USE_DBTraceIdHash traceIds{101}; // its elements owned
+    ChunkedList<TDFObject*> objects_;    // owned
     TDFTraceListener* listener = nullptr;
     // The objects the listener was told about.
     size_t announcedObjects = 0;

@@ -189,7 +189,79 @@ bool TDFWriter::writeGlyph(const TDFGlyph* glyph, TDFDefinitionBlock* block) {
     return true;
 }
 
+void TDFWriter::writeDefinition(const TDFDefinitionBlock* block) {
+    if (!block->config)
+        return;
+    auto declaration = [this](const TDFDBObject* object) {
+        if (object->style) {
+            stream_ << "ST ";
+            stream_.writeSigned(object->style->id);
+            stream_.put('\n');
+        }
+        if (!object->linkLabel.isNull()) {
+            stream_ << "LK ";
+            writeQuoted(object->linkLabel);
+            stream_.put('\n');
+        } else if (object->linkNumber != 0) {
+            stream_ << "LK ";
+            writeNumber(static_cast<uint32_t>(object->linkNumber));
+            stream_.put('\n');
+        }
+    };
+    auto named = [this](const char* opcode, const TDFDBObject* object) {
+        stream_ << opcode;
+        writeNumber(static_cast<uint32_t>(object->id));
+        stream_.put(' ');
+        writeQuoted(object->name);
+        stream_.put('\n');
+    };
+    stream_ << "DB ";
+    writeQuoted(block->config->name);
+    stream_ << "\nID";
+    for (size_t i = 0; i < block->ids.size(); ++i) {
+        stream_.put(' ');
+        writeNumber(static_cast<uint32_t>(block->ids[i]));
+    }
+    stream_.put('\n');
+    if (const TDFSource* source = block->source.get()) {
+        stream_ << "SO ";
+        writeQuoted(source->fileName);
+        stream_.put(' ');
+        writeNumber(static_cast<uint32_t>(source->date));
+        stream_ << (source->type == TDFSource::XRD ? " \"xrd\"\n" : " \"txt\"\n");
+    }
+    for (const TDFDBInstance* instance : block->instances) {
+        declaration(instance);
+        if (const TDFDBInstance* super = instance->superInstance) {
+            stream_ << "SI ";
+            writeNumber(static_cast<uint32_t>(super->id));
+            if (super->block != block) {
+                for (int id : super->block->ids) {
+                    stream_.put(' ');
+                    writeNumber(static_cast<uint32_t>(id));
+                }
+            }
+            stream_.put('\n');
+        }
+        stream_ << "IN ";
+        writeQuoted(instance->type->name);
+        stream_.put(' ');
+        named("", instance);
+    }
+    for (const TDFDBMessage* message : block->messages) {
+        declaration(message);
+        named("MS ", message);
+    }
+    for (const TDFDBText* text : block->texts) {
+        declaration(text);
+        named("TX ", text);
+    }
+    stream_ << "ED\n";
+}
+
 void TDFWriter::writeTraceHead(const TDFObject* first, bool always) {
+    for (const TDFDefinitionBlock* block : ownDefinitions_)
+        writeDefinition(block);
     const TDFNewTrace* start =
         first && first->kind == TDF_NEW_TRACE ? static_cast<const TDFNewTrace*>(first) : nullptr;
     if (!start || !start->carried.any()) {

@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class TDFDefinitionBlock;
 class TDFGlyph;
@@ -61,10 +63,15 @@ public:
     // link, its block, "GL ...". block is the decorated object's, used when the glyph does not
     // know its own. False, with nothing written, when no block can be selected.
     bool writeGlyph(const TDFGlyph* glyph, TDFDefinitionBlock* block);
-    // What precedes the objects of a trace: when its first object is a new-trace statement
-    // that carries state from the traces before, the statements that make that state again,
-    // then "NT"; otherwise "NT" only when always. Written first, by a writer that wrote
-    // nothing yet.
+    // Definition blocks that the output must define itself, since the files read with it
+    // do not: those of the dynamic trace.
+    void setOwnDefinitions(std::vector<const TDFDefinitionBlock*> blocks) {
+        ownDefinitions_ = std::move(blocks);
+    }
+    // What precedes the objects of a trace: the definitions of its own blocks; when its first
+    // object is a new-trace statement that carries state from the traces before, the
+    // statements that make that state again, then "NT"; otherwise "NT" only when always.
+    // Written first, by a writer that wrote nothing yet.
     void writeTraceHead(const TDFObject* first, bool always);
 
     // The static text number (followed by the object's own literal, for a note or glyph
@@ -137,6 +144,9 @@ private:
     TDFDefinitionBlock* currentBlock_ = nullptr;
     TDFInstance* currentInstance_ = nullptr;
     TDFDefinitionBlock* fallbackBlock_ = nullptr;
+    std::vector<const TDFDefinitionBlock*> ownDefinitions_;
+    // "DB ... ED", the statements that define the block.
+    void writeDefinition(const TDFDefinitionBlock* block);
     uint64_t clock_ = 0;
     bool currentNameable_ = true;
     bool blockKnown_ = true;

@@ -13,6 +13,8 @@
 // reader will hold (lifelines, open messages per thread and block, pending calls) so that
 // the traces read without error; the --messages count bounds the statements that open a
 // message. Everything depends only on the options.
+#include "mixtrace.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,34 +25,6 @@
 #include <vector>
 
 namespace {
-
-const char* const configuration =
-    "tcf {\n"
-    "    name = \"mix\";\n"
-    "    id_length = 1;\n"
-    "    display_world_actor = false;\n"
-    "    style { name = \"plain\"; id = 1; }\n"
-    "    style { name = \"bold\"; id = 2; text { style = BOLD; } }\n"
-    "    instance_type { id = Task; }\n"
-    "    thread_state { name = \"running\"; id = 1; is_active_state = true; }\n"
-    "    thread_state { name = \"waiting\"; id = 2; }\n"
-    "    glyph { name = \"failed\"; id = 3; }\n"
-    "    glyph { name = \"checked\"; id = 4; }\n"
-    "}\n";
-
-// Two blocks with the same numbers, so that a statement reads the same in either.
-std::string staticTrace() {
-    std::string text;
-    for (int block = 1; block <= 2; ++block) {
-        text += "DB \"mix\"\nID " + std::to_string(block) + "\n";
-        for (int i = 1; i <= 4; ++i)
-            text += "IN \"Task\" " + std::to_string(i) + " \"t" + std::to_string(i) + "\"\n";
-        for (int m = 10; m <= 14; ++m)
-            text += "MS " + std::to_string(m) + " \"m" + std::to_string(m) + "\"\n";
-        text += "TX 20 \"twenty\"\nTX 21 \"twenty-one\"\nED\n";
-    }
-    return text;
-}
 
 class Generator {
 public:
@@ -494,7 +468,8 @@ int main(int argc, char** argv) {
     if (prefix.empty())
         return usage();
     Generator generator(seed, messages);
-    if (!writeFile(prefix + ".tcf", configuration) || !writeFile(prefix + ".tsf", staticTrace()) ||
+    if (!writeFile(prefix + ".tcf", mixtrace::configurationText()) ||
+        !writeFile(prefix + ".tsf", mixtrace::staticText()) ||
         !writeFile(prefix + ".tdf", generator.trace())) {
         std::fprintf(stderr, "tdfrandom: can't write the files of %s\n", prefix.c_str());
         return 1;

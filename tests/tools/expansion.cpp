@@ -1,0 +1,531 @@
+// The unrolled events of a trace (expansion.h): a pass that measures every loop, a pass that
+// walks the trace with a stack of loop frames, and a description of each event with the
+// reader's rules replayed on the unrolled sequence.
+#include "expansion.h"
+
+#include "style.h"
+#include "tcf.h"
+#include "tdf_db.h"
+#include "tdfobject.h"
+#include "tdftext.h"
+#include "tdfthread.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Where each loop start of the trace ends and how many events it unrolls to.
+struct LoopExtent {
+    // Index of its loop end, or the size of the trace when it is never closed.
+    size_t end = 0;
+    // Times its body is repeated.
+    uint64_t repeats = 1;
+    // Events of the whole loop, saturated at limit + 1.
+    uint64_t events = 0;
+};
+
+class Expander {
+public:
+    Expander(const ChunkedList<TDFObject*>& objects, uint64_t limit)
+        : objects_(objects), limit_(limit) {}
+
+    // Measures every loop; the events of the whole trace, saturated at limit + 1.
+    uint64_t measure() {
+        struct Open {
+            size_t start;
+            uint64_t repeats;
+            uint64_t events;
+        };
+        std::vector<Open> open;
+        uint64_t total = 0;
+        auto add = [this, &open, &total](uint64_t events) {
+            uint64_t& sum = open.empty() ? total : open.back().events;
+            sum = saturatedSum(sum, events);
+        };
+        auto close = [this, &open, &add](size_t end, bool closed) {
+            const Open loop = open.back();
+            open.pop_back();
+            const uint64_t repeats = closed ? loop.repeats : 1;
+            const uint64_t events = saturatedProduct(repeats, loop.events);
+            extents_[loop.start] = LoopExtent{end, repeats, events};
+            add(events);
+        };
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            const TDFObject* object = objects_[i];
+            if (object->kind == TDF_LOOP_START) {
+                const uint64_t iterations = object->toLoopStart()->iterations;
+                open.push_back(Open{i, iterations == 0 ? 1 : iterations, 0});
+            } else if (object->kind == TDF_LOOP_END && !open.empty()) {
+                close(i, true);
+            } else if (object->kind != TDF_NEW_TRACE) {
+                add(1);
+            }
+        }
+        while (!open.empty())
+            close(objects_.size(), false);
+        return total;
+    }
+
+    // Hands every event of the unrolled trace to emit, in order; measure() first.
+    template <typename Emit> void expand(Emit emit) {
+        struct Frame {
+            size_t bodyStart;
+            size_t end;
+            uint64_t left;
+        };
+        std::vector<Frame> frames;
+        const size_t size = objects_.size();
+        size_t position = 0;
+        for (;;) {
+            if (!frames.empty() && position == frames.back().end) {
+                Frame& frame = frames.back();
+                if (--frame.left > 0) {
+                    position = frame.bodyStart;
+                    continue;
+                }
+                position = frame.end < size ? frame.end + 1 : size;
+                frames.pop_back();
+                continue;
+            }
+            if (position == size)
+                return;
+            const TDFObject* object = objects_[position];
+            if (object->kind == TDF_LOOP_START) {
+                const LoopExtent& extent = extents_.at(position);
+                frames.push_back(Frame{++position, extent.end, extent.repeats});
+                continue;
+            }
+            // A loop end closes a frame above; one here matched no loop start. A new trace is
+            // always the first object, the mark of a trace that began afresh, and no event.
+            if (object->kind != TDF_NEW_TRACE)
+                emit(object);
+            ++position;
+        }
+    }
+
+private:
+    uint64_t saturatedSum(uint64_t a, uint64_t b) const {
+        const uint64_t cap = limit_ + 1;
+        return a >= cap || b >= cap - a ? cap : a + b;
+    }
+    uint64_t saturatedProduct(uint64_t a, uint64_t b) const {
+        const uint64_t cap = limit_ + 1;
+        if (a == 0 || b == 0)
+            return 0;
+        return a >= cap || b >= cap || a > cap / b ? cap : std::min(cap, a * b);
+    }
+
+    const ChunkedList<TDFObject*>& objects_;
+    uint64_t limit_;
+    std::unordered_map<size_t, LoopExtent> extents_;
+};
+
+// Which message each copy of a return closes, and which return each deletion names, by the
+// reader's rules applied to the unrolled sequence.
+class Resolver {
+public:
+    // The position of the message a return at position closes; -1 for none.
+    long long close(const TDFMessageReturn* messageReturn) {
+        const TDFMessage* message = messageReturn->message;
+        if (!message || !message->model)
+            return -1;
+        std::vector<Open>& stack = open_[{message->thread, message->model->block}];
+        for (size_t i = stack.size(); i-- > 0;) {
+            if (messageReturn->namesModel && stack[i].model != message->model->id)
+                continue;
+            const long long position = stack[i].position;
+            stack.erase(stack.begin() + static_cast<long>(i));
+            return position;
+        }
+        return -1;
+    }
+    void opened(const TDFMessage* message, long long position) {
+        if (message->model)
+            open_[{message->thread, message->model->block}].push_back(
+                {position, message->model->id});
+    }
+    void returned(const TDFMessageReturn* messageReturn, long long position) {
+        if (messageReturn->message && messageReturn->message->model)
+            returns_[messageReturn->message->model->id].push_back(position);
+    }
+    // The newest return of the destructor's model not named by a deletion yet; -1 for none.
+    long long destructorReturn(int model) {
+        std::vector<long long>& candidates = returns_[model];
+        if (candidates.empty())
+            return -1;
+        const long long position = candidates.back();
+        candidates.pop_back();
+        return position;
+    }
+
+private:
+    struct Open {
+        long long position;
+        int model;
+    };
+    std::map<std::pair<const void*, const void*>, std::vector<Open>> open_;
+    std::unordered_map<int, std::vector<long long>> returns_;
+};
+
+// The canonical text of events.
+class Describer {
+public:
+    explicit Describer(const ChunkedList<TDFObject*>& objects) {
+        // Generations follow the order in which the lifelines entered the trace.
+        std::unordered_map<int, int> created;
+        for (const TDFObject* object : objects) {
+            if (const TDFInstance* instance = object->toInstance())
+                generations_.emplace(instance, created[instance->instanceId]++);
+        }
+    }
+
+    // Describes the next event; false, with the reason in problem, where the reader resolved
+    // the event otherwise than its position in the unrolled trace says.
+    bool event(std::string& out, const TDFObject* object) {
+        const long long position = static_cast<long long>(objects_.size());
+        objects_.push_back(object);
+        out += kindName(object->kind);
+        common(out, object);
+        bool agrees = true;
+        switch (object->kind) {
+        case TDF_MESSAGE: {
+            const TDFMessage* message = object->toMessage();
+            messageFields(out, message);
+            if (const TDFMessageCall* call = message->call()) {
+                out += " completes=";
+                positionOf(out, call);
+            }
+            resolver_.opened(message, position);
+            break;
+        }
+        case TDF_MESSAGE_CALL: {
+            const TDFMessageCall* call = object->toMessageCall();
+            out += " id=" + std::to_string(call->callId) + " message{";
+            nestedMessage(out, call->message);
+            out += '}';
+            break;
+        }
+        case TDF_MESSAGE_RETURN: {
+            const TDFMessageReturn* messageReturn = object->toMessageReturn();
+            out += " message{";
+            nestedMessage(out, messageReturn->message);
+            out += "} closes=";
+            const long long closed = resolver_.close(messageReturn);
+            at(out, closed);
+            // The reader resolved the return once, for its first copy; a later one may close a
+            // message that an earlier iteration of its loop opened.
+            const bool first = lastPosition_.find(object) == lastPosition_.end();
+            agrees = closed >= 0 &&
+                     (!first || objects_[static_cast<size_t>(closed)] == messageReturn->message);
+            if (!agrees) {
+                auto reader = lastPosition_.find(messageReturn->message);
+                problem = "the return at @" + std::to_string(position) + " closes @" +
+                          std::to_string(closed) + ", the reader the message last at @" +
+                          (reader == lastPosition_.end() ? std::string("-")
+                                                         : std::to_string(reader->second));
+            }
+            resolver_.returned(messageReturn, position);
+            break;
+        }
+        case TDF_NOTE:
+            out += " text=";
+            quoted(out, object->toNote()->fullText());
+            attachment(out, object->toNote()->attachedTo);
+            break;
+        case TDF_SYNCHRONISATION: {
+            const TDFSynchronisation* synchronisation = object->toSynchronisation();
+            out += " text=";
+            quoted(out, synchronisation->effectiveText());
+            out += " with=";
+            references(out, synchronisation->instances.get());
+            break;
+        }
+        case TDF_ACTION:
+            out += " text=";
+            quoted(out, object->effectiveText());
+            out += " on=";
+            reference(out, object->toAction()->instance);
+            break;
+        case TDF_INSTANCE: {
+            const TDFInstance* instance = object->toInstance();
+            out += ' ';
+            reference(out, instance);
+            out += " static=";
+            if (instance->dbInstance)
+                staticObject(out, instance->dbInstance);
+            else
+                out += '-';
+            out += " name=";
+            quoted(out, instance->text());
+            if (instance->named)
+                out += " named";
+            break;
+        }
+        case TDF_INSTANCE_DELETE: {
+            const TDFInstanceDelete* deletion = object->toInstanceDelete();
+            out += ' ';
+            reference(out, deletion->instance);
+            if (deletion->messageReturn) {
+                out += " destructor=";
+                const TDFMessage* message = deletion->messageReturn->message;
+                const long long named =
+                    message && message->model ? resolver_.destructorReturn(message->model->id) : -1;
+                at(out, named);
+                // The reader resolved the deletion for its first copy.
+                const bool first = lastPosition_.find(object) == lastPosition_.end();
+                agrees = named >= 0 && (!first || objects_[static_cast<size_t>(named)] ==
+                                                      deletion->messageReturn);
+                if (!agrees)
+                    problem = "the deletion at @" + std::to_string(position) +
+                              " names another return than the reader's";
+            }
+            break;
+        }
+        case TDF_INSTANCE_DELETE_ALL: {
+            const auto& deleted = object->toInstanceDeleteAll()->deletedInstances;
+            out += " deletes=";
+            references(out, deleted.get());
+            break;
+        }
+        case TDF_GLYPH: {
+            const TDFGlyph* glyph = object->toGlyph();
+            out += " model=";
+            out += glyph->glyphModel ? std::to_string(glyph->glyphModel->id) : std::string("-");
+            out += " text=";
+            quoted(out, glyph->fullText());
+            attachment(out, glyph->attachedTo);
+            break;
+        }
+        case TDF_THREAD_INFO: {
+            const TDFThreadInfo* info = object->toThreadInfo();
+            out += " thread=";
+            out += info->thread ? std::to_string(info->thread->threadId) : std::string("-");
+            out += " state=" + std::to_string(info->stateId);
+            out += " priority=" + std::to_string(info->priority);
+            if (!info->text().isNull()) {
+                out += " name=";
+                quoted(out, info->text());
+            }
+            if (info->thread)
+                out += " colour=" + std::to_string(info->thread->colour);
+            break;
+        }
+        case TDF_INSTANCE_BINDING: {
+            const TDFInstanceBinding* binding = static_cast<const TDFInstanceBinding*>(object);
+            out += ' ';
+            reference(out, binding->instance);
+            out += " static=";
+            if (binding->dbInstance)
+                staticObject(out, binding->dbInstance);
+            else
+                out += '-';
+            out += " occurrence=" + std::to_string(binding->occurrence);
+            break;
+        }
+        case TDF_TRIGGER_START:
+            out += " on=";
+            reference(out, static_cast<const TDFTriggerStart*>(object)->instance);
+            break;
+        case TDF_TRIGGER_STOP:
+            out += " on=";
+            reference(out, static_cast<const TDFTriggerStop*>(object)->instance);
+            break;
+        default:
+            break;
+        }
+        out += '\n';
+        lastPosition_[object] = position;
+        return agrees;
+    }
+
+    std::string problem;
+
+private:
+    static const char* kindName(int kind) {
+        static const char* const names[] = {
+            "object",           "message", "call",   "return",    "instance",      "delete",
+            "delete-all",       "note",    "glyph",  "sync",      "action",        "loop-start",
+            "loop-end",         "block",   "thread", "new-trace", "trigger-start", "trigger-stop",
+            "external-trigger", "binding"};
+        return kind >= 0 && kind <= TDF_INSTANCE_BINDING ? names[kind] : "unknown";
+    }
+
+    // Style, link and note: what every kind compares.
+    void common(std::string& out, const TDFObject* object) {
+        out += " style=";
+        if (const Style* style = object->effectiveStyle())
+            out += std::to_string(style->id);
+        else
+            out += '-';
+        out += " link=";
+        const QString link = object->effectiveLink();
+        if (link.isNull())
+            out += '-';
+        else
+            quoted(out, link);
+        if (const TDFNote* note = object->note()) {
+            out += " note{";
+            common(out, note);
+            out += " text=";
+            quoted(out, note->fullText());
+            out += '}';
+        }
+    }
+
+    void messageFields(std::string& out, const TDFMessage* message) {
+        out += " model=";
+        if (message->model)
+            staticObject(out, message->model);
+        else
+            out += '-';
+        out += " from=";
+        reference(out, message->source);
+        out += " to=";
+        reference(out, message->target);
+        out += " thread=";
+        out += message->thread ? std::to_string(message->thread->threadId) : std::string("-");
+        // The message that made its receiver's lifeline.
+        if (message->target && message->target->creationMessage == message)
+            out += " creates";
+    }
+
+    // The message of a call or a return, compared in full.
+    void nestedMessage(std::string& out, const TDFMessage* message) {
+        if (!message) {
+            out += '-';
+            return;
+        }
+        out += "message";
+        common(out, message);
+        messageFields(out, message);
+    }
+
+    // What a note or glyph decorates: a lifeline, or the newest copy of an object.
+    void attachment(std::string& out, const TDFObject* attachedTo) {
+        out += " on=";
+        if (!attachedTo) {
+            out += '-';
+            return;
+        }
+        if (const TDFInstance* instance = attachedTo->toInstance()) {
+            reference(out, instance);
+            return;
+        }
+        positionOf(out, attachedTo);
+    }
+
+    void positionOf(std::string& out, const TDFObject* object) {
+        auto found = lastPosition_.find(object);
+        at(out, found == lastPosition_.end() ? -1 : found->second);
+    }
+
+    static void at(std::string& out, long long position) {
+        if (position < 0) {
+            out += '-';
+            return;
+        }
+        out += '@';
+        out += std::to_string(position);
+    }
+
+    void references(std::string& out, const std::vector<TDFInstance*>* instances) {
+        out += '[';
+        if (instances) {
+            bool first = true;
+            for (const TDFInstance* instance : *instances) {
+                if (!first)
+                    out += ',';
+                first = false;
+                reference(out, instance);
+            }
+        }
+        out += ']';
+    }
+
+    void reference(std::string& out, const TDFInstance* instance) {
+        if (!instance) {
+            out += '0';
+            return;
+        }
+        out += 'i';
+        out += std::to_string(instance->instanceId);
+        out += '.';
+        auto found = generations_.find(instance);
+        // A lifeline outside the trace (none is expected) gets a generation of its own.
+        if (found == generations_.end())
+            found =
+                generations_.emplace(instance, -1 - static_cast<int>(generations_.size())).first;
+        out += std::to_string(found->second);
+    }
+
+    static void block(std::string& out, const TDFDefinitionBlock* block) {
+        out += 'b';
+        if (!block)
+            return;
+        for (size_t i = 0; i < block->ids.size(); ++i) {
+            if (i)
+                out += '.';
+            out += std::to_string(block->ids[i]);
+        }
+    }
+
+    static void staticObject(std::string& out, const TDFDBObject* object) {
+        block(out, object->block);
+        out += ':';
+        out += std::to_string(object->id);
+    }
+
+    static void quoted(std::string& out, const QString& text) {
+        if (text.isNull()) {
+            out += "null";
+            return;
+        }
+        out += '"';
+        const QByteArray bytes = text.toUtf8();
+        for (char c : bytes) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+
+    std::unordered_map<const TDFInstance*, int> generations_;
+    // The event at each position, and the newest position of each object.
+    std::vector<const TDFObject*> objects_;
+    std::unordered_map<const TDFObject*, long long> lastPosition_;
+    Resolver resolver_;
+};
+
+} // namespace
+
+Expansion expandTrace(const ChunkedList<TDFObject*>& objects, uint64_t limit,
+                      const std::function<void(const std::string&)>& sink) {
+    Expansion result;
+    Expander expander(objects, limit);
+    result.events = expander.measure();
+    if (result.events > limit) {
+        result.tooLarge = true;
+        return result;
+    }
+    Describer describer(objects);
+    std::string buffer;
+    expander.expand([&](const TDFObject* object) {
+        if (!describer.event(buffer, object) && result.problem.empty())
+            result.problem = describer.problem;
+        if (buffer.size() >= 65536) {
+            sink(buffer);
+            buffer.clear();
+        }
+    });
+    if (!buffer.empty())
+        sink(buffer);
+    return result;
+}

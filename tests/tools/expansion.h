@@ -1,0 +1,50 @@
+// The events of a trace with its loops unrolled, as one canonical text.
+//
+// Each loop statement is expanded: each body repeated its iteration count (a loop of 0
+// iterations counts once, as the reader counts it, and so does a loop start never closed),
+// nested loops within it too. Two traces that describe the same run, one folded and one
+// written out in full, therefore give the same lines.
+//
+// A line holds what the run is made of: the kind, the style, the link, the attached note,
+// and per kind the message model with its sender, receiver and thread (not its name, which
+// folding may take from another repetition), the call a message completes, the message a
+// return closes, the lifeline a deletion ends and the return of its destructor, the texts, the
+// lifelines synchronised, the thread statements as they were given. Everything is named by
+// what survives a rewrite of the trace (identification numbers of blocks, static and dynamic
+// numbers, style numbers, texts) or by the position of an event in the unrolled sequence
+// (@12), never by address. A lifeline number used again after a deletion names a new
+// lifeline, so a reference carries its generation: i7.0, then i7.1.
+//
+// The reader decides once, for a loop body, who sends, which thread runs and which message a
+// return closes; in the unrolled sequence each copy of a return is resolved again by the
+// reader's rule (the newest open message of its thread and block, of its model when it named
+// one), and each deletion's destructor return likewise. Where the two disagree on the first
+// copy, the one the reader resolved, it did not read the loops before as their bodies
+// repeated: the expansion says so.
+//
+// Loops nest as deep as the trace says, so the expansion walks with explicit stacks.
+#pragma once
+
+#include "chunkedlist.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TDFObject;
+
+struct Expansion {
+    // The events of the unrolled trace, saturated at the limit + 1.
+    uint64_t events = 0;
+    // Nothing was described: the trace unrolls to more events than the limit.
+    bool tooLarge = false;
+    // Where the reader resolved a first copy otherwise than the unrolled sequence says, the
+    // first such place; empty when none.
+    std::string problem;
+};
+
+// Describes every event of the unrolled trace, one line each, handing the text to sink in
+// pieces of some tens of kilobytes; first counts them, and describes nothing when there are
+// more than limit.
+Expansion expandTrace(const ChunkedList<TDFObject*>& objects, uint64_t limit,
+                      const std::function<void(const std::string&)>& sink);
