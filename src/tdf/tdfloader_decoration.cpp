@@ -282,6 +282,7 @@ void TDFLoader::statementSY(LineCursor& cursor) {
         return;
     skipBlanks(cursor);
     auto instances = std::make_unique<std::vector<TDFInstance*>>();
+    auto numbers = std::make_unique<std::vector<uint32_t>>();
     uint32_t number;
     while (readNumber(cursor, number)) {
         // Null (no lifeline with that number) stands for the world actor and may repeat.
@@ -302,11 +303,12 @@ void TDFLoader::statementSY(LineCursor& cursor) {
             continue;
         }
         instances->push_back(instance);
+        numbers->push_back(number);
     }
     if (instances->empty()) {
         pendingStyle = nullptr;
         pendingLink = QString();
         return;
     }
-    makeSynchronisation(dbText, std::move(instances), text);
+    makeSynchronisation(dbText, std::move(instances), text)->numbers = std::move(numbers);
 }

@@ -136,7 +136,7 @@ namespace {
 void writeBinding(TDFWriter& writer, const TDFDBInstance* dbInstance, int instanceId,
                   const QString* name, const QString& link, const Style* style) {
     TraceOutput& out = writer.stream();
-    if (!link.isEmpty()) {
+    if (!link.isNull()) {
         out << "LK ";
         writer.writeQuoted(link);
         out.put('\n');
@@ -277,9 +277,11 @@ void TDFSynchronisation::write(TDFWriter& writer) {
     out << "SY ";
     writer.writeTextRef(this);
     if (instances) {
-        for (const TDFInstance* instance : *instances) {
+        for (size_t i = 0; i < instances->size(); ++i) {
             out.put(' ');
-            writer.writeNumber(instanceNumber(instance));
+            // The number read names the same lifeline, or none, again.
+            writer.writeNumber(numbers && i < numbers->size() ? (*numbers)[i]
+                                                               : instanceNumber((*instances)[i]));
         }
     }
     out.put('\n');

@@ -71,6 +71,10 @@ public:
     // Synchronised lifelines in the order the reader added them; a null entry stands for the
     // world actor. Owned; null until the reader gives the list.
     std::unique_ptr<std::vector<TDFInstance*>> instances;
+    // The numbers a synchronisation of listed lifelines (SY) gave, in order: an entry without
+    // lifeline came from a number that named none, which 0 does not when a lifeline has that
+    // number. Null for SA.
+    std::unique_ptr<std::vector<uint32_t>> numbers;
     // Read as a synchronisation of every lifeline (SA), with the block then selected, whose
     // configuration decides whether the world actor takes part.
     bool allLifelines = false;

@@ -115,6 +115,10 @@ void TDFWriter::writeTime(uint64_t time) {
     stream_.put('\n');
 }
 
+bool TDFWriter::canName(const TDFInstance* instance) {
+    return instance->instanceId != 0;
+}
+
 bool TDFWriter::selectInstance(TDFInstance* instance) {
     if (instanceKnown_ && instance == currentInstance_)
         return false;
@@ -128,8 +132,9 @@ bool TDFWriter::selectInstance(TDFInstance* instance) {
 }
 
 void TDFWriter::writeLink(const TDFObject* object) {
-    // An inherited link is found again through the definition when the output is read.
-    if (object->link().isEmpty())
+    // An inherited link is found again through the definition when the output is read; an
+    // empty one of its own replaces it, so it is written too.
+    if (object->link().isNull())
         return;
     stream_ << "LK ";
     writeQuoted(object->effectiveLink());

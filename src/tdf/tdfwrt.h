@@ -46,7 +46,7 @@ public:
     // "CI n" (or "CI 0" for none) when instance differs from the current one; false when
     // nothing was written.
     bool selectInstance(TDFInstance* instance);
-    // "LK ..." for an object whose own link is set and not empty.
+    // "LK ..." for an object whose own link is set, empty or not.
     void writeLink(const TDFObject* object);
     // "ST n" for an object with its own style.
     void writeStyle(const TDFObject* object);
@@ -84,13 +84,13 @@ public:
     // number hides cannot be named by its number: a reader gets there only by returning to it.
     void setCurrentInstance(TDFInstance* instance, bool nameable = true) {
         currentInstance_ = instance;
-        currentNameable_ = nameable || !instance;
+        currentNameable_ = !instance || (nameable && canName(instance));
         instanceKnown_ = true;
     }
-    // selectInstance, unless the current lifeline is one that could not be named again: for
-    // the statements that only show where they are drawn.
+    // selectInstance, unless the current lifeline is one that could not be named again, or
+    // instance cannot be named: for the statements that only show where they are drawn.
     void selectInstanceToShow(TDFInstance* instance) {
-        if (!instanceKnown_ || currentNameable_)
+        if ((!instanceKnown_ || currentNameable_) && (!instance || canName(instance)))
             selectInstance(instance);
     }
     TDFDefinitionBlock* currentBlock() const { return currentBlock_; }
@@ -107,6 +107,10 @@ public:
     bool writesDeletionTimes() const { return deletionTimes_; }
     // "TM ..." unless the clock of the output already stands at time.
     void writeTime(uint64_t time);
+
+    // A current-instance statement names a lifeline by its number; 0 names none, even where a
+    // lifeline has that number.
+    static bool canName(const TDFInstance* instance);
 
     // What the output written so far leaves a reader knowing. Two writers in the same state
     // write the same for the same objects.

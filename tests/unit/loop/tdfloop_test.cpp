@@ -761,6 +761,8 @@ const ReadCase kReadCases[] = {
      "NT\nSF 1 1\nNI 10 1\nNI 10 2\nCI 1\nME 5 2\nMR\nME 5 2\nGL 1\nMR\n"},
     {"counts above the signed range", "LS 3000000000\nAC \"a\" 0\nLE\n",
      "NT\nLS 3000000000\nAC \"a\" 0\nLE\n"},
+    {"a loop does not select a lifeline numbered 0: CI 0 would select none",
+     "NI 10 0\nLS 2\nME 5 2\n", "NT\nSF 1 1\nNI 10 0\nLS 2\nME 5 2\n"},
 };
 
 class ReadTraces : public testing::TestWithParam<ReadCase> {};

@@ -129,10 +129,14 @@ const Case cases[] = {
     {"the deleted current lifeline sends again: its CI is written",
      "SF 7 3 2000000\nNI 20 1\nDI 1\nCI 1\nME 12 0\n",
      "SF 1 3 1e8480h\nNI 20 1\nDI 1\nCI 1\nME 12 0\n"},
-    {"own styles and links are written, inherited styles and empty links are not; a style "
-     "before any block selects the object's block first",
+    {"own styles and links are written, an empty own link too (it hides the inherited one), "
+     "inherited styles are not; a style before any block selects the object's block first",
      "SF 7 3 2000000\nST 2\nLK \"l\"\nNI 20 1\nLK \"\"\nNI 23 2\nSF 9 4 5\nST 1\nCI 1\nME 12 0\n",
-     "LK \"l\"\nSF 1 3 1e8480h\nST 2\nNI 20 1\nNI 23 2\nCI 1\nST 1\nSF 2 4 5\nME 12 0\n"},
+     "LK \"l\"\nSF 1 3 1e8480h\nST 2\nNI 20 1\nLK \"\"\nNI 23 2\nCI 1\nST 1\nSF 2 4 5\nME 12 0\n"},
+    {"a lifeline numbered 0 is never named by a CI, which would name none; a synchronised entry "
+     "without lifeline keeps the number that named none",
+     "SF 7 3 2000000\nNI 20 0\nSY \"s\" 2 0 5\nME 12 1\nCI 0\nME 13 1\n",
+     "SF 1 3 1e8480h\nNI 20 0\nSY \"s\" 2 0 5\nME 12 1\nCI 0\nME 13 1\n"},
     {"a message writes its note first; the note's style before any block selects the "
      "message's block",
      "SF 7 3 2000000\nST 2\nNO \"n\"\nME 12 0\n", "SF 1 3 1e8480h\nST 2\nNO \"n\"\nME 12 0\n"},
