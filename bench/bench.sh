@@ -10,14 +10,19 @@
 # lifeline and call statement) of about E trace objects each, for each E of --sizes (1 and 10
 # million by default), three shapes that once folded in time quadratic in the pattern limit or
 # worse (a recursion 10,000 deep repeated 10 times, 80,000 nested calls then their returns,
-# 200,000 new-trace statements, at the sizes they were found at), and the real trace of
-# /work/shared/traces/lua-bench-1m. Generated and decompressed inputs are kept in
-# <build-dir>/bench-data and made again only when the generator or this script changed.
+# 200,000 new-trace statements, at the sizes they were found at), and the real traces of
+# ../shared/traces: lua-bench-1m (one thread) and strace-md5sum (657 tasks, threads switching
+# at nearly every call). Generated and decompressed inputs are kept in <build-dir>/bench-data
+# and made again only when the generator or this script changed.
 #
 # The table gives, per input and command, the median wall time, the largest peak resident
 # memory (/usr/bin/time -v), the output size and, for tracomp, the peak memory and the output
 # per trace object. The objects of a generated trace are those the generator counted; those of
 # the other traces are counted by opcode.
+#
+# Read-back: on both real traces, the input, the compact output, the folded output and the
+# folded output folded again must unroll to the same events (tests/tools/tdfexpand); the run
+# fails otherwise.
 #
 # Output identity: --record writes the sha256 sums of every input and of its folded and
 # compact outputs into bench/reference/outputs.sha256 (replacing the lines of the inputs run);
@@ -51,14 +56,16 @@ while [ $# -gt 0 ]; do
     shift
 done
 build=${build:-$top/build-bench}
-# The real trace beside the repository, or where TRACOMP_REAL_TRACE says.
+# The real traces beside the repository, or where TRACOMP_REAL_TRACE and
+# TRACOMP_THREADED_TRACE say.
 real=${TRACOMP_REAL_TRACE:-$top/../shared/traces/lua-bench-1m}
+threaded=${TRACOMP_THREADED_TRACE:-$top/../shared/traces/strace-md5sum}
 references=$top/bench/reference/outputs.sha256
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACOMP_SANITIZE=OFF \
-    -DTRACOMP_TESTS=OFF -DTRACOMP_BENCH=OFF >/dev/null
-# Everything the run needs: the program, the generator and the catalogues.
-cmake --build "$build" >/dev/null
+    -DTRACOMP_TESTS=ON -DTRACOMP_BENCH=OFF >/dev/null
+# Everything the run needs: the program, the generator, the expansion tool and the catalogues.
+cmake --build "$build" --target tracomp tdfgen tdfexpand catalogues >/dev/null
 
 data=$build/bench-data
 mkdir -p "$data"
@@ -155,6 +162,15 @@ fi
 names+=(lua-bench-1m) configs+=("$real/cfg.tcf") statics+=("$real/defs.tsf")
 traces+=("$data/lua-bench-1m.tdf")
 counts+=("$(count_objects "$data/lua-bench-1m.tdf")")
+if [ ! -s "$data/strace-md5sum.tdf" ] ||
+    [ "$threaded/trace.tdf.zst" -nt "$data/strace-md5sum.tdf" ]; then
+    echo "decompressing strace-md5sum ..." >&2
+    zstd -q -dc "$threaded/trace.tdf.zst" >"$data/strace-md5sum.tdf.new"
+    mv "$data/strace-md5sum.tdf.new" "$data/strace-md5sum.tdf"
+fi
+names+=(strace-md5sum) configs+=("$threaded/cfg.tcf") statics+=("$threaded/defs.tsf")
+traces+=("$data/strace-md5sum.tdf")
+counts+=("$(count_objects "$data/strace-md5sum.tdf")")
 
 # The memory that does not depend on the trace: a run on an almost empty one.
 printf 'SF 1 7 3000000\n' >"$data/empty.tdf"
@@ -208,6 +224,34 @@ for i in "${!names[@]}"; do
 done
 awk -v k="$base_kb" 'BEGIN { printf "(tracomp on an almost empty trace: %.1f MB peak)\n", k / 1024 }'
 
+# Read-back of the real traces: the same events as the input, however written.
+expand=$build/tests/tools/tdfexpand
+readback_failed=0
+for i in "${!names[@]}"; do
+    name=${names[i]}
+    case $name in lua-bench-1m | strace-md5sum) ;; *) continue ;; esac
+    tcf=${configs[i]} tsf=${statics[i]} tdf=${traces[i]}
+    folded=$data/$name.folded.tdf compact=$data/$name.compact.tdf again=$data/$name.again.tdf
+    "$tracomp" -o "$again" "$tcf" "$tsf" "$folded"
+    "$expand" "$tcf" "$tsf" "$tdf" >"$data/$name.input.events"
+    ok=1
+    for output in "$compact" "$folded" "$again"; do
+        if ! "$expand" "$tcf" "$tsf" "$output" >"$data/$name.output.events" ||
+            ! cmp -s "$data/$name.input.events" "$data/$name.output.events"; then
+            echo "read-back: $(basename "$output") does not read back as $name"
+            ok=0
+            break
+        fi
+    done
+    events=$(wc -l <"$data/$name.input.events")
+    rm -f "$data/$name.input.events" "$data/$name.output.events" "$again"
+    if [ $ok = 1 ]; then
+        echo "read-back: $name, $events events: input = compact = folded = folded again"
+    else
+        readback_failed=1
+    fi
+done
+
 case $mode in
 record)
     mkdir -p "$(dirname "$references")"
@@ -236,6 +280,8 @@ check)
     if [ $failed = 0 ]; then
         echo "check: all $(wc -l <"$sums") sums match $references"
     fi
+    [ $readback_failed = 0 ] || failed=1
     exit $failed
     ;;
 esac
+exit $readback_failed
