@@ -402,10 +402,16 @@ void RepeatedStacks::push(const Key& key, void* element, uint32_t model) {
 }
 
 void* RepeatedStacks::take(const Key& key, const Query& query) {
-    auto found = partitions_.find(key);
-    if (found == partitions_.end())
-        return nullptr;
-    Partition& p = *found->second;
+    Partition* stack = last_ && key == lastKey_ ? last_ : nullptr;
+    if (!stack) {
+        auto found = partitions_.find(key);
+        if (found == partitions_.end())
+            return nullptr;
+        stack = found->second.get();
+        last_ = stack;
+        lastKey_ = key;
+    }
+    Partition& p = *stack;
     if (p.total == 0)
         return nullptr;
     std::vector<Entry>& entries = p.entries;

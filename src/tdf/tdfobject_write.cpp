@@ -260,6 +260,8 @@ void TDFSynchronisation::write(TDFWriter& writer) {
             writer.writeTime(time);
         if (block)
             writer.ensureBlock(block);
+        else
+            writer.deselectBlock();
         if (dbText)
             writer.selectBlock(dbText->block);
         writer.writeLink(this);
@@ -281,7 +283,7 @@ void TDFSynchronisation::write(TDFWriter& writer) {
             out.put(' ');
             // The number read names the same lifeline, or none, again.
             writer.writeNumber(numbers && i < numbers->size() ? (*numbers)[i]
-                                                               : instanceNumber((*instances)[i]));
+                                                              : instanceNumber((*instances)[i]));
         }
     }
     out.put('\n');

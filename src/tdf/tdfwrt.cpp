@@ -101,6 +101,14 @@ void TDFWriter::ensureBlock(TDFDefinitionBlock* block) {
         selectBlock(block ? block : fallbackBlock_);
 }
 
+void TDFWriter::deselectBlock() {
+    if (blockKnown_ && !currentBlock_)
+        return;
+    currentBlock_ = nullptr;
+    blockKnown_ = true;
+    stream_ << "SF\n";
+}
+
 void TDFWriter::writeTime(uint64_t time) {
     if (clockKnown_ && time == clock_)
         return;

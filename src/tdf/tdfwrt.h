@@ -100,6 +100,9 @@ public:
     void setFallbackBlock(TDFDefinitionBlock* block) { fallbackBlock_ = block; }
     // Selects block, or the fallback without one, when no block is selected yet.
     void ensureBlock(TDFDefinitionBlock* block);
+    // Leaves no block selected ("SF" without arguments), for a statement that was read
+    // without one.
+    void deselectBlock();
 
     // Deletions, the returns they name and synchronisations of every lifeline write their
     // time: which lifelines such a synchronisation takes in depends on them.

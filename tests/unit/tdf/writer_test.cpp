@@ -133,6 +133,10 @@ const Case cases[] = {
      "inherited styles are not; a style before any block selects the object's block first",
      "SF 7 3 2000000\nST 2\nLK \"l\"\nNI 20 1\nLK \"\"\nNI 23 2\nSF 9 4 5\nST 1\nCI 1\nME 12 0\n",
      "LK \"l\"\nSF 1 3 1e8480h\nST 2\nNI 20 1\nLK \"\"\nNI 23 2\nCI 1\nST 1\nSF 2 4 5\nME 12 0\n"},
+    {"a synchronisation of every lifeline read without a block selected is written without one, "
+     "since the block's configuration decides whether the world actor takes part",
+     "SF 7 3 2000000\nNI 20 1\nCS x\nSA \"all\"\nSF 7 3 2000000\nSA \"all\"\n",
+     "SF 1 3 1e8480h\nNI 20 1\nSF\nSA \"all\"\nCS 1\nSA \"all\"\n"},
     {"a lifeline numbered 0 is never named by a CI, which would name none; a synchronised entry "
      "without lifeline keeps the number that named none",
      "SF 7 3 2000000\nNI 20 0\nSY \"s\" 2 0 5\nME 12 1\nCI 0\nME 13 1\n",
