@@ -7,7 +7,8 @@
 // returned. Repetitions are whole subtrees written again with the same models and lifelines;
 // they never create or delete a lifeline, since that would break the repetition. Random
 // numbers come from a small generator of our own, so that the same seed gives the same bytes
-// on every platform.
+// on every platform; each is drawn into a named value before it is used, since compilers
+// evaluate the operands of one expression, and the arguments of one call, in different orders.
 //
 // The statements that options add (time, heap, threads, notes, actions, synchronisations,
 // triggers, loop statements, new traces) draw their random numbers only when their option is
@@ -435,14 +436,17 @@ private:
             return false;
         }
         if (roll < 20) {
-            line("LK \"src/file" + number(random_.below(9)) + ".c:" + number(random_.below(999)) +
-                 "\"");
+            const uint32_t file = random_.below(9);
+            const uint32_t at = random_.below(999);
+            line("LK \"src/file" + number(file) + ".c:" + number(at) + "\"");
             return false;
         }
         if (roll < 24) {
             static const char* const names[] = {" \"plain\"", " \"\"", " \"say \\\"hi\\\"\"",
                                                 " \"back\\\\slash\"", " \"caf\xc3\xa9\""};
-            call(siblingModel(), anyLifeline(), names[random_.below(5)]);
+            const uint32_t target = anyLifeline();
+            const char* const name = names[random_.below(5)];
+            call(siblingModel(), target, name);
             return true;
         }
         if (roll < 27) {
@@ -475,7 +479,9 @@ private:
                                             " 202 \"extra\""};
         if (random_.percent(30))
             line("LK \"glyph" + number(random_.below(9)) + "\"");
-        line("GL " + number(random_.percent(50) ? 1 : 2000000) + texts[random_.below(5)]);
+        const uint32_t glyphNumber = random_.percent(50) ? 1 : 2000000;
+        const char* const text = texts[random_.below(5)];
+        line("GL " + number(glyphNumber) + text);
         counts_.objects += 1;
     }
 
@@ -697,7 +703,9 @@ private:
         const uint32_t roll = random_.below(3);
         if (options_.notes && (roll == 0 || !hasDecorationStatements())) {
             if (random_.percent(60)) {
-                call(siblingModel(), anyLifeline(), std::string(), noteLine());
+                const uint32_t target = anyLifeline();
+                const std::string note = noteLine();
+                call(siblingModel(), target, std::string(), note);
                 return;
             }
             const uint32_t on = random_.percent(85) ? anyLifeline() : 0;

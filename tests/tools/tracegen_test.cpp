@@ -28,6 +28,12 @@ struct OptionCase {
     std::vector<std::string> statements;
 };
 
+void setEveryOption(Options& o) {
+    o.time = Options::Time::Some;
+    o.threads = o.heap = o.notes = o.actions = o.synchronisations = true;
+    o.triggers = o.inputLoops = o.newTraces = o.decorations = true;
+}
+
 const std::vector<OptionCase>& optionCases() {
     static const std::vector<OptionCase> cases = {
         {"time some", [](Options& o) { o.time = Options::Time::Some; }, {"TM ", "TS ", "TU "}},
@@ -40,12 +46,7 @@ const std::vector<OptionCase>& optionCases() {
         {"triggers", [](Options& o) { o.triggers = true; }, {"ET", "GA", "GS"}},
         {"input loops", [](Options& o) { o.inputLoops = true; }, {"LS ", "LE"}},
         {"new traces", [](Options& o) { o.newTraces = true; }, {"NT"}},
-        {"all",
-         [](Options& o) {
-             o.time = Options::Time::Some;
-             o.threads = o.heap = o.notes = o.actions = o.synchronisations = true;
-             o.triggers = o.inputLoops = o.newTraces = o.decorations = true;
-         },
+        {"all", setEveryOption,
          {"TM ", "TI ", "HS ", "NO ", "AC ", "SY ", "ET", "LS ", "NT", "GL "}},
     };
     return cases;
@@ -90,20 +91,32 @@ TEST(TraceGenerator, EveryOptionIsReadAsCounted) {
     }
 }
 
-// FNV-1a over the traces of every shape for a few seeds and sizes.
-TEST(TraceGenerator, ShapesWithoutOptionsKeepTheirBytes) {
+// FNV-1a over the traces of every shape for a few seeds and sizes, with the options set.
+uint64_t digestOfShapes(const std::function<void(Options&)>& set) {
     uint64_t digest = 14695981039346656037ULL;
     for (Shape shape : {Shape::Tree, Shape::Flat, Shape::Mix}) {
         for (uint64_t seed : {1, 2, 77}) {
             for (uint64_t messages : {10, 2000}) {
-                for (unsigned char c : tracegen::dynamicText(Options{shape, messages, seed})) {
+                Options options{shape, messages, seed};
+                set(options);
+                for (unsigned char c : tracegen::dynamicText(options)) {
                     digest ^= c;
                     digest *= 1099511628211ULL;
                 }
             }
         }
     }
-    EXPECT_EQ(digest, 5710976939440847044ULL);
+    return digest;
+}
+
+TEST(TraceGenerator, ShapesWithoutOptionsKeepTheirBytes) {
+    EXPECT_EQ(digestOfShapes([](Options&) {}), 5710976939440847044ULL);
+}
+
+// Whatever the compiler: one that evaluates the operands of an expression in another order
+// draws the random numbers of a statement in another order.
+TEST(TraceGenerator, EveryOptionGivesTheSameBytesEverywhere) {
+    EXPECT_EQ(digestOfShapes(setEveryOption), 16898330862691881986ULL);
 }
 
 } // namespace
