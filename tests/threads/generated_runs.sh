@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs tracomp, folding and compact, on a few generated traces long enough to keep all its
+# threads busy: the keys and the fold following the reader, new traces that make them start
+# over, and outputs written in ranges. Meant for a build with ThreadSanitizer, which ends a run
+# that races with a failure (TSAN_OPTIONS=halt_on_error=1).
+#
+#   generated_runs.sh <build-dir>
+set -u
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QUILLONDIR=$build TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
+
+# One shape with its options, its runs in the background beside the others.
+run() {
+    local name=$1
+    shift
+    "$build/bin/tdfgen" --messages 100000 --seed 5 "$@" "$work/$name" >/dev/null ||
+        { echo "$name: tdfgen failed"; return 1; }
+    local mode
+    for mode in -o "-C -o"; do
+        # shellcheck disable=SC2086
+        if ! "$build/bin/tracomp" $mode "$work/$name.out.tdf" "$work/$name.tcf" "$work/$name.tsf" \
+            "$work/$name.tdf" >"$work/$name.log" 2>&1; then
+            echo "$name: tracomp $mode failed:"
+            head -60 "$work/$name.log"
+            return 1
+        fi
+    done
+}
+
+pids=()
+run tree --shape tree & pids+=($!)
+run flat --shape flat & pids+=($!)
+run mix --shape mix --all & pids+=($!)
+failed=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+done
+[ $failed = 0 ] && echo "tracomp ran on three generated traces without a failure"
+exit $failed
