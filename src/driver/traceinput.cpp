@@ -115,12 +115,16 @@ void TraceInput::readDynamicTrace() {
     reader_->setListener(listener_);
     const char* begin;
     const char* end;
+    // The bar counts each line handed to the reader with one line end; empty lines are not
+    // counted, so that a trace holding them ends below 100 %.
+    uint64_t counted = 0;
     while (lines.next(begin, end)) {
         if (begin == end)
             continue;
         reader_->processLine(begin, end);
+        counted += static_cast<uint64_t>(end - begin) + 1;
         if (files_.progress)
-            progress.update(lines.bytesRead());
+            progress.update(counted);
     }
     reader_->announceObjects();
     reader_->setListener(nullptr);
