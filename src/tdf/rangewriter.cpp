@@ -50,6 +50,9 @@ public:
             slot = std::make_unique<Slot>();
         workers_.resize(threads);
     }
+    // Also when the writing on the caller's thread failed (out of memory): a thread left
+    // running would end the process.
+    ~RangeWriter() { stopWorkers(); }
 
     void run() {
         writeItems(writer_, 0, end(0));
@@ -74,15 +77,7 @@ public:
             if (!join(range))
                 break;
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        freed_.notify_all();
-        for (std::thread& worker : workers_) {
-            if (worker.joinable())
-                worker.join();
-        }
+        stopWorkers();
         // The workers are gone: nothing writes failure_ any more.
         if (failure_)
             std::rethrow_exception(failure_);
@@ -92,6 +87,18 @@ private:
     std::size_t begin(std::size_t range) const { return range * rangeItems_; }
     std::size_t end(std::size_t range) const { return std::min(count_, (range + 1) * rangeItems_); }
     Slot& slotOf(std::size_t range) { return *slots_[range % slots_.size()]; }
+
+    void stopWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        freed_.notify_all();
+        for (std::thread& worker : workers_) {
+            if (worker.joinable())
+                worker.join();
+        }
+    }
 
     void writeItems(TDFWriter& writer, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i)

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -70,6 +72,28 @@ TEST(WriteInRanges, WritesWhatWritingInOrderWrites) {
                 ASSERT_EQ(inRanges.text(), inOrder.text());
             }
         }
+    }
+}
+
+// Running out of memory while writing, on the caller's thread or on a worker's, ends the
+// writing with the failure while the other threads are still at work.
+TEST(WriteInRanges, HandsOnAFailureOfAnyThread) {
+    tracedump::ReaderFixture fixture(kConfig);
+    fixture.feed(kBlocks);
+    fixture.feed(trace(1, 300));
+    const ChunkedList<TDFObject*>& objects = fixture.loader().objects();
+    ASSERT_GT(objects.size(), 300u);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (bool onCaller : {true, false}) {
+        SCOPED_TRACE(onCaller ? "caller" : "worker");
+        auto writeItem = [&](TDFWriter& writer, std::size_t i) {
+            if (i >= 60 && (std::this_thread::get_id() == caller) == onCaller)
+                throw std::bad_alloc();
+            objects[i]->write(writer);
+        };
+        StringTraceOutput output;
+        TDFWriter writer(output);
+        EXPECT_THROW(writeInRanges(writer, objects.size(), writeItem, false, 3, 4), std::bad_alloc);
     }
 }
 
