@@ -547,6 +547,20 @@ Dessinez une partie de la trace avec --from N --count M.
         <translation>Erreur : le fichier du diagramme doit être défini (-o).
 </translation>
     </message>
+    <message>
+        <source>tracomp:%1: %2
+</source>
+        <comment>%1 is a file name, %2 the reason given by the system</comment>
+        <translation>tracomp:%1 : %2
+</translation>
+    </message>
+    <message>
+        <source>tracomp:Error: file &quot;%1&quot; changed while it was read.
+</source>
+        <comment>%1 is a file name</comment>
+        <translation>tracomp:Erreur : le fichier « %1 » a changé pendant sa lecture.
+</translation>
+    </message>
 </context>
 <context>
     <name>Internal Error</name>

@@ -8,7 +8,6 @@
 #include "tdf_db.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 QString fileArgument(const QByteArray& name) {
     return QString::fromLocal8Bit(name);
@@ -22,6 +21,14 @@ void verboseMessage(bool verbose, const QString& text) {
 void failRun(const QString& text) {
     writeLocal8Bit(consoleErr(), text);
     exitRun(1);
+}
+
+QString systemReason(const QString& fileName, const QString& reason) {
+    if (reason.isEmpty())
+        return QString();
+    return QCoreApplication::translate("Error", "tracomp:%1: %2\n",
+                                       "%1 is a file name, %2 the reason given by the system")
+        .arg(fileName, reason);
 }
 
 namespace {
@@ -47,11 +54,14 @@ void TraceInput::read() {
 
 void TraceInput::loadConfiguration() {
     verboseMessage(files_.verbose, readingMessage(files_.tcfFile));
-    configRoot_.reset(QARes::read(fileArgument(files_.tcfFile), false));
+    const QString name = fileArgument(files_.tcfFile);
+    QString reason;
+    configRoot_.reset(QARes::read(name, reason));
     if (!configRoot_)
         failRun(QCoreApplication::translate("Error", "tracomp:Error: can't read file \"%1\"\n",
                                             "%1 is a file name")
-                    .arg(fileArgument(files_.tcfFile)));
+                    .arg(name) +
+                systemReason(name, reason));
     configs_ = loadTcf(configRoot_.get());
     if (!configs_)
         failRun(QCoreApplication::translate("Error", "tracomp:Error: file \"%1\" has error(s).\n",
@@ -108,8 +118,9 @@ void TraceInput::readDynamicTrace() {
     if (!lines.open(name))
         failRun(QCoreApplication::translate("Error", "tracomp:Error:can't open file \"%1\"\n",
                                             "%1 is a file name")
-                    .arg(name));
-    ProgressBar progress(consoleOut(), static_cast<uint64_t>(QFileInfo(name).size()));
+                    .arg(name) +
+                systemReason(name, lines.errorString()));
+    ProgressBar progress(consoleOut(), lines.size());
     reader_->setFileName(name);
     verboseMessage(files_.verbose, readingMessage(files_.tdfFile));
     reader_->setListener(listener_);
@@ -128,9 +139,22 @@ void TraceInput::readDynamicTrace() {
     }
     reader_->announceObjects();
     reader_->setListener(nullptr);
+    const LineReader::Failure failure = lines.failure();
+    const QString reason = lines.errorString();
     lines.close();
     if (files_.progress)
         consoleOut() << "\n";
+    // What was read of a file that failed or changed is no trace to fold.
+    if (failure == LineReader::Failure::ReadError)
+        failRun(QCoreApplication::translate("Error", "tracomp:Error: can't read file \"%1\"\n",
+                                            "%1 is a file name")
+                    .arg(name) +
+                systemReason(name, reason));
+    if (failure == LineReader::Failure::Changed)
+        failRun(QCoreApplication::translate(
+                    "Error", "tracomp:Error: file \"%1\" changed while it was read.\n",
+                    "%1 is a file name")
+                    .arg(name));
     if (errorCount != 0)
         failRun(QCoreApplication::translate("Error", "tracomp:Error(s) detected, aborting.\n"));
 }

@@ -61,3 +61,6 @@ private:
 QString fileArgument(const QByteArray& name);
 void verboseMessage(bool verbose, const QString& text);
 [[noreturn]] void failRun(const QString& text);
+// The line that follows the message of a failure of the system, "tracomp:<file>: <reason>";
+// empty when the system gave no reason.
+QString systemReason(const QString& fileName, const QString& reason);

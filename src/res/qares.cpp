@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -161,14 +162,28 @@ bool isPossibleFileName(const QString& fileName) {
 }
 
 // Only regular files are read: a device or a pipe named by an include could block the
-// reading or never end.
-bool readRegularFile(const QString& fileName, QByteArray& text) {
-    if (!isPossibleFileName(fileName) || !QFileInfo(fileName).isFile())
+// reading or never end. A file that cannot be read gives the system's reason, when it gave
+// one, in reason.
+bool readRegularFile(const QString& fileName, QByteArray& text, QString* reason = nullptr) {
+    if (!isPossibleFileName(fileName))
+        return false;
+    const QFileInfo info(fileName);
+    if (info.isDir() && reason)
+        *reason = qt_error_string(EISDIR);
+    if (info.exists() && !info.isFile())
         return false;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = file.errorString();
         return false;
+    }
     text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
     return true;
 }
 
@@ -713,8 +728,14 @@ QARes* parseTopLevel(const QByteArray& text, const QString& fileName) {
 } // namespace
 
 QARes* QARes::read(const QString& fileName, bool) {
+    QString reason;
+    return read(fileName, reason);
+}
+
+QARes* QARes::read(const QString& fileName, QString& reason) {
+    reason.clear();
     QByteArray text;
-    if (!readRegularFile(fileName, text))
+    if (!readRegularFile(fileName, text, &reason))
         return nullptr;
     return parseTopLevel(text, fileName);
 }

@@ -51,6 +51,9 @@ public:
     // reported as a diagnostic "file:line:column:message".
     // The second argument is reserved and must be false.
     static QARes* read(const QString& fileName, bool unused = false);
+    // The same; when the file itself could not be read, reason holds why in the system's words
+    // (empty when the system gave none, as for a file that is no regular file).
+    static QARes* read(const QString& fileName, QString& reason);
 
     // Parses text as if it were the content of a file of that name (includes are taken from
     // the directory of fileName). Used by tests and fuzzers.

@@ -1,9 +1,12 @@
 // Reads a text file line by line.
 //
-// Traces are read at the speed of the disk: a regular file is mapped into memory and its lines
-// are handed out as views into the mapping, with no copy at all; anything else (a pipe, a
-// device) is read in large blocks into a buffer. Either way there is no length limit: a long
-// line is kept whole. The line feed ends a line; a carriage return
+// The file is read in large blocks into one buffer, and its lines are handed out as views into
+// it. Traces are not mapped into memory: a mapped file that shrinks while it is read (another
+// program truncating or rewriting it) kills the reader on its next page, where a read only
+// comes short. A regular file that changes while it is read (shrinks, grows, is written to or
+// replaced under its name) ends the reading with Changed, so that the caller does not take a
+// mixture of two files for a trace; anything else (a pipe, a device) is read to its end. There
+// is no length limit: a long line is kept whole. The line feed ends a line; a carriage return
 // right before it belongs to the line end. A last line without a line feed is a line too.
 #pragma once
 
@@ -20,58 +23,66 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // Opens the file for reading; false when it cannot be opened.
+    // Opens the file for reading; false when it cannot be opened or is a directory, with the
+    // reason in errorString().
     bool open(const QString& path);
     void close();
 
-    // The next line, without its line end; false at the end of the file. The view stays valid
-    // until the next call.
-    bool next(const char*& begin, const char*& end) {
-        return mapped_ ? nextMapped(begin, end) : nextBuffered(begin, end);
-    }
+    // The next line, without its line end; false at the end of the file, and when reading
+    // stopped before it (failure()). The view stays valid until the next call.
+    bool next(const char*& begin, const char*& end);
 
     // Bytes handed out so far, line ends included.
     uint64_t bytesRead() const { return consumed_; }
+    // The size of a regular file when it was opened; 0 for anything else.
+    uint64_t size() const { return regular_ ? static_cast<uint64_t>(opened_.size) : 0; }
+
+    enum class Failure {
+        None,
+        // The system reported an error (errorString()).
+        ReadError,
+        // The file is not the one that was opened any more.
+        Changed,
+    };
+    // Why next() answered false before the end of the file; None at the end.
+    Failure failure() const { return failure_; }
+    // The system's reason for the last failure to open or read, in its own words.
+    QString errorString() const;
 
 private:
+    // What tells a regular file from the same file changed.
+    struct Identity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t modifiedSeconds = 0;
+        int64_t modifiedNanoseconds = 0;
+        bool operator==(const Identity& other) const;
+    };
+    static Identity identity(const struct stat& status);
+
     bool fill();
-    bool nextMapped(const char*& begin, const char*& end);
-    bool nextBuffered(const char*& begin, const char*& end);
+    // At the end of a regular file: whether the file under the name is still the one opened.
+    void checkUnchanged();
     // Hands out [start_, at) as a line and goes on at next: past the line feed at at, or at
     // the end of the data for a last line without one.
-    void handOut(const char* data, size_t at, size_t next, const char*& begin, const char*& end) {
-        begin = data + start_;
-        end = data + at;
-        // Only a line feed has a carriage return before it as part of the line end.
-        if (next != at && end != begin && end[-1] == '\r')
-            --end;
-        const size_t lineStart = start_;
-        consumed_ += next - start_;
-        start_ = next;
-        // Only what lies before the line handed out: the caller reads the line itself.
-        if (mapped_ && lineStart - released_ >= releaseStep)
-            releaseConsumed(lineStart);
-    }
-    // Mapped bytes are given back in steps of this many once read: small beside the trace
-    // built from them, since the fold runs beside the reader and what is still mapped at the
-    // end adds to the largest memory of the run.
-    static constexpr size_t releaseStep = 1 << 20;
+    void handOut(size_t at, size_t next, const char*& begin, const char*& end);
 
     int fd_ = -1;
-    // The whole file when it could be mapped; buffer_ stays unused then.
-    const char* mapped_ = nullptr;
-    size_t mappedSize_ = 0;
-    size_t released_ = 0; // the mapped bytes before this are given back
-    // Gives the mapped pages before offset back.
-    void releaseConsumed(size_t offset);
+    QString path_;
+    bool regular_ = false;
+    Identity opened_;
+    uint64_t readTotal_ = 0; // bytes the file gave so far
+    Failure failure_ = Failure::None;
+    int errorNumber_ = 0;
+
     std::vector<char> buffer_;
     size_t start_ = 0; // first byte not yet handed out
     size_t size_ = 0;  // bytes held in the buffer
     bool eof_ = false;
     uint64_t consumed_ = 0;
-    // In a mapping, the line feeds are found a block at a time: the bytes before scanned_ were
-    // looked at, and lineFeeds_ has a bit for each line feed from lineFeedBase_ on that is not
-    // handed out yet.
+    // The line feeds are found a block at a time: the bytes before scanned_ were looked at,
+    // and lineFeeds_ has a bit for each line feed from lineFeedBase_ on not handed out yet.
     size_t scanned_ = 0;
     size_t lineFeedBase_ = 0;
     uint64_t lineFeeds_ = 0;

@@ -1,18 +1,21 @@
-// Lines as the trace reader gets them, from a mapped file and from a pipe alike, and the pages
-// of a mapped file given back as reading goes.
+// Lines as the trace reader gets them, from a file and from a pipe alike, and the end of the
+// reading when the file changes under it or the system fails to read it.
 #include "linereader.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
-#include <sstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,24 +49,8 @@ std::vector<std::string> readAll(const QString& path, uint64_t& bytesRead) {
     while (reader.next(begin, end))
         lines.emplace_back(begin, end);
     bytesRead = reader.bytesRead();
+    EXPECT_EQ(reader.failure(), LineReader::Failure::None);
     return lines;
-}
-
-// Kilobytes of the file's mapping resident in this process, from /proc/self/smaps.
-long residentKilobytes(const std::string& path) {
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inMapping = false;
-    long total = 0;
-    while (std::getline(smaps, line)) {
-        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
-            line.find('-') != std::string::npos && line.find(' ') > line.find('-'))
-            inMapping = line.size() >= path.size() &&
-                        line.compare(line.size() - path.size(), path.size(), path) == 0;
-        else if (inMapping && line.rfind("Rss:", 0) == 0)
-            total += std::stol(line.substr(4));
-    }
-    return total;
 }
 
 TEST(LineReader, ReadsTheSameLinesFromAFileAndFromAPipe) {
@@ -85,26 +72,66 @@ TEST(LineReader, ReadsTheSameLinesFromAFileAndFromAPipe) {
     EXPECT_EQ(bytes, text.size());
 }
 
-TEST(LineReader, GivesBackThePagesOfAMappedFileAsItReads) {
-    QTemporaryDir dir;
-    const std::string file = dir.filePath("big.tdf").toStdString();
-    {
-        std::ofstream out(file, std::ios::binary);
-        for (int i = 0; i < 1000000; ++i)
-            out << "TM " << 10000000 + i << "\n";
+// A change made to the file after its first line was read, by another program.
+struct ChangeCase {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+};
+
+const ChangeCase changeCases[] = {
+    {"truncated", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 100000), 0); }},
+    {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app) << "ME 1 2\n"; }},
+    {"written in place",
+     [](const std::string& path) {
+         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(-8, std::ios::end);
+         file << "MR 10\n";
+     }},
+    {"replaced",
+     [](const std::string& path) {
+         std::ofstream(path + ".new") << "NT\n";
+         ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+     }},
+};
+
+TEST(LineReader, StopsWhenTheFileChangesWhileRead) {
+    for (const ChangeCase& c : changeCases) {
+        QTemporaryDir dir;
+        const std::string file = dir.filePath("t.tdf").toStdString();
+        {
+            // Larger than the block the reader takes at once.
+            std::ofstream out(file, std::ios::binary);
+            for (int i = 0; i < 400000; ++i)
+                out << "TM " << 10000000 + i << "\n";
+        }
+        // Long ago, so that a write shows in the modification time however coarse its clock.
+        const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), past, 0), 0);
+        LineReader reader;
+        ASSERT_TRUE(reader.open(QString::fromStdString(file)));
+        const char* begin;
+        const char* end;
+        ASSERT_TRUE(reader.next(begin, end));
+        c.change(file);
+        while (reader.next(begin, end)) {
+        }
+        EXPECT_EQ(reader.failure(), LineReader::Failure::Changed) << c.name;
     }
+}
+
+TEST(LineReader, RefusesADirectoryAndReportsReadErrors) {
+    QTemporaryDir dir;
     LineReader reader;
-    ASSERT_TRUE(reader.open(QString::fromStdString(file)));
+    EXPECT_FALSE(reader.open(dir.path()));
+    EXPECT_EQ(reader.errorString(), qt_error_string(EISDIR));
+
+    // Reading this process's memory from its start fails, on every Linux.
+    ASSERT_TRUE(reader.open("/proc/self/mem"));
     const char* begin;
     const char* end;
-    long largest = 0;
-    for (int i = 0; reader.next(begin, end); ++i) {
-        if (i % 50000 == 0)
-            largest = std::max(largest, residentKilobytes(file));
-    }
-    // The file has 13 MB; a few steps of release stay behind the reading at most.
-    EXPECT_GT(largest, 0);
-    EXPECT_LT(largest, 4096);
+    EXPECT_FALSE(reader.next(begin, end));
+    EXPECT_EQ(reader.failure(), LineReader::Failure::ReadError);
+    EXPECT_EQ(reader.errorString(), qt_error_string(EIO));
 }
 
 } // namespace
