@@ -561,6 +561,34 @@ Dessinez une partie de la trace avec --from N --count M.
         <translation>tracomp:Erreur : le fichier « %1 » a changé pendant sa lecture.
 </translation>
     </message>
+    <message>
+        <source>Error: option files nest more than %1 deep
+</source>
+        <comment>%1 is a number</comment>
+        <translation>Erreur : les fichiers d&apos;options s&apos;emboîtent sur plus de %1 niveaux
+</translation>
+    </message>
+    <message>
+        <source>Error: can&apos;t read option file &quot;%1&quot;
+</source>
+        <comment>%1 is a file name</comment>
+        <translation>Erreur : impossible de lire le fichier d&apos;options « %1 »
+</translation>
+    </message>
+    <message>
+        <source>Error: option file &quot;%1&quot; is larger than 1 MiB
+</source>
+        <comment>%1 is a file name</comment>
+        <translation>Erreur : le fichier d&apos;options « %1 » dépasse 1 Mio
+</translation>
+    </message>
+    <message>
+        <source>%1: %2
+</source>
+        <comment>%1 is a file name, %2 the reason given by the system</comment>
+        <translation>%1 : %2
+</translation>
+    </message>
 </context>
 <context>
     <name>Internal Error</name>

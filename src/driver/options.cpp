@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 Options::Options(const char* programName) : programName(programName) {}
 
@@ -60,11 +61,21 @@ void Options::fail(const QString& message) const {
 }
 
 void Options::readOptionFile(const QByteArray& fileName) {
-    QFile file(QString::fromLocal8Bit(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QCoreApplication::translate("Error", "Error:can't open option file \"%1\"\n",
-                                         "%1 is a file name")
-                 .arg(QString::fromLocal8Bit(fileName)));
+    const QString name = QString::fromLocal8Bit(fileName);
+    // Each option file read is a level of recursion, and holds its content until its end.
+    if (openOptionFiles_.size() == maxOptionFileDepth)
+        fail(QCoreApplication::translate("Error", "Error: option files nest more than %1 deep\n",
+                                         "%1 is a number")
+                 .arg(maxOptionFileDepth));
+    QFile file(name);
+    const bool directory = QFileInfo(file).isDir();
+    if (directory || !file.open(QIODevice::ReadOnly)) {
+        printMessage(consoleErr(),
+                     QCoreApplication::translate("Error", "Error:can't open option file \"%1\"\n",
+                                                 "%1 is a file name")
+                         .arg(name));
+        fail(systemReason(name, directory ? qt_error_string(EISDIR) : file.errorString()));
+    }
     const QString canonical = QFileInfo(file).canonicalFilePath();
     if (std::find(openOptionFiles_.begin(), openOptionFiles_.end(), canonical) !=
         openOptionFiles_.end())
@@ -73,13 +84,43 @@ void Options::readOptionFile(const QByteArray& fileName) {
                  "Error: option file \"%1\" names itself, directly or through other option "
                  "files\n",
                  "%1 is a file name")
-                 .arg(QString::fromLocal8Bit(fileName)));
-    const QByteArray content = file.readAll();
+                 .arg(name));
+    const QByteArray content = readBounded(file, name);
     file.close();
+    optionFiles_.push_back(fileName);
 
     openOptionFiles_.push_back(canonical);
     readOptionText(content, fileName);
     openOptionFiles_.pop_back();
+}
+
+// A device such as /dev/zero never ends: no more than one byte past the limit is read.
+QByteArray Options::readBounded(QFile& file, const QString& name) const {
+    QByteArray content;
+    for (;;) {
+        const QByteArray piece = file.read(maxOptionFileSize + 1 - content.size());
+        if (file.error() != QFileDevice::NoError) {
+            printMessage(consoleErr(),
+                         QCoreApplication::translate(
+                             "Error", "Error: can't read option file \"%1\"\n", "%1 is a file name")
+                             .arg(name));
+            fail(systemReason(name, file.errorString()));
+        }
+        if (piece.isEmpty())
+            return content;
+        content += piece;
+        if (content.size() > maxOptionFileSize)
+            fail(QCoreApplication::translate("Error",
+                                             "Error: option file \"%1\" is larger than 1 MiB\n",
+                                             "%1 is a file name")
+                     .arg(name));
+    }
+}
+
+QString Options::systemReason(const QString& fileName, const QString& reason) {
+    return QCoreApplication::translate("Error", "%1: %2\n",
+                                       "%1 is a file name, %2 the reason given by the system")
+        .arg(fileName, reason);
 }
 
 void Options::readOptionText(const QByteArray& content, const QByteArray& fileName) {

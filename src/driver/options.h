@@ -9,8 +9,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <ostream>
 #include <vector>
+
+class QFile;
 
 class Options {
 public:
@@ -29,8 +32,9 @@ public:
     void parse(int argc, char** argv);
 
     // Reads the words of an option file and hands each to parseArgument. Ends the run when the
-    // file cannot be opened, when a word is too long, or when the file is already being read
-    // (an option file that names itself, directly or through others).
+    // file cannot be opened or read, is larger than maxOptionFileSize, holds a word that is
+    // too long, is already being read (an option file that names itself, directly or through
+    // others) or would be read inside maxOptionFileDepth others.
     void readOptionFile(const QByteArray& fileName);
 
     // Hands the words of an option file's content to parseArgument, with messages naming
@@ -42,6 +46,12 @@ public:
 
     // Longest word of an option file; one character more ends the run.
     static constexpr int maxWordLength = 1023;
+    // Largest option file, in bytes, and the most option files read one inside the other.
+    static constexpr qsizetype maxOptionFileSize = qsizetype(1) << 20;
+    static constexpr std::size_t maxOptionFileDepth = 200;
+
+    // The option files read, as they were named, in the order they were opened.
+    const std::vector<QByteArray>& optionFiles() const { return optionFiles_; }
 
 protected:
     // Prints message on the standard error stream through printMessage and ends the run with
@@ -65,9 +75,13 @@ private:
     Context saveContext() const;
     void restoreContext(const Context& context);
     void splitWords(const QByteArray& content);
+    QByteArray readBounded(QFile& file, const QString& name) const;
+    // "<file>: <reason>", the line after a failure of the system.
+    static QString systemReason(const QString& fileName, const QString& reason);
 
     QByteArray optionFileName_;
     int optionFileLine_ = 0;
     // Canonical paths of the option files being read, outermost first.
     std::vector<QString> openOptionFiles_;
+    std::vector<QByteArray> optionFiles_;
 };

@@ -2,6 +2,9 @@
 #include "exit.h"
 #include "tracomp_options.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -124,6 +127,73 @@ TEST(Options, WordLengthLimit) {
     ASSERT_EQ(recorder.words.size(), 1u);
     EXPECT_THROW(recorder.readOptionText("x\n" + QByteArray(1024, 'a'), "o.opt"), RunExit);
     EXPECT_EQ(err.str(), "t:o.opt:2::Error option too long.\n");
+}
+
+// Words of option files that name further option files.
+class FileRecorder : public Recorder {
+public:
+    void parseArgument(const QByteArray& word) override {
+        if (nextIsFile_) {
+            nextIsFile_ = false;
+            readOptionFile(word);
+        } else if (word == "-fopt") {
+            nextIsFile_ = true;
+        } else {
+            words.push_back(word.toStdString());
+        }
+    }
+
+private:
+    bool nextIsFile_ = false;
+};
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+// Whatever is read, in what option files hold: the words, or the message that ended the run.
+std::string readOptions(const QString& first) {
+    std::ostringstream out, err;
+    ConsoleCapture capture(out, err);
+    FileRecorder recorder;
+    try {
+        recorder.readOptionFile(first.toLocal8Bit());
+    } catch (const RunExit&) {
+        return err.str();
+    }
+    return std::to_string(recorder.words.size()) + " words";
+}
+
+// Each file of a long chain names the next; the chain stops at the limit with a message,
+// long before the stack would end.
+TEST(Options, OptionFilesNestToALimit) {
+    QTemporaryDir dir;
+    const int chain = 20000;
+    for (int i = 0; i < chain; ++i)
+        writeFile(dir.filePath(QString::number(i)),
+                  "w -fopt " + dir.filePath(QString::number(i + 1)).toLocal8Bit());
+    writeFile(dir.filePath(QString::number(chain)), "last");
+    const std::string at =
+        dir.filePath(QString::number(Options::maxOptionFileDepth - 1)).toStdString();
+    EXPECT_EQ(readOptions(dir.filePath("0")),
+              "t:" + at + ":1:Error: option files nest more than 200 deep\n");
+
+    writeFile(dir.filePath(QString::number(Options::maxOptionFileDepth - 1)), "last");
+    EXPECT_EQ(readOptions(dir.filePath("0")), "200 words");
+}
+
+TEST(Options, OptionFilesUpTo1MiB) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("o.opt");
+    QByteArray content(Options::maxOptionFileSize, ' ');
+    content[0] = 'w';
+    writeFile(path, content);
+    EXPECT_EQ(readOptions(path), "1 words");
+    writeFile(path, content + " ");
+    EXPECT_EQ(readOptions(path),
+              "t:Error: option file \"" + path.toStdString() + "\" is larger than 1 MiB\n");
 }
 
 } // namespace
