@@ -589,6 +589,20 @@ Dessinez une partie de la trace avec --from N --count M.
         <translation>%1 : %2
 </translation>
     </message>
+    <message>
+        <source>tracomp:%1: the file is only ever replaced by a complete new one, which its folder cannot take; it was left as it was (-o /dev/stdout &gt; %1 writes it in place)
+</source>
+        <comment>%1 is a file name</comment>
+        <translation>tracomp:%1 : le fichier n&apos;est remplacé que par un nouveau fichier complet, que son dossier ne peut pas recevoir ; il est resté tel quel (-o /dev/stdout &gt; %1 l&apos;écrit sur place)
+</translation>
+    </message>
+    <message>
+        <source>tracomp:Error: the output file &quot;%1&quot; is the input file &quot;%2&quot;; nothing was written.
+</source>
+        <comment>%1 is the output file name, %2 the input file name</comment>
+        <translation>tracomp:Erreur : le fichier de sortie « %1 » est le fichier d&apos;entrée « %2 » ; rien n&apos;a été écrit.
+</translation>
+    </message>
 </context>
 <context>
     <name>Internal Error</name>

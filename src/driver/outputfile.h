@@ -2,12 +2,16 @@
 //
 // Opened only once the input was read without errors, written under a temporary name and put
 // in place when complete (FileTraceOutput), so a failed write leaves an earlier file of that
-// name as it was; every failure is reported with the run's messages and ends the run.
+// name as it was; every failure is reported with the run's messages and the system's reason,
+// and ends the run. An output that is one of the run's input files is refused before the run
+// reads anything: once written, the input would be gone.
 #pragma once
 
 #include "traceoutput.h"
 
 #include <QString>
+
+#include <vector>
 
 class OutputFile {
 public:
@@ -23,3 +27,8 @@ private:
     QString name_;
     FileTraceOutput output_;
 };
+
+// Ends the run when the output names the same file as one of the inputs, by its identity on
+// the file system (hard and symbolic links, other paths and descriptors such as /dev/stdout
+// included), not by its name.
+void refuseInputAsOutput(const QString& output, const std::vector<QString>& inputs);

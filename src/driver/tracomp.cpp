@@ -24,6 +24,7 @@
 #include <QFileInfo>
 
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,8 @@ public:
 
     void execute() {
         program_.start(options_);
+        if (!options_.outputFile.isNull())
+            refuseInputAsOutput(fileArgument(options_.outputFile), inputFiles());
         TraceInputFiles files{options_.tcfFile, options_.tsfFiles, options_.tdfFile,
                               options_.verbose, options_.progress};
         input_ = std::make_unique<TraceInput>(files);
@@ -67,6 +70,16 @@ public:
     }
 
 private:
+    // Every file the run reads, option files included.
+    std::vector<QString> inputFiles() const {
+        std::vector<QString> names{fileArgument(options_.tcfFile), fileArgument(options_.tdfFile)};
+        for (const QByteArray& name : options_.tsfFiles)
+            names.push_back(fileArgument(name));
+        for (const QByteArray& name : options_.optionFiles())
+            names.push_back(fileArgument(name));
+        return names;
+    }
+
     // Room for the top level of the fold. A statement takes three bytes at least, and rarely
     // makes more than one object; the room is only reserved, and costs no memory until used.
     std::size_t expectedObjects() const {

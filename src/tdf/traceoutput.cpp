@@ -113,10 +113,10 @@ bool FileTraceOutput::open(const QString& path) {
     // The buffer above is large: the file's own would only copy the bytes once more.
     QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
     if (replacing_) {
-        auto file = std::make_unique<QSaveFile>(path);
-        // A directory that takes no new file may still hold a writable target.
-        file->setDirectWriteFallback(true);
-        file_ = std::move(file);
+        // Never written in place: a write that fails half-way (a full disk, a size limit)
+        // would leave neither the old file nor the new one. A folder that takes no new file
+        // fails to open, and the old file stays as it was.
+        file_ = std::make_unique<QSaveFile>(path);
     } else {
         file_ = std::make_unique<QFile>(path);
         if (placement == Placement::Append)

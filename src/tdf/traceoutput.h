@@ -97,11 +97,12 @@ private:
 
 // Writes into a file. A regular file (or a new one) is written under a temporary name beside
 // it and takes the place of the old one only once every byte was written, so a failed write
-// never leaves a truncated trace where an earlier one stood (unless the directory takes no new
-// file: then the file is written in place). Anything else that exists under the name (a
-// device, a pipe), and any name under /dev or /proc, is written directly: it cannot be
-// replaced, and no temporary file belongs beside it. A descriptor such as /dev/stdout that
-// leads to a regular file is appended to, as the shell that opened it left it.
+// never leaves a truncated trace where an earlier one stood; a directory that takes no new file
+// cannot be written to at all (replacing() tells the caller why). Anything else that exists
+// under the name (a device, a pipe), and any name under /dev or /proc, is written directly: it
+// cannot be replaced, and no temporary file belongs beside it. A descriptor such as
+// /dev/stdout that leads to a regular file is appended to, as the shell that opened it left
+// it: that is how a user writes a file in place.
 class FileTraceOutput : public TraceOutput {
 public:
     FileTraceOutput();
@@ -114,6 +115,8 @@ public:
     bool commit();
     // Why opening, writing or committing failed, in the system's words.
     QString errorString() const { return error_; }
+    // Whether the file is written under a temporary name and then put in place.
+    bool replacing() const { return replacing_; }
 
 protected:
     bool writeOut(const char* data, size_t size) override;
