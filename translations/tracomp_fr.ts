@@ -603,6 +603,32 @@ Dessinez une partie de la trace avec --from N --count M.
         <translation>tracomp:Erreur : le fichier de sortie « %1 » est le fichier d&apos;entrée « %2 » ; rien n&apos;a été écrit.
 </translation>
     </message>
+    <message>
+        <source>tracomp:Error: out of memory while writing &quot;%1&quot;.
+</source>
+        <comment>%1 is a file name</comment>
+        <translation>tracomp:Erreur : mémoire épuisée pendant l&apos;écriture de « %1 ».
+</translation>
+    </message>
+    <message>
+        <source>tracomp:Error: out of memory while reading &quot;%1&quot;.
+</source>
+        <comment>%1 is a file name</comment>
+        <translation>tracomp:Erreur : mémoire épuisée pendant la lecture de « %1 ».
+</translation>
+    </message>
+    <message>
+        <source>tracomp:Error: out of memory.
+</source>
+        <translation>tracomp:Erreur : mémoire épuisée.
+</translation>
+    </message>
+    <message>
+        <source>tracomp:Error: out of memory while searching for loops.
+</source>
+        <translation>tracomp:Erreur : mémoire épuisée pendant la recherche des boucles.
+</translation>
+    </message>
 </context>
 <context>
     <name>Internal Error</name>

@@ -1,5 +1,6 @@
 #include "outputfile.h"
 
+#include "outofmemory.h"
 #include "traceinput.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,10 @@
 #include <sys/stat.h>
 
 OutputFile::OutputFile(const QString& name, bool verbose) : name_(name) {
+    setOutOfMemoryMessage(
+        QCoreApplication::translate("Error", "tracomp:Error: out of memory while writing \"%1\".\n",
+                                    "%1 is a file name")
+            .arg(name));
     if (!output_.open(name)) {
         QString text = QCoreApplication::translate(
                            "Error", "tracomp:Error: can't open file \"%1\" for writing.\n",

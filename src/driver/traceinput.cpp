@@ -4,6 +4,7 @@
 #include "error.h"
 #include "exit.h"
 #include "linereader.h"
+#include "outofmemory.h"
 #include "progress.h"
 #include "tdf_db.h"
 
@@ -33,6 +34,14 @@ QString systemReason(const QString& fileName, const QString& reason) {
 
 namespace {
 
+// The phase of reading the file begins.
+void startReading(const QString& name) {
+    setOutOfMemoryMessage(
+        QCoreApplication::translate("Error", "tracomp:Error: out of memory while reading \"%1\".\n",
+                                    "%1 is a file name")
+            .arg(name));
+}
+
 QString readingMessage(const QByteArray& name) {
     return QCoreApplication::translate("Verbose Mode", "reading \"%1\" ...\n", "%1 is a file name")
         .arg(fileArgument(name));
@@ -55,6 +64,7 @@ void TraceInput::read() {
 void TraceInput::loadConfiguration() {
     verboseMessage(files_.verbose, readingMessage(files_.tcfFile));
     const QString name = fileArgument(files_.tcfFile);
+    startReading(name);
     QString reason;
     configRoot_.reset(QARes::read(name, reason));
     if (!configRoot_)
@@ -72,6 +82,7 @@ void TraceInput::loadConfiguration() {
 void TraceInput::readStaticFiles() {
     for (const QByteArray& name : files_.tsfFiles) {
         verboseMessage(files_.verbose, readingMessage(name));
+        startReading(fileArgument(name));
         const size_t blocksBefore = reader_->blocks().size();
         reader_->readStaticFile(fileArgument(name));
         // The diagnostics said what was wrong.
@@ -114,6 +125,7 @@ void TraceInput::checkConfiguration() {
 
 void TraceInput::readDynamicTrace() {
     const QString name = fileArgument(files_.tdfFile);
+    startReading(name);
     LineReader lines;
     if (!lines.open(name))
         failRun(QCoreApplication::translate("Error", "tracomp:Error:can't open file \"%1\"\n",

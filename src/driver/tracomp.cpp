@@ -4,11 +4,14 @@
 // (options, application, catalogues), the command line, the configuration, the static trace
 // files, the configuration check, the dynamic trace, the loop search and the writing. Each
 // phase is entered only when the one before succeeded; a failure prints its message and ends
-// the run with status 1 (RunExit), which unwinds the objects of the run on the way out.
+// the run with status 1 (RunExit), which unwinds the objects of the run on the way out. So does
+// running out of memory in any phase, on any thread (std::bad_alloc), with a message that
+// names the phase.
 #include "tracomp.h"
 
 #include "backgroundfold.h"
 #include "exit.h"
+#include "outofmemory.h"
 #include "outputfile.h"
 #include "programstart.h"
 #include "rangewriter.h"
@@ -23,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -38,12 +42,15 @@ public:
 
     void execute() {
         program_.start(options_);
+        setOutOfMemoryMessage(
+            QCoreApplication::translate("Error", "tracomp:Error: out of memory.\n"));
         if (!options_.outputFile.isNull())
             refuseInputAsOutput(fileArgument(options_.outputFile), inputFiles());
         TraceInputFiles files{options_.tcfFile, options_.tsfFiles, options_.tdfFile,
                               options_.verbose, options_.progress};
         input_ = std::make_unique<TraceInput>(files);
         if (!options_.compact) {
+            setSearchingPhase();
             try {
                 fold_ =
                     std::make_unique<BackgroundFold>(options_.maxPatternLength, expectedObjects());
@@ -87,8 +94,15 @@ private:
         return size > 0 ? static_cast<std::size_t>(size / 3) : 0;
     }
 
+    // The fold takes its room for the whole trace before the reading, and works beside it.
+    static void setSearchingPhase() {
+        setOutOfMemoryMessage(QCoreApplication::translate(
+            "Error", "tracomp:Error: out of memory while searching for loops.\n"));
+    }
+
     // The fold followed the reading; what is left of it ends here.
     void searchLoops() {
+        setSearchingPhase();
         verbose(options_, QCoreApplication::translate("Verbose Mode", "searching for loops ...\n"));
         if (fold_) {
             detection_ = &fold_->finish(input_->reader().objects().size(), options_.progress);
@@ -157,11 +171,20 @@ private:
 } // namespace
 
 int runTracomp(int argc, char** argv) {
-    auto run = std::make_unique<Run>(argc, argv);
+    // Before the catalogues are loaded, in English.
+    setOutOfMemoryMessage(QCoreApplication::translate("Error", "tracomp:Error: out of memory.\n"));
+    std::unique_ptr<Run> run;
     try {
+        run = std::make_unique<Run>(argc, argv);
         run->execute();
     } catch (const RunExit& exit) {
         return exit.status;
+    } catch (const std::bad_alloc&) {
+        // Released first: the memory comes back, the workers stop, and an output not
+        // complete leaves no temporary file; an earlier output stays as it was.
+        run.reset();
+        reportOutOfMemory();
+        return 1;
     }
     run->leaveTraceToSystem();
     return 0;
