@@ -629,6 +629,17 @@ Dessinez une partie de la trace avec --from N --count M.
         <translation>tracomp:Erreur : mémoire épuisée pendant la recherche des boucles.
 </translation>
     </message>
+    <message>
+        <source>tdfview:Error: out of memory.
+</source>
+        <translation>tdfview:Erreur : mémoire épuisée.
+</translation>
+    </message>
+    <message>
+        <source>the returns of a loop of %1 iterations, plain and naming their model, are too many to follow</source>
+        <comment>%1 is a number</comment>
+        <translation>les retours d&apos;une boucle de %1 itérations, simples et nommant leur modèle, sont trop nombreux pour être suivis</translation>
+    </message>
 </context>
 <context>
     <name>Internal Error</name>

@@ -84,7 +84,9 @@ void TraceInput::readStaticFiles() {
         verboseMessage(files_.verbose, readingMessage(name));
         startReading(fileArgument(name));
         const size_t blocksBefore = reader_->blocks().size();
-        reader_->readStaticFile(fileArgument(name));
+        const QString path = fileArgument(name);
+        if (!reader_->readStaticFile(path))
+            failStaticFile(path);
         // The diagnostics said what was wrong.
         if (errorCount != 0)
             exitRun(1);
@@ -121,6 +123,25 @@ void TraceInput::checkConfiguration() {
         failRun(QCoreApplication::translate(
             "Error", "tracomp:Error: no configurations match tsf block in files.\n"));
     config_ = current;
+}
+
+void TraceInput::failStaticFile(const QString& name) {
+    const TDFLoader::FileFailure& failure = reader_->staticFileFailure();
+    // The reader said it could not open it.
+    if (!failure.opened) {
+        writeLocal8Bit(consoleErr(), systemReason(name, failure.reason));
+        exitRun(1);
+    }
+    // What was read of a file that failed or changed is no definition to go on with.
+    if (failure.failure == LineReader::Failure::ReadError)
+        failRun(QCoreApplication::translate("Error", "tracomp:Error: can't read file \"%1\"\n",
+                                            "%1 is a file name")
+                    .arg(name) +
+                systemReason(name, failure.reason));
+    failRun(QCoreApplication::translate("Error",
+                                        "tracomp:Error: file \"%1\" changed while it was read.\n",
+                                        "%1 is a file name")
+                .arg(name));
 }
 
 void TraceInput::readDynamicTrace() {

@@ -45,6 +45,8 @@ public:
 private:
     void loadConfiguration();
     void readStaticFiles();
+    // Ends the run for a static file that was not read to its end, with the reason.
+    [[noreturn]] void failStaticFile(const QString& name);
     void checkConfiguration();
     void readDynamicTrace();
 

@@ -515,7 +515,8 @@ uint64_t RepeatedStacks::takeNewest(Partition& p, std::size_t limit, const Query
     return taken;
 }
 
-bool RepeatedStacks::repeat(Partition& p, const Frame& frame, uint64_t iterations) {
+RepeatedStacks::Repetition RepeatedStacks::repeat(Partition& p, const Frame& frame,
+                                                  uint64_t iterations) {
     auto bodyStart = [&p, &frame] {
         return static_cast<std::size_t>(
             std::lower_bound(p.entries.begin(), p.entries.end(), frame.firstSeq,
@@ -559,7 +560,7 @@ bool RepeatedStacks::repeat(Partition& p, const Frame& frame, uint64_t iteration
 
     if (takes.empty()) {
         placeCopies(body, later);
-        return true;
+        return Repetition::Done;
     }
     bool plain = false;
     bool named = false;
@@ -580,11 +581,11 @@ bool RepeatedStacks::repeat(Partition& p, const Frame& frame, uint64_t iteration
             appendStrippedPass(left, nullptr, body.data(), 0, static_cast<uint32_t>(body.size()),
                                any, perIteration);
             placeCopies(std::move(left), later);
-            return true;
+            return Repetition::Done;
         }
         // Each takes the whole copy before it and the rest from older elements.
         const uint64_t wanted = product(later, perIteration - bodyCount);
-        return takeNewest(p, start, any, wanted) == wanted;
+        return takeNewest(p, start, any, wanted) == wanted ? Repetition::Done : Repetition::Short;
     }
 
     if (!plain) {
@@ -614,18 +615,18 @@ bool RepeatedStacks::repeat(Partition& p, const Frame& frame, uint64_t iteration
             left = std::move(stripped);
         }
         placeCopies(std::move(left), later);
-        return enough;
+        return enough ? Repetition::Done : Repetition::Short;
     }
 
     // Plain takes and takes naming a model: which element a plain one takes depends on what
     // the ones before took, so the iterations are made one after the other.
     if (product(later, takes.size()) > mixedRepetitionLimit)
-        return false;
+        return Repetition::TooLong;
     const PatternPtr pattern = makePattern(body);
     for (uint64_t i = 0; i < later; ++i) {
         for (const Taken& taken : takes) {
             if (takeNewest(p, p.entries.size(), taken.query, taken.count) != taken.count)
-                return false;
+                return Repetition::Short;
         }
         if (pattern->items.empty())
             continue;
@@ -639,12 +640,12 @@ bool RepeatedStacks::repeat(Partition& p, const Frame& frame, uint64_t iteration
         }
         p.total = sum(p.total, pattern->total);
     }
-    return true;
+    return Repetition::Done;
 }
 
-bool RepeatedStacks::loopEnded(uint64_t iterations) {
+RepeatedStacks::Repetition RepeatedStacks::loopEnded(uint64_t iterations) {
     if (frames_.empty())
-        return true;
+        return Repetition::Done;
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
     // A stack touched before and inside a nested body is listed twice; once is enough.
@@ -664,11 +665,14 @@ bool RepeatedStacks::loopEnded(uint64_t iterations) {
     for (Partition* p : frame.touched)
         touch(*p);
     if (iterations <= 1)
-        return true;
-    bool enough = true;
-    for (Partition* p : frame.touched)
-        enough = repeat(*p, frame, iterations) && enough;
-    return enough;
+        return Repetition::Done;
+    Repetition result = Repetition::Done;
+    for (Partition* p : frame.touched) {
+        const Repetition made = repeat(*p, frame, iterations);
+        if (result == Repetition::Done)
+            result = made;
+    }
+    return result;
 }
 
 std::vector<void*> RepeatedStacks::list(const Key& key, std::size_t limit) const {

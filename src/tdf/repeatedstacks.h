@@ -49,9 +49,11 @@ public:
 
     // A loop statement's body begins.
     void loopStarted();
-    // The innermost body ends: it stands for iterations copies (0 counts as 1). False when the
-    // other iterations take more than there is; the stacks then keep what could be done.
-    bool loopEnded(uint64_t iterations);
+    // The innermost body ends: it stands for iterations copies (0 counts as 1). Where the
+    // other iterations take more than there is, or would have to be made one by one beyond
+    // the bound, the stacks keep what could be done.
+    enum class Repetition { Done, Short, TooLong };
+    Repetition loopEnded(uint64_t iterations);
 
     // Forgets everything: a new trace.
     void clear();
@@ -81,9 +83,8 @@ private:
     Partition& partition(const Key& key);
     void touch(Partition& partition);
     void recordTaken(Partition& partition, const Query& query, uint64_t seq, uint64_t count);
-    // The other iterations of the body ending, in one stack. False when they return more
-    // than is open.
-    bool repeat(Partition& partition, const Frame& frame, uint64_t iterations);
+    // The other iterations of the body ending, in one stack.
+    Repetition repeat(Partition& partition, const Frame& frame, uint64_t iterations);
     // Takes count matching messages from the entries before limit, newest first, recording
     // those opened before the innermost open body; the number taken.
     uint64_t takeNewest(Partition& partition, std::size_t limit, const Query& query,

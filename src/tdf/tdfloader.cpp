@@ -36,9 +36,12 @@ TDFLoader::~TDFLoader() {
 
 bool TDFLoader::readStaticFile(const QString& path) {
     LineReader reader;
+    staticFailure = FileFailure();
     if (!reader.open(path)) {
         reportError(QCoreApplication::translate("Load TDF", "Can't open file \"%1\"").arg(path),
                     QString(), 0, 0);
+        staticFailure.opened = false;
+        staticFailure.reason = reader.errorString();
         return false;
     }
     setFileName(path);
@@ -46,7 +49,9 @@ bool TDFLoader::readStaticFile(const QString& path) {
     const char* end;
     while (reader.next(begin, end))
         processLine(begin, end);
-    return true;
+    staticFailure.failure = reader.failure();
+    staticFailure.reason = reader.errorString();
+    return staticFailure.failure == LineReader::Failure::None;
 }
 
 void TDFLoader::setFileName(const QString& path) {

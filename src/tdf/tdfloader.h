@@ -16,6 +16,7 @@
 
 #include "chunkedlist.h"
 #include "hash.h"
+#include "linereader.h"
 #include "repeatedstacks.h"
 #include "tcf.h"
 #include "tdflexer.h"
@@ -63,8 +64,17 @@ public:
     TDFLoader& operator=(const TDFLoader&) = delete;
 
     // Reads one static trace file to its end; false (after an error diagnostic) when it cannot
-    // be opened. The reading mode carries over from one file to the next.
+    // be opened, or when reading it stopped before its end. The reading mode carries over from
+    // one file to the next.
     bool readStaticFile(const QString& path);
+    // Why the last static file was not read to its end: not opened, a read error, or a file
+    // that changed while it was read; and the system's reason.
+    struct FileFailure {
+        bool opened = true;
+        LineReader::Failure failure = LineReader::Failure::None;
+        QString reason;
+    };
+    const FileFailure& staticFileFailure() const { return staticFailure; }
     // Names the file in later diagnostics and restarts the line count.
     void setFileName(const QString& path);
     // Handles one line, without its line end.
@@ -220,6 +230,7 @@ private:
 
     TDFFactory* factory = nullptr;
     std::vector<TDFDefinitionBlock*> blocks_; // owned
+    FileFailure staticFailure;
     size_t firstBlockOfFile = 0;
     TDF_USE_DBTraceIdHash traceIds{101}; // its elements owned
     ChunkedList<TDFObject*> objects_;    // owned

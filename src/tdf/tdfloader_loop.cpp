@@ -104,9 +104,22 @@ void TDFLoader::statementLE(LineCursor&) {
     }
     TDFLoopStart* start = openLoops.back();
     openLoops.pop_back();
-    if (!openMessages.loopEnded(start->iterations))
+    switch (openMessages.loopEnded(start->iterations)) {
+    case RepeatedStacks::Repetition::Done:
+        break;
+    case RepeatedStacks::Repetition::Short:
         readerError(
             QCoreApplication::translate("Error", "can't found corresponding message for return."));
+        break;
+    case RepeatedStacks::Repetition::TooLong:
+        readerError(QCoreApplication::translate(
+                        "Error",
+                        "the returns of a loop of %1 iterations, plain and naming their model, "
+                        "are too many to follow",
+                        "%1 is a number")
+                        .arg(start->iterations));
+        break;
+    }
     // A deletion finding no return of its model names none, in later iterations too.
     unnamedReturns.loopEnded(start->iterations);
 

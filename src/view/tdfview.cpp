@@ -13,6 +13,7 @@
 #include "exit.h"
 #include "layout.h"
 #include "mermaidwriter.h"
+#include "outofmemory.h"
 #include "outputfile.h"
 #include "plantumlwriter.h"
 #include "programstart.h"
@@ -24,7 +25,9 @@
 #include <QCoreApplication>
 
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,14 @@ public:
 
     void execute() {
         program_.start(options_);
+        setOutOfMemoryMessage(
+            QCoreApplication::translate("Error", "tdfview:Error: out of memory.\n"));
+        std::vector<QString> inputs{fileArgument(options_.tcfFile), fileArgument(options_.tdfFile)};
+        for (const QByteArray& name : options_.tsfFiles)
+            inputs.push_back(fileArgument(name));
+        for (const QByteArray& name : options_.optionFiles())
+            inputs.push_back(fileArgument(name));
+        refuseInputAsOutput(fileArgument(options_.outputFile), inputs);
         TraceInputFiles files{options_.tcfFile, options_.tsfFiles, options_.tdfFile,
                               options_.verbose, options_.progress};
         input_ = std::make_unique<TraceInput>(files);
@@ -106,11 +117,19 @@ private:
 } // namespace
 
 int runTdfview(int argc, char** argv) {
+    // Before the catalogues are loaded, in English.
+    setOutOfMemoryMessage(QCoreApplication::translate("Error", "tdfview:Error: out of memory.\n"));
+    std::unique_ptr<Run> run;
     try {
-        Run run(argc, argv);
-        run.execute();
+        run = std::make_unique<Run>(argc, argv);
+        run->execute();
         return 0;
     } catch (const RunExit& exit) {
         return exit.status;
+    } catch (const std::bad_alloc&) {
+        // Released first, so that the memory comes back; an earlier output stays as it was.
+        run.reset();
+        reportOutOfMemory();
+        return 1;
     }
 }

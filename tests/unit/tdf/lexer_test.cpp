@@ -70,7 +70,9 @@ TEST(Lexer, Numbers) {
         {"1234567h xx", "19088743 [xx]"},
         {"12345678h", "305419896 []"},
         {"9abcdef0h", "2596069104 []"},
-        {"1\xfa" "234567", "bad []"},
+        {"1\xfa"
+         "234567",
+         "bad []"},
         {"1:2345678", "bad []"},
     };
     for (const auto& [line, expected] : cases)

@@ -371,6 +371,12 @@ const RepeatedBodyCase repeatedBodyCases[] = {
      "LS 4\nLS 2147483648\nLS 2147483648\nME 5 0\nLE\nLE\nLE\n"
      "LS 4\nLS 2147483648\nLS 2147483648\nAC \"a\" 0\nMR 5\nLE\nLE\nLE\nMR\n",
      "t:16:can't found corresponding message for return.\n"},
+    {"plain returns and returns naming a model, repeated one by one, but not beyond a bound",
+     "LS 4000000000\nME 5 0\nME 6 0\nLE\nLS 4000000000\nMR\nMR 5\nLE\n",
+     "t:8:the returns of a loop of 4000000000 iterations, plain and naming their model, are too "
+     "many to follow\n"},
+    {"the same, within the bound", "LS 3\nME 5 0\nME 6 0\nLE\nLS 3\nMR\nMR 5\nLE\nMR\n",
+     "t:9:can't found corresponding message for return.\n"},
     {"plain returns interleaved with the body's opens",
      "LS 4000000000\nME 5 0\nLE\nLS 4000000000\nME 6 0\nMR\nMR\nLE\nMR\n",
      "t:9:can't found corresponding message for return.\n"},

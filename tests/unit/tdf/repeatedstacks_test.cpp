@@ -200,7 +200,9 @@ public:
             } else {
                 messages.loopStarted();
                 run(op.body);
-                outcome.failed = !messages.loopEnded(op.iterations) || outcome.failed;
+                outcome.failed =
+                    messages.loopEnded(op.iterations) != RepeatedStacks::Repetition::Done ||
+                    outcome.failed;
             }
         }
     }
