@@ -2,10 +2,10 @@
 //
 //   tdfgen [--shape tree|flat|mix] [--messages N] [--seed S] [--time none|some|every]
 //          [--threads] [--heap] [--notes] [--actions] [--syncs] [--triggers] [--loops]
-//          [--new-traces] [--all] <prefix>
+//          [--new-traces] [--overlap] [--all] <prefix>
 //
-// The options after the seed add statements to the shape (tracegen.h); --all adds them all,
-// with time statements now and then, and glyphs.
+// The options after the seed add statements to the shape (tracegen.h); --all adds them all
+// but --overlap, with time statements now and then, and glyphs.
 //
 // writes <prefix>.tcf, <prefix>.tsf and <prefix>.tdf, then prints what the dynamic trace holds
 // ("lines", "messages" and "objects": the trace objects the reader will create from it).
@@ -23,7 +23,7 @@ int usage() {
                  "usage: tdfgen [--shape tree|flat|mix] [--messages N] [--seed S]\n"
                  "              [--time none|some|every] [--threads] [--heap] [--notes]\n"
                  "              [--actions] [--syncs] [--triggers] [--loops] [--new-traces]\n"
-                 "              [--all] <prefix>\n");
+                 "              [--overlap] [--all] <prefix>\n");
     return 2;
 }
 
@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
             options.inputLoops = true;
         } else if (arg == "--new-traces") {
             options.newTraces = true;
+        } else if (arg == "--overlap") {
+            options.overlappingThreads = true;
         } else if (arg == "--all") {
             if (options.time == tracegen::Options::Time::None)
                 options.time = tracegen::Options::Time::Some;

@@ -566,6 +566,8 @@ private:
             return;
         if (options_.threads && random_.percent(15))
             threadInfo();
+        if (options_.overlappingThreads && random_.percent(20))
+            overlappingCalls();
         if (options_.triggers)
             trigger();
         if (options_.inputLoops && random_.percent(5)) {
@@ -591,6 +593,33 @@ private:
             text += " \"\"";
         line(text);
         counts_.objects += 1;
+    }
+
+    // Two threads each open a call of the same model, and the first returns before the second.
+    void overlappingCalls() {
+        const uint32_t first = 1 + random_.below(4);
+        const uint32_t other = 1 + random_.below(3);
+        const uint32_t second = other >= first ? other + 1 : other;
+        const uint32_t model = siblingModel();
+        selectBlock(stack_.back().block);
+        const uint32_t firstSender = anyLifeline();
+        const uint32_t firstTarget = anyLifeline();
+        const uint32_t secondSender = anyLifeline();
+        const uint32_t secondTarget = anyLifeline();
+        line("TI " + number(first) + " 1 0");
+        select(firstSender);
+        line("ME " + number(model) + " " + number(firstTarget));
+        current_ = firstTarget;
+        line("TI " + number(second) + " 1 0");
+        select(secondSender);
+        line("ME " + number(model) + " " + number(secondTarget));
+        current_ = secondTarget;
+        line("TI " + number(first) + " 1 0\nMR");
+        current_ = firstSender;
+        line("TI " + number(second) + " 1 0\nMR");
+        current_ = secondSender;
+        counts_.messages += 2;
+        counts_.objects += 8;
     }
 
     void trigger() {

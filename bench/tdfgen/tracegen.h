@@ -57,6 +57,9 @@ struct Options {
     bool inputLoops = false;
     // New traces, each starting again from its definition blocks.
     bool newTraces = false;
+    // Calls of the same model open in two threads at once, returned in the order the threads
+    // run: a return closes the call of its own thread, not the newer one of the other.
+    bool overlappingThreads = false;
 };
 
 // Parses "none", "some" or "every"; false for anything else.
