@@ -67,10 +67,44 @@ struct RepeatedStacks::Pattern {
 };
 
 struct RepeatedStacks::Partition {
+    // One element, or a run kept apart, so that the entries of single elements stay small and
+    // are pushed and popped as plain words.
     struct Entry {
-        Item item;
-        uint64_t seq;
-        bool live;
+        Entry() = default;
+        Entry(void* element, uint32_t model, uint64_t seq)
+            : element(element), model(model), seq(seq) {}
+
+        void* element = nullptr; // null for a run, and for a dead entry
+        uint32_t model = 0;
+        bool live = true;
+        std::unique_ptr<Item> run;
+        uint64_t seq = 0;
+
+        static Entry of(const Item& item, uint64_t seq) {
+            Entry entry;
+            entry.seq = seq;
+            if (item.element) {
+                entry.element = item.element;
+                entry.model = item.model;
+            } else {
+                entry.run = std::make_unique<Item>(item);
+            }
+            return entry;
+        }
+        // The entry as an item: a copy, cheap for one element.
+        Item item() const {
+            if (run)
+                return *run;
+            Item one;
+            one.element = element;
+            one.model = model;
+            return one;
+        }
+        void kill() {
+            live = false;
+            element = nullptr;
+            run.reset();
+        }
     };
     std::vector<Entry> entries;
     uint64_t total = 0;
@@ -303,6 +337,13 @@ bool sameRun(const Item& a, const Item& b) {
 
 using Entry = RepeatedStacks::Partition::Entry;
 
+// Matching elements of a live entry.
+uint64_t entryCount(const Entry& entry, const Query& query) {
+    if (entry.element)
+        return !query.modelGiven || entry.model == query.modelId ? 1 : 0;
+    return entry.run ? itemCount(*entry.run, query) : 0;
+}
+
 // Puts items in place of entry index, each merged into the one before it where they are
 // copies of the same run.
 void replaceEntry(std::vector<Entry>& entries, std::size_t index, const std::vector<Item>& items,
@@ -314,15 +355,14 @@ void replaceEntry(std::vector<Entry>& entries, std::size_t index, const std::vec
         Entry* before = !placed.empty()                        ? &placed.back()
                         : index > 0 && entries[index - 1].live ? &entries[index - 1]
                                                                : nullptr;
-        if (before && sameRun(before->item, item)) {
-            before->item.copies = sum(before->item.copies, item.copies);
+        if (before && before->run && sameRun(*before->run, item)) {
+            before->run->copies = sum(before->run->copies, item.copies);
             continue;
         }
-        placed.push_back({item, seq, true});
+        placed.push_back(Entry::of(item, seq));
     }
     if (placed.empty()) {
-        entries[index].live = false;
-        entries[index].item = Item();
+        entries[index].kill();
         ++dead;
         return;
     }
@@ -391,14 +431,13 @@ void RepeatedStacks::recordTaken(Partition& p, const Query& query, uint64_t seq,
 }
 
 void RepeatedStacks::push(const Key& key, void* element, uint32_t model) {
-    Partition& p = partition(key);
-    p.entries.push_back({Item(), nextSeq_++, true});
-    p.entries.back().item.element = element;
-    p.entries.back().item.model = model;
+    Partition& p = last_ && key == lastKey_ ? *last_ : partition(key);
+    p.entries.emplace_back(element, model, nextSeq_++);
     p.total = sum(p.total, 1);
     if (p.perModelKept)
         ++p.perModel[model];
-    touch(p);
+    if (!frames_.empty())
+        touch(p);
 }
 
 void* RepeatedStacks::take(const Key& key, const Query& query) {
@@ -412,6 +451,24 @@ void* RepeatedStacks::take(const Key& key, const Query& query) {
         lastKey_ = key;
     }
     Partition& p = *stack;
+    // The common case: the newest element is the one asked for.
+    if (!p.entries.empty()) {
+        Entry& top = p.entries.back();
+        if (top.element && (!query.modelGiven || top.model == query.modelId)) {
+            void* taken = top.element;
+            const uint64_t seq = top.seq;
+            const uint32_t model = top.model;
+            p.entries.pop_back();
+            p.total = difference(p.total, 1);
+            if (p.perModelKept) {
+                uint64_t& count = p.perModel[model];
+                count = difference(count, 1);
+            }
+            if (!frames_.empty())
+                recordTaken(p, query, seq, 1);
+            return taken;
+        }
+    }
     if (p.total == 0)
         return nullptr;
     std::vector<Entry>& entries = p.entries;
@@ -428,8 +485,8 @@ void* RepeatedStacks::take(const Key& key, const Query& query) {
     }
 
     std::size_t index = entries.size() - 1;
-    const Item& top = entries[index].item;
-    const bool topMatches = top.element ? matches(top, query) : itemCount(top, query) > 0;
+    const Entry& top = entries[index];
+    const bool topMatches = entryCount(top, query) > 0;
     if (!topMatches) {
         if (!p.perModelKept) {
             p.perModel.clear();
@@ -438,7 +495,7 @@ void* RepeatedStacks::take(const Key& key, const Query& query) {
                     continue;
                 uint64_t total = 0;
                 std::map<uint32_t, uint64_t> models;
-                addCounts(entry.item, 1, total, models);
+                addCounts(entry.item(), 1, total, models);
                 for (const auto& model : models) {
                     uint64_t& count = p.perModel[model.first];
                     count = sum(count, model.second);
@@ -452,25 +509,25 @@ void* RepeatedStacks::take(const Key& key, const Query& query) {
         do {
             assert(index > 0 && "the counts say a match is open");
             --index;
-        } while (!entries[index].live || itemCount(entries[index].item, query) == 0);
+        } while (!entries[index].live || entryCount(entries[index], query) == 0);
     }
 
     const uint64_t seq = entries[index].seq;
     void* taken;
-    uint32_t takenModel = entries[index].item.model;
-    if (entries[index].item.element) {
-        taken = entries[index].item.element;
+    uint32_t takenModel = entries[index].model;
+    if (entries[index].element) {
+        taken = entries[index].element;
         if (index + 1 == entries.size()) {
             entries.pop_back();
             trim();
         } else {
-            entries[index].live = false;
-            entries[index].item = Item();
+            entries[index].kill();
             ++p.dead;
         }
     } else {
         std::vector<Item> rest;
-        taken = takeOne(entries[index].item, query, rest, takenModel);
+        const Item run = *entries[index].run;
+        taken = takeOne(run, query, rest, takenModel);
         replaceEntry(entries, index, rest, p.dead);
         trim();
     }
@@ -499,12 +556,13 @@ uint64_t RepeatedStacks::takeNewest(Partition& p, std::size_t limit, const Query
     for (std::size_t i = limit; i-- > 0 && taken < count;) {
         if (!p.entries[i].live)
             continue;
-        const uint64_t held = itemCount(p.entries[i].item, query);
+        const uint64_t held = entryCount(p.entries[i], query);
         if (held == 0)
             continue;
+        const Item item = p.entries[i].item();
         const uint64_t now = std::min(held, count - taken);
         std::vector<Item> rest;
-        appendStripped(rest, p.entries[i].item, query, now);
+        appendStripped(rest, item, query, now);
         const uint64_t seq = p.entries[i].seq;
         replaceEntry(p.entries, i, rest, p.dead);
         taken += now;
@@ -532,7 +590,7 @@ RepeatedStacks::Repetition RepeatedStacks::repeat(Partition& p, const Frame& fra
     std::vector<Item> body;
     for (std::size_t i = start; i < p.entries.size(); ++i) {
         if (p.entries[i].live)
-            body.push_back(p.entries[i].item);
+            body.push_back(p.entries[i].item());
     }
     const uint64_t later = iterations - 1;
     // The copies the later iterations leave of the body, put before the body itself.
@@ -549,7 +607,7 @@ RepeatedStacks::Repetition RepeatedStacks::repeat(Partition& p, const Frame& fra
         std::map<uint32_t, uint64_t> models;
         for (Item& item : run) {
             addCounts(item, 1, added, models);
-            placed.push_back({std::move(item), seq, true});
+            placed.push_back(Entry::of(item, seq));
         }
         p.entries.insert(p.entries.begin() + static_cast<std::ptrdiff_t>(at),
                          std::make_move_iterator(placed.begin()),
@@ -633,10 +691,11 @@ RepeatedStacks::Repetition RepeatedStacks::repeat(Partition& p, const Frame& fra
         std::vector<Item> copy;
         appendRun(copy, pattern, 0, static_cast<uint32_t>(pattern->items.size()), 1);
         for (const Item& item : copy) {
-            if (!p.entries.empty() && p.entries.back().live && sameRun(p.entries.back().item, item))
-                p.entries.back().item.copies = sum(p.entries.back().item.copies, item.copies);
+            Entry* last = p.entries.empty() ? nullptr : &p.entries.back();
+            if (last && last->live && last->run && sameRun(*last->run, item))
+                last->run->copies = sum(last->run->copies, item.copies);
             else
-                p.entries.push_back({item, nextSeq_++, true});
+                p.entries.push_back(Entry::of(item, nextSeq_++));
         }
         p.total = sum(p.total, pattern->total);
     }
@@ -682,7 +741,7 @@ std::vector<void*> RepeatedStacks::list(const Key& key, std::size_t limit) const
         return out;
     for (const Partition::Entry& entry : found->second->entries) {
         if (entry.live)
-            appendElements(entry.item, out, limit);
+            appendElements(entry.item(), out, limit);
     }
     return out;
 }

@@ -285,13 +285,33 @@ TDFFactory* TDFLoader::getFactory() {
 }
 
 TDFInstance* TDFLoader::findLifeline(int instanceId) const {
+    if (instanceId >= 0 && instanceId < maxIndexedLifeline) {
+        const size_t index = static_cast<size_t>(instanceId);
+        return index < smallLifelines.size() ? smallLifelines[index] : nullptr;
+    }
     auto found = newestLifeline.find(instanceId);
     return found == newestLifeline.end() ? nullptr : found->second;
 }
 
 void TDFLoader::insertLifeline(TDFInstance* instance) {
     instanceHash.insertNew(instance);
-    newestLifeline[instance->instanceId] = instance;
+    const int id = instance->instanceId;
+    TDFInstance* hidden;
+    if (id >= 0 && id < maxIndexedLifeline) {
+        const size_t index = static_cast<size_t>(id);
+        if (index >= smallLifelines.size())
+            smallLifelines.resize(index + 1, nullptr);
+        hidden = smallLifelines[index];
+        smallLifelines[index] = instance;
+    } else {
+        TDFInstance*& newest = newestLifeline[id];
+        hidden = newest;
+        newest = instance;
+    }
+    // Once hidden, a number names the new lifeline; returns to the old one know so. No thread
+    // but the reader reads the flag.
+    if (hidden)
+        hidden->hidden = true;
 }
 
 void TDFLoader::appendObject(TDFObject* object) {
@@ -380,6 +400,7 @@ void TDFLoader::reset(bool newTrace) {
     instanceList.clear();
     instanceHash.clear();
     newestLifeline.clear();
+    smallLifelines.clear();
     pendingCalls.clear();
     // The running thread may still point to a record: they are released with the reader.
     for (auto& thread : threadList)

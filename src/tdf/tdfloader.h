@@ -240,7 +240,10 @@ private:
     std::vector<TDFInstance*> instanceList;
     TDFInstanceHash instanceHash{613};
     // The newest lifeline of each number, as instanceHash finds it, in constant time: traces
-    // create lifelines by the hundred thousand, and the table's chains grow with them.
+    // create lifelines by the hundred thousand, and the table's chains grow with them. Nearly
+    // every message names its receiver by a small number, which an array finds at once.
+    static constexpr int maxIndexedLifeline = 1 << 16;
+    std::vector<TDFInstance*> smallLifelines;
     std::unordered_map<int, TDFInstance*> newestLifeline;
     std::vector<TDFMessageCall*> pendingCalls;
     std::vector<TDFThreadInfo*> threadInfoList;

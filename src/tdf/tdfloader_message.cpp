@@ -335,8 +335,7 @@ void TDFLoader::statementMR(LineCursor& cursor) {
         messageReturn = getFactory()->createMessageReturn();
         messageReturn->message = message;
         messageReturn->namesModel = modelGiven;
-        messageReturn->sourceHidden =
-            message->source && findLifeline(message->source->instanceId) != message->source;
+        messageReturn->sourceHidden = message->source && message->source->hidden;
         if (firstLoopObject != SIZE_MAX)
             unnamedReturns.push({}, messageReturn, static_cast<uint32_t>(message->model->id));
         takePendingStyleAndLink(messageReturn);

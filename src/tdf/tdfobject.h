@@ -315,6 +315,8 @@ public:
 
     // The name in text was given explicitly.
     bool named = false;
+    // A newer lifeline took the number: the number no longer names this one.
+    bool hidden = false;
     int instanceId = 0;
     // Number of this lifeline among those of its dbInstance (or among the modeless ones).
     int occurrence = 0;
