@@ -7,7 +7,7 @@
 // make the search compare loops with loops; and a recursion, calls then as many returns that
 // may not begin a loop, where every length finds equal keys and none may fold. Payloads are
 // compared by pointer, as the plain atoms do; the engine is destroyed outside the timed part.
-#include "loopdetect.h"
+#include "loopdetection.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // Returns that find no message, against many open calls: each once scanned every open call,
 // so 80,000 of them after 80,000 calls took half a minute. And the same open calls returned
 // one by one, plain and naming their model, the ordinary case, for comparison.
-#include "error.h"
-#include "qares.h"
-#include "tcf.h"
-#include "tdfloader.h"
+#include "diagnostics.h"
+#include "resourcefile.h"
+#include "config.h"
+#include "reader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,6 +9,7 @@
 #include "exit.h"
 #include "tdfview_options.h"
 #include "tracomp_options.h"
+#include "version.h"
 
 #include <QFile>
 #include <QRegularExpression>

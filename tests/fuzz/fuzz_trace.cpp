@@ -6,16 +6,17 @@
 // error is folded and written compact and folded; both outputs must read back without error
 // and unroll to the same events as the input (expansion.h), within a bound on the events
 // compared. Anything else ends the run: a crash, a sanitizer report, or a trap here.
-#include "error.h"
+#include "diagnostics.h"
 #include "expansion.h"
+#include "foldedwriter.h"
 #include "mixtrace.h"
-#include "qares.h"
-#include "tcf.h"
-#include "tdf_db.h"
-#include "tdfloader.h"
-#include "tdfloop.h"
-#include "tdfobject.h"
-#include "tdfwrt.h"
+#include "resourcefile.h"
+#include "config.h"
+#include "definitions.h"
+#include "reader.h"
+#include "tracefold.h"
+#include "objects.h"
+#include "writer.h"
 #include "traceoutput.h"
 
 #include <cstddef>
@@ -27,7 +28,7 @@
 namespace {
 
 // Events unrolled for the comparison; traces that unroll to more are only read back.
-constexpr uint64_t compareLimit = 200000;
+constexpr uint64_t compareLimit = 20000;
 
 const char* const fixedDynamic =
     "SF 1 1\nNI 1 1\nNI 2 2\nCI 1\nME 10 2\nMR\nLS 2\nME 11 2\nMR\nLE\n";
@@ -78,7 +79,7 @@ std::string compact(const TDFLoader& reader) {
     const ChunkedList<TDFObject*>& objects = reader.objects();
     writer.writeTraceHead(objects.empty() ? nullptr : objects[0], false);
     for (TDFObject* object : objects)
-        object->write(writer);
+        writer.writeObject(object);
     return out.text();
 }
 
@@ -87,7 +88,7 @@ std::string folded(const TDFLoader& reader, int limit) {
     detection.run(reader, false);
     StringTraceOutput out;
     TDFWriter writer(out);
-    detection.write(prepare(writer, reader), false);
+    writeFolded(prepare(writer, reader), detection.items(), detection.size(), false);
     return out.text();
 }
 

@@ -10,7 +10,7 @@ format=$1 tdfview=$2 tracomp=$3 tdfgen=$4 source=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bash "$here/diagram_corpus.sh" "$format" "$work/diagrams" "$tdfview" "$tracomp" "$tdfgen" \
-    "$source/tests/unit/view/fixtures" "$source/tests/e2e/cases" "$source/tests/e2e/shared" \
+    "$source/tests/unit/tdfview/fixtures" "$source/tests/e2e/cases" "$source/tests/e2e/shared" \
     "$source/examples" || exit 1
 case $format in
 plantuml) bash "$here/plantuml_syntax.sh" "$work/diagrams" ;;

@@ -4,11 +4,11 @@
 #include "expansion.h"
 
 #include "style.h"
-#include "tcf.h"
-#include "tdf_db.h"
-#include "tdfobject.h"
-#include "tdftext.h"
-#include "tdfthread.h"
+#include "config.h"
+#include "definitions.h"
+#include "objects.h"
+#include "textobjects.h"
+#include "thread.h"
 
 #include <QByteArray>
 #include <QString>

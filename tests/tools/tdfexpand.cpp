@@ -11,7 +11,7 @@
 // run with status 1.
 #include "exit.h"
 #include "expansion.h"
-#include "tdfloader.h"
+#include "reader.h"
 #include "traceinput.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // counted, and the statements the option stands for must occur. The traces of the shapes
 // without options are pinned by a digest, since the bench references and other tests rely on
 // a seed giving the same bytes as before.
-#include "tdf/trace_dump.h"
+#include "trace_dump.h"
 
 #include "tracegen.h"
 

@@ -1,0 +1,17 @@
+#include "version.h"
+
+#include "console.h"
+#include "korvident.h"
+
+#include <QCoreApplication>
+
+#ifndef TRACOMP_VERSION
+#error "TRACOMP_VERSION must come from the build"
+#endif
+
+void printVersion(const QString& tool) {
+    writeLocal8Bit(consoleErr(),
+                   QCoreApplication::translate("tracomp", "\n%1 %2 %3\n%4 %5\n")
+                       .arg(productTitle(), tool.isNull() ? toolTitle() : tool,
+                            QString(TRACOMP_VERSION), legalNoticeFirst(), legalNoticeSecond()));
+}

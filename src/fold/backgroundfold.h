@@ -1,0 +1,84 @@
+// Loop detection on threads of their own, following the reader.
+//
+// Reading and folding each take about half of a run, and neither needs the other's results
+// until the end: the reader announces complete objects (tracelistener.h), one worker thread
+// computes their equality keys and another feeds them with their keys to a TDFLoopDetection
+// as they come, so that the fold is nearly done when the reading is. The result is the one
+// TDFLoopDetection::run gives over the finished trace: the same objects are fed in the same
+// order, and a new trace starts the fold over, as a run after the reading sees only the last
+// trace.
+#pragma once
+
+#include "tracefold.h"
+#include "tracelistener.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class BackgroundFold : public TDFTraceListener {
+public:
+    // expectedObjects: room to reserve at the top level, a hint. Throws std::system_error when
+    // the system gives no threads.
+    BackgroundFold(int maxPatternLength, std::size_t expectedObjects);
+    // Stops the workers where they are, when finish was not called (a run that failed).
+    ~BackgroundFold() override;
+    BackgroundFold(const BackgroundFold&) = delete;
+    BackgroundFold& operator=(const BackgroundFold&) = delete;
+
+    void objectsComplete(const ChunkedList<TDFObject*>& objects) override;
+    void objectsReleasing() override;
+
+    // After the reader announced its last object: waits for the fold, closes the input loops
+    // left open and computes the statistics, as run does. With progress, a progress bar on the
+    // standard output shows the fold of the objectCount objects, drawn as run draws it.
+    TDFLoopDetection& finish(std::uint64_t objectCount, bool progress);
+
+private:
+    using Chunks = std::vector<TDFObject* const*>;
+
+    void hash();
+    void fold();
+    // Runs one worker, handing a failure to finish.
+    void guarded(void (BackgroundFold::*work)());
+    void stopWorkers();
+    // Copies the chunks announced since; under mutex_.
+    void takeChunks(Chunks& chunks) const;
+
+    const int maxPatternLength_;
+    const std::size_t expectedObjects_;
+    std::unique_ptr<TDFLoopDetection> detection_;
+    // The keys from fed_ to hashed_, at their positions modulo its size.
+    std::vector<std::uint32_t> keys_;
+
+    // Everything below is guarded by mutex_, and every change is told through changed_.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // The chunks of the reader's list and how many objects are complete.
+    Chunks chunks_;
+    std::size_t complete_ = 0;
+    // Counts the traces: a new one makes the workers drop what they did. Each worker says
+    // which trace it took up.
+    unsigned trace_ = 0;
+    unsigned hasherTrace_ = 0;
+    unsigned folderTrace_ = 0;
+    // Objects of the trace with their keys computed, and fed to the fold.
+    std::size_t hashed_ = 0;
+    std::size_t fed_ = 0;
+    bool finished_ = false;
+    bool hasherDone_ = false;
+    bool folderDone_ = false;
+    bool stop_ = false;
+    std::exception_ptr failure_;
+
+    // Objects fed, for the progress bar.
+    std::atomic<std::size_t> progress_{0};
+    std::thread hasher_;
+    std::thread folder_;
+};

@@ -1,0 +1,170 @@
+// Definition blocks and their database objects.
+//
+// A block finds its instances and texts by a linear walk of the declaration lists: blocks are
+// read once and looked up by number only while the dynamic trace binds lifelines and texts,
+// while message models, looked up on every message, sit in a small hash table.
+#include "definitions.h"
+
+#include <algorithm>
+
+#include "style.h"
+#include "config.h"
+
+// Database objects
+
+TDFDBObject::TDFDBObject(int kind, int id, const QString& name) : kind(kind), id(id), name(name) {}
+
+TDFDBObject::~TDFDBObject() = default;
+
+Style* TDFDBObject::effectiveStyle() const {
+    return style;
+}
+
+QString TDFDBObject::link() const {
+    if (!linkCache.isNull())
+        return linkCache;
+    if (!block || !block->source)
+        return QString();
+    const TDFSource& source = *block->source;
+    switch (source.type) {
+    case TDFSource::XRD:
+        linkCache = QLatin1String("xrd#") + source.fileName + QLatin1Char('#') + linkLabel;
+        return linkCache;
+    case TDFSource::TEXT:
+        if (linkNumber > 0) {
+            linkCache = source.fileName + QStringLiteral(":%1").arg(linkNumber);
+            return linkCache;
+        }
+        // Without a label there is nothing to cache; a later label may still give a link.
+        if (linkLabel.isNull())
+            return QString();
+        // A set but empty label gives an empty but set link, even without a file name.
+        linkCache = source.fileName.isNull() ? linkLabel : source.fileName + linkLabel;
+        return linkCache;
+    default:
+        return QString();
+    }
+}
+
+TDFDBMessage::TDFDBMessage(int id, const QString& name) : TDFDBObject(TDF_DB_MESSAGE, id, name) {}
+
+TDFDBInstance::TDFDBInstance(int id, TCFInstanceType* type, const QString& name)
+    : TDFDBObject(TDF_DB_INSTANCE, id, name), type(type) {}
+
+Style* TDFDBInstance::effectiveStyle() const {
+    if (style || !type)
+        return style;
+    return type->style;
+}
+
+TDFDBText::TDFDBText(int id, const QString& name) : TDFDBObject(TDF_DB_TEXT, id, name) {}
+
+unsigned TDFDBMessageHash::hashKey(TDFDBMessage* message) const {
+    return bucketOf(static_cast<uint32_t>(message->id));
+}
+
+TDFDBMessage* TDFDBMessageHash::find(int id) const {
+    return findInBucket(bucketOf(static_cast<uint32_t>(id)),
+                        [id](TDFDBMessage* m) { return m->id == id; });
+}
+
+// Definition blocks
+
+TDFDefinitionBlock::TDFDefinitionBlock() : TDFTextObject(TDF_DEFINITION_BLOCK) {}
+
+TDFDefinitionBlock::~TDFDefinitionBlock() {
+    for (TDFDBInstance* instance : instances)
+        delete instance;
+    for (TDFDBText* text : texts)
+        delete text;
+    for (TDFDBMessage* message : messages)
+        delete message;
+    instances.clear();
+    texts.clear();
+    messages.clear();
+    ids.clear();
+    source.reset();
+}
+
+TDFDefinitionBlock* TDFDefinitionBlock::toDefinitionBlock() {
+    return this;
+}
+
+void TDFDefinitionBlock::setConfig(TCFConfig* config) {
+    this->config = config;
+    // The length comes from the configuration file; a block is selected by at most nine
+    // numbers, so an absurd length only needs to be stored far enough to never match.
+    const int length = config && config->idLength > 0 ? config->idLength : 0;
+    ids.assign(static_cast<size_t>(std::min(length, maxStoredIds)), 0);
+}
+
+void TDFDefinitionBlock::addInstance(TDFDBInstance* instance) {
+    instances.push_back(instance);
+}
+
+void TDFDefinitionBlock::addText(TDFDBText* text) {
+    texts.push_back(text);
+}
+
+void TDFDefinitionBlock::addMessage(TDFDBMessage* message) {
+    message->block = this;
+    bool added = false;
+    messages.insert(message, &added);
+    const int id = message->id;
+    if (!added || id < 0 || id >= maxIndexedMessageId)
+        return;
+    if (static_cast<size_t>(id) >= messageIndex_.size())
+        messageIndex_.resize(static_cast<size_t>(id) + 1, nullptr);
+    messageIndex_[static_cast<size_t>(id)] = message;
+}
+
+TDFDBInstance* TDFDefinitionBlock::findInstance(int id) const {
+    for (TDFDBInstance* instance : instances) {
+        if (instance->id == id)
+            return instance;
+    }
+    return nullptr;
+}
+
+TDFDBText* TDFDefinitionBlock::findText(int id) const {
+    for (TDFDBText* text : texts) {
+        if (text->id == id)
+            return text;
+    }
+    return nullptr;
+}
+
+TDFDBMessage* TDFDefinitionBlock::findMessage(int id) const {
+    // Numbers are unique within a block, so the index and the table agree on every number
+    // the index covers.
+    if (id >= 0 && id < maxIndexedMessageId) {
+        const size_t position = static_cast<size_t>(id);
+        return position < messageIndex_.size() ? messageIndex_[position] : nullptr;
+    }
+    return messages.find(id);
+}
+
+TDFDBObject* TDFDefinitionBlock::findAnyById(int id) const {
+    if (TDFDBObject* found = findInstance(id))
+        return found;
+    if (TDFDBObject* found = findMessage(id))
+        return found;
+    return findText(id);
+}
+
+bool TDFDefinitionBlock::matchesIds(const int* numbers, int count) const {
+    if (!config || count != config->idLength)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (numbers[i] != idAt(i))
+            return false;
+    }
+    return true;
+}
+
+int TDFDefinitionBlock::idAt(int index) const {
+    if (!config || index < 0 || index >= config->idLength)
+        return 0;
+    // ids may be shorter when config was set without setConfig.
+    return static_cast<size_t>(index) < ids.size() ? ids[index] : 0;
+}

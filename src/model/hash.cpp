@@ -1,0 +1,37 @@
+// The keys of the hash-table specialisations.
+//
+// Number keys are reduced as unsigned 32-bit values. A definition block is keyed by its
+// address divided by 4: allocations are at least 4-aligned, so the low bits carry nothing.
+#include "hash.h"
+
+#include "objects.h"
+
+unsigned TDFInstanceHash::hashKey(TDFInstance* instance) const {
+    return bucketOf(static_cast<uint32_t>(instance->instanceId));
+}
+
+TDFInstance* TDFInstanceHash::find(int instanceId) const {
+    return findInBucket(bucketOf(static_cast<uint32_t>(instanceId)),
+                        [instanceId](TDFInstance* i) { return i->instanceId == instanceId; });
+}
+
+unsigned TDF_USE_DBTraceIdHash::hashKey(TDF_USE_DBTraceId* traceId) const {
+    return bucketOf(static_cast<uint32_t>(traceId->sfNumber));
+}
+
+TDF_USE_DBTraceId* TDF_USE_DBTraceIdHash::find(int sfNumber) const {
+    return findInBucket(bucketOf(static_cast<uint32_t>(sfNumber)),
+                        [sfNumber](TDF_USE_DBTraceId* t) { return t->sfNumber == sfNumber; });
+}
+
+unsigned TDFDBRefHash::bucketOfBlock(const TDFDefinitionBlock* block) const {
+    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(block) / 4 % bucketCount());
+}
+
+unsigned TDFDBRefHash::hashKey(TDFDBRef* ref) const {
+    return bucketOfBlock(ref->block);
+}
+
+TDFDBRef* TDFDBRefHash::find(const TDFDefinitionBlock* block) const {
+    return findInBucket(bucketOfBlock(block), [block](TDFDBRef* r) { return r->block == block; });
+}

@@ -1,0 +1,299 @@
+// The base trace object and the classes that carry no text of the definition database.
+//
+// The rarely set fields sit in a record that is allocated only when one of them gets a value,
+// so an event that sets none of them costs nothing beyond the object itself. The size checks
+// at the end keep that layout from growing unnoticed.
+#include "objects.h"
+
+#include "objectpool.h"
+
+#include "style.h"
+#include "definitions.h"
+#include "textobjects.h"
+#include "thread.h"
+
+TDFObject* TDFCast::toObject() {
+    return nullptr;
+}
+TDFTextObject* TDFCast::toTextObject() {
+    return nullptr;
+}
+TDFNote* TDFCast::toNote() {
+    return nullptr;
+}
+TDFGlyph* TDFCast::toGlyph() {
+    return nullptr;
+}
+TDFAction* TDFCast::toAction() {
+    return nullptr;
+}
+TDFSynchronisation* TDFCast::toSynchronisation() {
+    return nullptr;
+}
+TDFMessage* TDFCast::toMessage() {
+    return nullptr;
+}
+TDFMessageCall* TDFCast::toMessageCall() {
+    return nullptr;
+}
+TDFMessageReturn* TDFCast::toMessageReturn() {
+    return nullptr;
+}
+TDFInstance* TDFCast::toInstance() {
+    return nullptr;
+}
+TDFInstanceDelete* TDFCast::toInstanceDelete() {
+    return nullptr;
+}
+TDFInstanceDeleteAll* TDFCast::toInstanceDeleteAll() {
+    return nullptr;
+}
+TDFThreadInfo* TDFCast::toThreadInfo() {
+    return nullptr;
+}
+TDFExternalTrigger* TDFCast::toExternalTrigger() {
+    return nullptr;
+}
+TDFTriggerStart* TDFCast::toTriggerStart() {
+    return nullptr;
+}
+TDFTriggerStop* TDFCast::toTriggerStop() {
+    return nullptr;
+}
+TDFLoopStart* TDFCast::toLoopStart() {
+    return nullptr;
+}
+TDFLoopEnd* TDFCast::toLoopEnd() {
+    return nullptr;
+}
+TDFDefinitionBlock* TDFCast::toDefinitionBlock() {
+    return nullptr;
+}
+
+// TDFObject
+
+TDFObject::TDFObject(int kind) : kind(kind) {}
+
+TDFObject::~TDFObject() {
+    delete extras_.load(std::memory_order_relaxed);
+}
+
+TDFObject* TDFObject::toObject() {
+    return this;
+}
+
+const QString& TDFObject::nullString() {
+    static const QString null;
+    return null;
+}
+
+TDFObject::Extras& TDFObject::extras() {
+    Extras* extras = extras_.load(std::memory_order_relaxed);
+    if (!extras) {
+        extras = new Extras;
+        extras_.store(extras, std::memory_order_release);
+    }
+    return *extras;
+}
+
+QString TDFObject::effectiveText() const {
+    return text();
+}
+
+QString TDFObject::effectiveLink() const {
+    return link();
+}
+
+Style* TDFObject::effectiveStyle() const {
+    return style();
+}
+
+void TDFObject::setText(const QString& text) {
+    storeText(text);
+}
+
+// Storing an unset value into an object without extras leaves it without.
+
+void TDFObject::storeText(const QString& text) {
+    if (loadExtras() || !text.isNull())
+        extras().text = text;
+}
+
+void TDFObject::setStyle(Style* style) {
+    if (loadExtras() || style)
+        extras().style = style;
+}
+
+void TDFObject::setLink(const QString& link) {
+    if (loadExtras() || !link.isNull())
+        extras().link = link;
+}
+
+void TDFObject::storeCall(TDFMessageCall* call) {
+    if (loadExtras() || call)
+        extras().call = call;
+}
+
+void TDFMessage::setCall(TDFMessageCall* call) {
+    storeCall(call);
+}
+
+void TDFObject::storeDeletion(TDFInstanceDelete* deletion) {
+    if (loadExtras() || deletion)
+        extras().deletion = deletion;
+}
+
+void TDFObject::setNote(TDFNote* note) {
+    if (loadExtras() || note)
+        extras().note = note;
+}
+
+void TDFObject::setGlyph(TDFGlyph* glyph) {
+    if (loadExtras() || glyph)
+        extras().glyph = glyph;
+}
+
+// Messages
+
+TDFMessage::TDFMessage() : TDFObject(TDF_MESSAGE) {}
+
+TDFMessage* TDFMessage::toMessage() {
+    return this;
+}
+
+QString TDFMessage::effectiveLink() const {
+    if (!link().isNull() || !model)
+        return link();
+    return model->link();
+}
+
+Style* TDFMessage::effectiveStyle() const {
+    if (style() || !model)
+        return style();
+    return model->effectiveStyle();
+}
+
+TDFMessageCall::TDFMessageCall() : TDFObject(TDF_MESSAGE_CALL) {}
+
+TDFMessageCall* TDFMessageCall::toMessageCall() {
+    return this;
+}
+
+TDFMessageReturn::TDFMessageReturn() : TDFObject(TDF_MESSAGE_RETURN) {}
+
+TDFMessageReturn* TDFMessageReturn::toMessageReturn() {
+    return this;
+}
+
+// Instances
+
+TDFInstance::TDFInstance() : TDFObject(TDF_INSTANCE) {}
+
+TDFInstance* TDFInstance::toInstance() {
+    return this;
+}
+
+QString TDFInstance::effectiveLink() const {
+    if (!link().isNull() || !dbInstance)
+        return link();
+    return dbInstance->link();
+}
+
+Style* TDFInstance::effectiveStyle() const {
+    if (style() || !dbInstance)
+        return style();
+    return dbInstance->effectiveStyle();
+}
+
+void TDFInstance::setText(const QString& text) {
+    storeText(text);
+    named = !text.isNull();
+}
+
+TDFInstanceDelete::TDFInstanceDelete() : TDFInstanceDeleteAbstract(TDF_INSTANCE_DELETE) {}
+
+TDFInstanceDelete* TDFInstanceDelete::toInstanceDelete() {
+    return this;
+}
+
+TDFInstanceDeleteAll::TDFInstanceDeleteAll() : TDFInstanceDeleteAbstract(TDF_INSTANCE_DELETE_ALL) {}
+
+TDFInstanceDeleteAll* TDFInstanceDeleteAll::toInstanceDeleteAll() {
+    return this;
+}
+
+// Loops
+
+TDFLoopStart::TDFLoopStart() : TDFObject(TDF_LOOP_START) {}
+
+TDFLoopStart* TDFLoopStart::toLoopStart() {
+    return this;
+}
+
+TDFLoopEnd::TDFLoopEnd() : TDFObject(TDF_LOOP_END) {}
+
+TDFLoopEnd* TDFLoopEnd::toLoopEnd() {
+    return this;
+}
+
+// Threads
+
+TDFThreadInfo::TDFThreadInfo() : TDFObject(TDF_THREAD_INFO) {}
+
+TDFThreadInfo* TDFThreadInfo::toThreadInfo() {
+    return this;
+}
+
+QString TDFThreadInfo::effectiveText() const {
+    return thread ? thread->name : QString();
+}
+
+void TDFThreadInfo::setText(const QString& text) {
+    if (!thread)
+        return;
+    thread->name = text;
+    storeText(text);
+}
+
+TDFInstanceBinding::TDFInstanceBinding() : TDFObject(TDF_INSTANCE_BINDING) {}
+
+// Markers
+
+TDFNewTrace::TDFNewTrace() : TDFObject(TDF_NEW_TRACE) {}
+
+TDFNewTrace* TDFNewTrace::toNewTrace() {
+    return this;
+}
+
+TDFExternalTrigger::TDFExternalTrigger() : TDFObject(TDF_EXTERNAL_TRIGGER) {}
+
+TDFExternalTrigger* TDFExternalTrigger::toExternalTrigger() {
+    return this;
+}
+
+TDFTriggerStart::TDFTriggerStart() : TDFObject(TDF_TRIGGER_START) {}
+
+TDFTriggerStart* TDFTriggerStart::toTriggerStart() {
+    return this;
+}
+
+TDFTriggerStop::TDFTriggerStop() : TDFObject(TDF_TRIGGER_STOP) {}
+
+TDFTriggerStop* TDFTriggerStop::toTriggerStop() {
+    return this;
+}
+
+// The most numerous objects of a trace; their size decides the memory of a run.
+#if defined(__x86_64__)
+static_assert(sizeof(TDFMessage) <= 80, "TDFMessage grew beyond 80 bytes");
+static_assert(sizeof(TDFMessageReturn) <= 48, "TDFMessageReturn grew beyond 48 bytes");
+static_assert(sizeof(TDFInstance) <= 80, "TDFInstance grew beyond 80 bytes");
+#endif
+
+void* TDFObject::operator new(std::size_t size) {
+    return poolAllocate(size);
+}
+
+void TDFObject::operator delete(void* pointer, std::size_t size) {
+    poolRelease(pointer, size);
+}

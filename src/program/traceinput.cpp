@@ -1,0 +1,193 @@
+#include "traceinput.h"
+
+#include "console.h"
+#include "diagnostics.h"
+#include "exit.h"
+#include "linereader.h"
+#include "outofmemory.h"
+#include "progress.h"
+#include "definitions.h"
+
+#include <QCoreApplication>
+
+QString fileArgument(const QByteArray& name) {
+    return QString::fromLocal8Bit(name);
+}
+
+void verboseMessage(bool verbose, const QString& text) {
+    if (verbose)
+        writeLocal8Bit(consoleOut(), text);
+}
+
+void failRun(const QString& text) {
+    writeLocal8Bit(consoleErr(), text);
+    exitRun(1);
+}
+
+QString systemReason(const QString& fileName, const QString& reason) {
+    if (reason.isEmpty())
+        return QString();
+    return QCoreApplication::translate("Error", "tracomp:%1: %2\n",
+                                       "%1 is a file name, %2 the reason given by the system")
+        .arg(fileName, reason);
+}
+
+namespace {
+
+// The phase of reading the file begins.
+void startReading(const QString& name) {
+    setOutOfMemoryMessage(
+        QCoreApplication::translate("Error", "tracomp:Error: out of memory while reading \"%1\".\n",
+                                    "%1 is a file name")
+            .arg(name));
+}
+
+QString readingMessage(const QByteArray& name) {
+    return QCoreApplication::translate("Verbose Mode", "reading \"%1\" ...\n", "%1 is a file name")
+        .arg(fileArgument(name));
+}
+
+} // namespace
+
+TraceInput::TraceInput(const TraceInputFiles& files) : files_(files) {}
+
+TraceInput::~TraceInput() = default;
+
+void TraceInput::read() {
+    loadConfiguration();
+    reader_ = std::make_unique<TDFLoader>(configs_.get());
+    readStaticFiles();
+    checkConfiguration();
+    readDynamicTrace();
+}
+
+void TraceInput::loadConfiguration() {
+    verboseMessage(files_.verbose, readingMessage(files_.tcfFile));
+    const QString name = fileArgument(files_.tcfFile);
+    startReading(name);
+    QString reason;
+    configRoot_.reset(QARes::read(name, reason));
+    if (!configRoot_)
+        failRun(QCoreApplication::translate("Error", "tracomp:Error: can't read file \"%1\"\n",
+                                            "%1 is a file name")
+                    .arg(name) +
+                systemReason(name, reason));
+    configs_ = loadTcf(configRoot_.get());
+    if (!configs_)
+        failRun(QCoreApplication::translate("Error", "tracomp:Error: file \"%1\" has error(s).\n",
+                                            "%1 is a file name")
+                    .arg(fileArgument(files_.tcfFile)));
+}
+
+void TraceInput::readStaticFiles() {
+    for (const QByteArray& name : files_.tsfFiles) {
+        verboseMessage(files_.verbose, readingMessage(name));
+        startReading(fileArgument(name));
+        const size_t blocksBefore = reader_->blocks().size();
+        const QString path = fileArgument(name);
+        if (!reader_->readStaticFile(path))
+            failStaticFile(path);
+        // The diagnostics said what was wrong.
+        if (errorCount != 0)
+            exitRun(1);
+        if (files_.verbose && reader_->blocks().size() == blocksBefore)
+            writeLocal8Bit(consoleErr(),
+                           QCoreApplication::translate(
+                               "Warning", "tracomp:%1:warning: file contains no TSF block.\n",
+                               "%1 is a file name")
+                               .arg(fileArgument(name)));
+    }
+    if (reader_->blocks().empty())
+        failRun(QCoreApplication::translate("Error",
+                                            "tracomp:Error: TSF file(s) contains no TSF block.\n"));
+}
+
+// All definition blocks must belong to one configuration record.
+void TraceInput::checkConfiguration() {
+    const TCFConfig* current = nullptr;
+    for (const TDFDefinitionBlock* block : reader_->blocks()) {
+        if (!current) {
+            current = block->config;
+            continue;
+        }
+        if (block->config != current)
+            failRun(QCoreApplication::translate(
+                        "Error",
+                        "tracomp:Error: configuration mismatch between TSF block.\n current "
+                        "configuration : \"%1\".\n found configuration   : \"%2\"\n",
+                        "%1 is the current configuration name, %2 the other one")
+                        .arg(current->name,
+                             block->config ? block->config->name : QStringLiteral("<none>")));
+    }
+    if (!current)
+        failRun(QCoreApplication::translate(
+            "Error", "tracomp:Error: no configurations match tsf block in files.\n"));
+    config_ = current;
+}
+
+void TraceInput::failStaticFile(const QString& name) {
+    const TDFLoader::FileFailure& failure = reader_->staticFileFailure();
+    // The reader said it could not open it.
+    if (!failure.opened) {
+        writeLocal8Bit(consoleErr(), systemReason(name, failure.reason));
+        exitRun(1);
+    }
+    // What was read of a file that failed or changed is no definition to go on with.
+    if (failure.failure == LineReader::Failure::ReadError)
+        failRun(QCoreApplication::translate("Error", "tracomp:Error: can't read file \"%1\"\n",
+                                            "%1 is a file name")
+                    .arg(name) +
+                systemReason(name, failure.reason));
+    failRun(QCoreApplication::translate("Error",
+                                        "tracomp:Error: file \"%1\" changed while it was read.\n",
+                                        "%1 is a file name")
+                .arg(name));
+}
+
+void TraceInput::readDynamicTrace() {
+    const QString name = fileArgument(files_.tdfFile);
+    startReading(name);
+    LineReader lines;
+    if (!lines.open(name))
+        failRun(QCoreApplication::translate("Error", "tracomp:Error:can't open file \"%1\"\n",
+                                            "%1 is a file name")
+                    .arg(name) +
+                systemReason(name, lines.errorString()));
+    ProgressBar progress(consoleOut(), lines.size());
+    reader_->setFileName(name);
+    verboseMessage(files_.verbose, readingMessage(files_.tdfFile));
+    reader_->setListener(listener_);
+    const char* begin;
+    const char* end;
+    // The bar counts each line handed to the reader with one line end; empty lines are not
+    // counted, so that a trace holding them ends below 100 %.
+    uint64_t counted = 0;
+    while (lines.next(begin, end)) {
+        if (begin == end)
+            continue;
+        reader_->processLine(begin, end);
+        counted += static_cast<uint64_t>(end - begin) + 1;
+        if (files_.progress)
+            progress.update(counted);
+    }
+    reader_->announceObjects();
+    reader_->setListener(nullptr);
+    const LineReader::Failure failure = lines.failure();
+    const QString reason = lines.errorString();
+    lines.close();
+    if (files_.progress)
+        consoleOut() << "\n";
+    // What was read of a file that failed or changed is no trace to fold.
+    if (failure == LineReader::Failure::ReadError)
+        failRun(QCoreApplication::translate("Error", "tracomp:Error: can't read file \"%1\"\n",
+                                            "%1 is a file name")
+                    .arg(name) +
+                systemReason(name, reason));
+    if (failure == LineReader::Failure::Changed)
+        failRun(QCoreApplication::translate(
+                    "Error", "tracomp:Error: file \"%1\" changed while it was read.\n",
+                    "%1 is a file name")
+                    .arg(name));
+    if (errorCount != 0)
+        failRun(QCoreApplication::translate("Error", "tracomp:Error(s) detected, aborting.\n"));
+}

@@ -1,0 +1,68 @@
+// Reading the input of a run: the configuration, the static trace files and the dynamic trace.
+//
+// Every program of the suite reads its three kinds of input the same way, with the same
+// verbose messages, diagnostics and stops, so the phases live here once: configuration,
+// static files (stopping after a file that counted errors), the check that all definition
+// blocks belong to one configuration, and the dynamic trace line by line. A failing phase
+// prints its message and ends the run (RunExit).
+#pragma once
+
+#include "resourcefile.h"
+#include "config.h"
+#include "reader.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <vector>
+
+struct TraceInputFiles {
+    QByteArray tcfFile;
+    std::vector<QByteArray> tsfFiles;
+    QByteArray tdfFile;
+    bool verbose = false;
+    bool progress = false;
+};
+
+class TraceInput {
+public:
+    explicit TraceInput(const TraceInputFiles& files);
+    ~TraceInput();
+    TraceInput(const TraceInput&) = delete;
+    TraceInput& operator=(const TraceInput&) = delete;
+
+    // Told about the objects of the dynamic trace as they are read (tracelistener.h); null
+    // for none.
+    void setListener(TDFTraceListener* listener) { listener_ = listener; }
+
+    // All phases in order.
+    void read();
+
+    TDFLoader& reader() { return *reader_; }
+    // The configuration that every definition block selected.
+    const TCFConfig* config() const { return config_; }
+
+private:
+    void loadConfiguration();
+    void readStaticFiles();
+    // Ends the run for a static file that was not read to its end, with the reason.
+    [[noreturn]] void failStaticFile(const QString& name);
+    void checkConfiguration();
+    void readDynamicTrace();
+
+    TraceInputFiles files_;
+    QAResTree configRoot_;
+    // Outlives the reader, which points into it.
+    std::unique_ptr<TCFConfigList> configs_;
+    std::unique_ptr<TDFLoader> reader_;
+    const TCFConfig* config_ = nullptr;
+    TDFTraceListener* listener_ = nullptr;
+};
+
+// "reading "<file>" ...", and the other messages of the run, for programs that add phases.
+QString fileArgument(const QByteArray& name);
+void verboseMessage(bool verbose, const QString& text);
+[[noreturn]] void failRun(const QString& text);
+// The line that follows the message of a failure of the system, "tracomp:<file>: <reason>";
+// empty when the system gave no reason.
+QString systemReason(const QString& fileName, const QString& reason);

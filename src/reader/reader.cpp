@@ -1,0 +1,440 @@
+// The reader core: lines, dispatch, diagnostics, and the steps that statements share.
+//
+// A line is handled without building any text from it: the opcode is two bytes, numbers are
+// read from the bytes, and only string tokens are decoded. The dispatch depends on the reading
+// mode: an action block ignores everything but its own statements, a rejected definition block
+// everything up to its end, and each of the other modes has its table of statements.
+#include "reader.h"
+
+#include "diagnostics.h"
+#include "linereader.h"
+#include "definitions.h"
+#include "factory.h"
+#include "objects.h"
+#include "textobjects.h"
+#include "thread.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int errorLimit = 100;
+
+constexpr unsigned opcode(char first, char second) {
+    return static_cast<unsigned char>(first) << 8 | static_cast<unsigned char>(second);
+}
+
+} // namespace
+
+TDFLoader::TDFLoader(const TCFConfigList* configs) : configs(configs) {}
+
+TDFLoader::~TDFLoader() {
+    reset(false);
+}
+
+bool TDFLoader::readStaticFile(const QString& path) {
+    LineReader reader;
+    staticFailure = FileFailure();
+    if (!reader.open(path)) {
+        reportError(QCoreApplication::translate("Load TDF", "Can't open file \"%1\"").arg(path),
+                    QString(), 0, 0);
+        staticFailure.opened = false;
+        staticFailure.reason = reader.errorString();
+        return false;
+    }
+    setFileName(path);
+    const char* begin;
+    const char* end;
+    while (reader.next(begin, end))
+        processLine(begin, end);
+    staticFailure.failure = reader.failure();
+    staticFailure.reason = reader.errorString();
+    return staticFailure.failure == LineReader::Failure::None;
+}
+
+void TDFLoader::setFileName(const QString& path) {
+    currentFile = path;
+    lineNumber = 0;
+    firstBlockOfFile = blocks_.size();
+}
+
+void TDFLoader::processLine(const QByteArray& line) {
+    processLine(line.constData(), line.constData() + line.size());
+}
+
+void TDFLoader::setListener(TDFTraceListener* newListener) {
+    listener = newListener;
+    announcedObjects = 0;
+}
+
+void TDFLoader::announceObjects() {
+    if (!listener)
+        return;
+    listener->objectsComplete(objects_);
+    announcedObjects = objects_.size();
+}
+
+void TDFLoader::processLine(const char* begin, const char* end) {
+    processStatement(begin, end);
+    // A statement changes the objects it appends only until it ends. Announcing in batches
+    // keeps the cost of telling out of the per-line path.
+    constexpr size_t announceEvery = 4096;
+    if (listener && objects_.size() - announcedObjects >= announceEvery)
+        announceObjects();
+}
+
+void TDFLoader::processStatement(const char* begin, const char* end) {
+    ++lineNumber;
+    if (begin == end)
+        return;
+    const char first = *begin;
+    const char second = end - begin > 1 ? begin[1] : '\0';
+    LineCursor cursor{begin + (end - begin > 1 ? 2 : 1), end};
+    skipBlanks(cursor);
+
+    if (inAction) {
+        if (first == 'B' && second == 'A')
+            statementBA(cursor);
+        else if (first == 'E' && second == 'A')
+            statementEA(cursor);
+        return;
+    }
+    if (mode == Mode::DefinitionBlock) {
+        if (definingBlock && definingBlock->valid)
+            dispatchDefinitionBlock(first, second, cursor);
+        else if (first == 'E' && second == 'D')
+            statementED(cursor);
+        return;
+    }
+    dispatchTopLevel(first, second, cursor);
+}
+
+void TDFLoader::dispatchDefinitionBlock(char first, char second, LineCursor& cursor) {
+    switch (opcode(first, second)) {
+    case opcode('I', 'D'):
+        return statementID(cursor);
+    case opcode('S', 'O'):
+        return statementSO(cursor);
+    case opcode('I', 'N'):
+        return statementIN(cursor);
+    case opcode('M', 'S'):
+        return statementMS(cursor);
+    case opcode('T', 'X'):
+        return statementTX(cursor);
+    case opcode('S', 'I'):
+        return statementSI(cursor);
+    case opcode('L', 'K'):
+        return statementBlockLK(cursor);
+    case opcode('S', 'T'):
+        return statementBlockST(cursor);
+    case opcode('E', 'D'):
+        return statementED(cursor);
+    case opcode('C', 'A'):
+    case opcode('C', 'B'):
+    case opcode('C', 'C'):
+    case opcode('O', 'T'):
+    case opcode('Q', 'A'):
+    case opcode('S', 'C'):
+    case opcode('U', 'S'):
+        return;
+    default:
+        readerError(QCoreApplication::translate("Error", "unknown opcode in TSF file"));
+    }
+}
+
+void TDFLoader::dispatchTopLevel(char first, char second, LineCursor& cursor) {
+    switch (opcode(first, second)) {
+    // The most frequent statements of real traces first.
+    case opcode('M', 'E'):
+        return statementME(cursor);
+    case opcode('M', 'R'):
+        return statementMR(cursor);
+    case opcode('T', 'M'):
+        return statementTM(cursor);
+    case opcode('M', 'C'):
+        return statementMC(cursor);
+    case opcode('C', 'I'):
+        return statementCI(cursor);
+    case opcode('N', 'I'):
+        return statementNI(cursor);
+    case opcode('D', 'I'):
+        return statementDI(cursor);
+    case opcode('D', 'A'):
+        return statementDA(cursor);
+    case opcode('A', 'C'):
+        return statementAC(cursor);
+    case opcode('B', 'A'):
+        return statementBA(cursor);
+    case opcode('N', 'O'):
+        return statementNO(cursor);
+    case opcode('G', 'L'):
+        return statementGL(cursor);
+    case opcode('S', 'A'):
+        return statementSA(cursor);
+    case opcode('S', 'Y'):
+        return statementSY(cursor);
+    case opcode('C', 'S'):
+        return statementCS(cursor);
+    case opcode('S', 'F'):
+        return statementSF(cursor);
+    case opcode('D', 'B'):
+        return statementDB(cursor);
+    case opcode('S', 'T'):
+        return statementST(cursor);
+    case opcode('L', 'K'):
+        return statementLK(cursor);
+    case opcode('L', 'S'):
+        return statementLS(cursor);
+    case opcode('L', 'E'):
+        return statementLE(cursor);
+    case opcode('T', 'I'):
+        return statementTI(cursor);
+    case opcode('T', 'S'):
+        return statementTS(cursor);
+    case opcode('T', 'U'):
+        return statementTU(cursor);
+    case opcode('H', 'S'):
+        return statementHS(cursor);
+    case opcode('E', 'T'):
+        return statementET(cursor);
+    case opcode('G', 'A'):
+        return statementGA(cursor);
+    case opcode('G', 'S'):
+        return statementGS(cursor);
+    case opcode('N', 'T'):
+        return statementNT(cursor);
+    case opcode('O', 'T'):
+    case opcode('U', 'S'):
+        return;
+    case opcode('t', 'd'):
+        // Written by some tracers: "tdp" followed by anything.
+        if (cursor.end - cursor.pos >= 2 && cursor.pos[0] == 'p' && isBlank(cursor.pos[1]))
+            return;
+        break;
+    default:
+        break;
+    }
+    readerError(QCoreApplication::translate("Error", "unknown opcode or unexpected opcode"));
+}
+
+void TDFLoader::readerError(const QString& message) {
+    if (readerErrors > errorLimit || silent)
+        return;
+    const QString text = readerErrors == errorLimit
+                             ? QCoreApplication::translate(
+                                   "Error", "error limit reached, continue to parsing silently.\n")
+                             : message;
+    reportError(text, currentFile.isNull() ? QStringLiteral("<tdf>") : currentFile, lineNumber, 0);
+    ++readerErrors;
+}
+
+void TDFLoader::readerWarning(const QString& message) {
+    if (readerErrors > errorLimit || silent)
+        return;
+    reportWarning(message, currentFile.isNull() ? QStringLiteral("<tdf>") : currentFile, lineNumber,
+                  0);
+}
+
+bool TDFLoader::reportNumberStatus(NumberStatus status) {
+    switch (status) {
+    case NumberStatus::Ok:
+        return true;
+    case NumberStatus::Absent:
+        return false;
+    case NumberStatus::Overflow:
+        readerError(QCoreApplication::translate("Error", "number overflow"));
+        return false;
+    case NumberStatus::BadNumber:
+        readerError(QCoreApplication::translate("Error", "bad number"));
+        return false;
+    case NumberStatus::HexNotTerminated:
+        readerError(
+            QCoreApplication::translate("Error", "hexadecimal number must be terminated by 'h'"));
+        return false;
+    case NumberStatus::Overflow32:
+        readerError(QCoreApplication::translate("Error", "32 bits number overflow"));
+        return false;
+    }
+    return false;
+}
+
+bool TDFLoader::readString(LineCursor& cursor, QString& text, bool absentIsSuccess) {
+    switch (lexString(cursor, text, codec)) {
+    case StringStatus::Ok:
+        return true;
+    case StringStatus::Absent:
+        return absentIsSuccess;
+    case StringStatus::Unterminated:
+        return false;
+    }
+    return false;
+}
+
+bool TDFLoader::readOptionalString(LineCursor& cursor, QString& text, bool& absent) {
+    const StringStatus status = lexString(cursor, text, codec);
+    absent = status == StringStatus::Absent;
+    return status == StringStatus::Ok;
+}
+
+TDFFactory* TDFLoader::getFactory() {
+    if (!factory)
+        factory = TDFFactory::instance();
+    return factory;
+}
+
+TDFInstance* TDFLoader::findLifeline(int instanceId) const {
+    if (instanceId >= 0 && instanceId < maxIndexedLifeline) {
+        const size_t index = static_cast<size_t>(instanceId);
+        return index < smallLifelines.size() ? smallLifelines[index] : nullptr;
+    }
+    auto found = newestLifeline.find(instanceId);
+    return found == newestLifeline.end() ? nullptr : found->second;
+}
+
+void TDFLoader::insertLifeline(TDFInstance* instance) {
+    instanceHash.insertNew(instance);
+    const int id = instance->instanceId;
+    TDFInstance* hidden;
+    if (id >= 0 && id < maxIndexedLifeline) {
+        const size_t index = static_cast<size_t>(id);
+        if (index >= smallLifelines.size())
+            smallLifelines.resize(index + 1, nullptr);
+        hidden = smallLifelines[index];
+        smallLifelines[index] = instance;
+    } else {
+        TDFInstance*& newest = newestLifeline[id];
+        hidden = newest;
+        newest = instance;
+    }
+    // Once hidden, a number names the new lifeline; returns to the old one know so. No thread
+    // but the reader reads the flag.
+    if (hidden)
+        hidden->hidden = true;
+}
+
+void TDFLoader::appendObject(TDFObject* object) {
+    objects_.push_back(object);
+    if (loopFirstPending) {
+        loopStartList.back()->firstObject = object;
+        loopFirstPending = false;
+    }
+}
+
+void TDFLoader::stamp(TDFObject* object) {
+    object->time = clock;
+    clock += timeStep;
+}
+
+void TDFLoader::takePendingStyleAndLink(TDFObject* object) {
+    object->setStyle(pendingStyle);
+    object->setLink(pendingLink);
+    pendingStyle = nullptr;
+    pendingLink = QString();
+}
+
+void TDFLoader::discardPendingNote() {
+    delete pendingNote;
+    pendingNote = nullptr;
+}
+
+void TDFLoader::discardPendingGlyph() {
+    delete pendingGlyph;
+    pendingGlyph = nullptr;
+}
+
+void TDFLoader::discardPendingDecorations() {
+    discardPendingNote();
+    discardPendingGlyph();
+}
+
+void TDFLoader::enterSilentMode() {
+    silent = true;
+    silentSince = lineNumber;
+}
+
+void TDFLoader::restartAnalysis() {
+    if (!silent)
+        return;
+    silent = false;
+    readerWarning(QCoreApplication::translate(
+                      "Warning",
+                      "due to previous error, restart analyzing at this line (%1 lines skipped)",
+                      "%1 is the number of line skipped")
+                      .arg(lineNumber - silentSince));
+}
+
+void TDFLoader::reset(bool newTrace) {
+    for (TDF_USE_DBTraceId* traceId : traceIds)
+        delete traceId;
+    traceIds.clear();
+
+    // A call's message enters the trace only when a message statement completes it; the
+    // others belong to no list and are released here.
+    for (TDFMessageCall* call : pendingCalls) {
+        if (call->message && !call->message->inTrace)
+            delete call->message;
+    }
+    if (listener && newTrace)
+        listener->objectsReleasing();
+    announcedObjects = 0;
+    for (TDFObject* object : objects_)
+        delete object;
+    objects_.clear();
+
+    if (!newTrace) {
+        // A block still being defined (or one rejected but not ended) is in no list.
+        if (definingBlock &&
+            std::find(blocks_.begin(), blocks_.end(), definingBlock) == blocks_.end())
+            delete definingBlock;
+        definingBlock = nullptr;
+        for (TDFDefinitionBlock* block : blocks_)
+            delete block;
+        blocks_.clear();
+    }
+    externalTrigger = nullptr;
+    triggerStart = nullptr;
+    triggerStop = nullptr;
+
+    instanceList.clear();
+    instanceHash.clear();
+    newestLifeline.clear();
+    smallLifelines.clear();
+    pendingCalls.clear();
+    // The running thread may still point to a record: they are released with the reader.
+    for (auto& thread : threadList)
+        retiredThreads.push_back(std::move(thread));
+    threadList.clear();
+    threadsById.clear();
+    threadInfoList.clear();
+    runningInfos.clear();
+    loopStartList.clear();
+    openLoops.clear();
+    refusedLoopStarts = 0;
+    openMessages.clear();
+    unnamedReturns.clear();
+    firstLoopObject = SIZE_MAX;
+    loopPathStack.assign(1, 1);
+    loopsRead = 0;
+    loopFirstPending = false;
+
+    discardPendingDecorations();
+    currentBlock = nullptr;
+    currentInstance = nullptr;
+    pendingStyle = nullptr;
+    runningThreadInfo = -1;
+    pendingLink = QString();
+    mode = Mode::TopLevel;
+    clock = 0;
+    timeStep = 0;
+    currentHeapSize = 0;
+    silent = false;
+    silentSince = 0;
+    synchronisationsFollowTime = false;
+
+    if (!newTrace) {
+        readerErrors = 0;
+        lineNumber = 0;
+    }
+}

@@ -1,0 +1,301 @@
+// The trace reader.
+//
+// One TDFLoader reads the static trace files and then every line of the dynamic trace into the
+// trace model: definition blocks, and the ordered list of trace objects that loop detection
+// and the writer walk. Every line goes through processLine, which cuts off the two-letter
+// opcode and hands the rest to the statement's handler; a statement that is wrong reports a
+// diagnostic at its line and reading goes on, so one run shows every mistake of a trace. The
+// reader holds the state that statements leave for later ones: the selected definition block,
+// the current lifeline, the pending style, link, note and glyph, the clock, the open loops and
+// messages, and the running thread.
+//
+// The handlers live in one file per family of statements: definition blocks
+// (reader_blocks.cpp), lifelines and messages (reader_messages.cpp), decorations
+// (reader_decorations.cpp), loops, threads, time and triggers (reader_loops.cpp).
+#pragma once
+
+#include "chunkedlist.h"
+#include "hash.h"
+#include "linereader.h"
+#include "repeatedstacks.h"
+#include "config.h"
+#include "lexer.h"
+#include "thread.h"
+#include "tracelistener.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QByteArray;
+class QTextCodec;
+class TDFDBInstance;
+class TDFDBObject;
+class TDFDBText;
+class TDFDefinitionBlock;
+class TDFExternalTrigger;
+class TDFFactory;
+class TDFGlyph;
+class TDFInstance;
+class TDFLoopStart;
+class TDFMessage;
+class TDFMessageCall;
+class TDFMessageReturn;
+class TDFNote;
+class TDFObject;
+class TDFSynchronisation;
+class TDFThreadInfo;
+class TDFTriggerStart;
+class TDFTriggerStop;
+
+class TDFLoader {
+public:
+    // The deepest nesting of loop statements a trace may have; what the program writes stays
+    // within it.
+    static constexpr int maxLoopNesting = 1000;
+
+    explicit TDFLoader(const TCFConfigList* configs);
+    ~TDFLoader();
+    TDFLoader(const TDFLoader&) = delete;
+    TDFLoader& operator=(const TDFLoader&) = delete;
+
+    // Reads one static trace file to its end; false (after an error diagnostic) when it cannot
+    // be opened, or when reading it stopped before its end. The reading mode carries over from
+    // one file to the next.
+    bool readStaticFile(const QString& path);
+    // Why the last static file was not read to its end: not opened, a read error, or a file
+    // that changed while it was read; and the system's reason.
+    struct FileFailure {
+        bool opened = true;
+        LineReader::Failure failure = LineReader::Failure::None;
+        QString reason;
+    };
+    const FileFailure& staticFileFailure() const { return staticFailure; }
+    // Names the file in later diagnostics and restarts the line count.
+    void setFileName(const QString& path);
+    // Handles one line, without its line end.
+    void processLine(const char* begin, const char* end);
+    void processLine(const QByteArray& line);
+
+    // The accepted definition blocks, in the order of their end statements.
+    const std::vector<TDFDefinitionBlock*>& blocks() const { return blocks_; }
+    // Those the file named last defined (the dynamic trace, once it is read): a reader of the
+    // program's output needs them before it.
+    std::vector<const TDFDefinitionBlock*> blocksOfLastFile() const {
+        return {blocks_.begin() + static_cast<long>(std::min(firstBlockOfFile, blocks_.size())),
+                blocks_.end()};
+    }
+    // The trace: every object a statement appended, in reading order.
+    const ChunkedList<TDFObject*>& objects() const { return objects_; }
+
+    // Told as objects are complete and before they are released; null for none. The reader
+    // tells it about every few thousand objects; announceObjects tells it about the rest.
+    void setListener(TDFTraceListener* listener);
+    void announceObjects();
+
+    // Errors this reader reported (the limit counts them).
+    int readerErrorCount() const { return readerErrors; }
+
+    // A synchronisation of every lifeline took in one deleted later than the clock (which
+    // went back): which lifelines such a statement takes depends on the times of deletions.
+    bool synchronisationsFollowDeletionTimes() const { return synchronisationsFollowTime; }
+
+private:
+    enum class Mode { TopLevel, DefinitionBlock };
+
+    // Diagnostics at the current line; errors are limited to 100 per reader, and both are
+    // dropped in silent mode.
+    void readerError(const QString& message);
+    void readerWarning(const QString& message);
+
+    // Lexical helpers that report bad tokens as errors.
+    // Inline: statements read tens of millions of numbers, nearly all of them well formed.
+    bool readNumber(LineCursor& cursor, uint32_t& value) {
+        const NumberStatus status = lexNumber(cursor, value);
+        return status == NumberStatus::Ok ||
+               (status != NumberStatus::Absent && reportNumberStatus(status));
+    }
+    // Reports the error a status stands for, if any; true only for a number read.
+    bool reportNumberStatus(NumberStatus status);
+    bool readString(LineCursor& cursor, QString& text, bool absentIsSuccess);
+    // Reads a string and tells apart a missing one (false, absent true) from one without its
+    // closing quote (false, absent false).
+    bool readOptionalString(LineCursor& cursor, QString& text, bool& absent);
+
+    TDFFactory* getFactory();
+    // The newest lifeline with that number, alive or deleted, or null.
+    TDFInstance* findLifeline(int instanceId) const;
+    // Enters a new lifeline, which becomes the one its number finds.
+    void insertLifeline(TDFInstance* instance);
+    // Puts an object at the end of the trace; the first object after a loop start becomes its
+    // first object.
+    void appendObject(TDFObject* object);
+    // Gives the object the clock, which then advances by the time step.
+    void stamp(TDFObject* object);
+    // The object takes the pending style and link, which are cleared.
+    void takePendingStyleAndLink(TDFObject* object);
+    void discardPendingNote();
+    void discardPendingGlyph();
+    void discardPendingDecorations();
+    // Leaves silent mode with the restart warning (when silent).
+    void restartAnalysis();
+    void enterSilentMode();
+    // Ends a trace: releases the objects; a new trace keeps the blocks, the line count and the
+    // error count.
+    void reset(bool newTrace);
+
+    void processStatement(const char* begin, const char* end);
+    void dispatchTopLevel(char first, char second, LineCursor& cursor);
+    void dispatchDefinitionBlock(char first, char second, LineCursor& cursor);
+
+    // Definition blocks and their selection (reader_blocks.cpp).
+    void statementDB(LineCursor& cursor);
+    void statementED(LineCursor& cursor);
+    void statementID(LineCursor& cursor);
+    void statementSO(LineCursor& cursor);
+    void statementIN(LineCursor& cursor);
+    void statementMS(LineCursor& cursor);
+    void statementTX(LineCursor& cursor);
+    void statementSI(LineCursor& cursor);
+    void statementBlockST(LineCursor& cursor);
+    void statementBlockLK(LineCursor& cursor);
+    void statementST(LineCursor& cursor);
+    void statementLK(LineCursor& cursor);
+    void statementSF(LineCursor& cursor);
+    void statementCS(LineCursor& cursor);
+    // Shared by MS and TX: reads the number and the text and makes the database object.
+    void declareMessageOrText(LineCursor& cursor, bool message);
+    // Reports the error and rejects the block being defined.
+    void rejectBlock(const QString& message);
+    // A declaration takes the pending style, link label and link number, which are cleared.
+    void takePendingDeclaration(TDFDBObject* object);
+
+    // Lifelines, messages and returns (reader_messages.cpp).
+    void statementCI(LineCursor& cursor);
+    void statementNI(LineCursor& cursor);
+    void statementMC(LineCursor& cursor);
+    void statementME(LineCursor& cursor);
+    void statementMR(LineCursor& cursor);
+    void statementDI(LineCursor& cursor);
+    void statementDA(LineCursor& cursor);
+
+    // Notes, glyphs, actions and synchronisations (reader_decorations.cpp).
+    void statementNO(LineCursor& cursor);
+    void statementGL(LineCursor& cursor);
+    void statementAC(LineCursor& cursor);
+    void statementBA(LineCursor& cursor);
+    void statementEA(LineCursor& cursor);
+    void statementSA(LineCursor& cursor);
+    void statementSY(LineCursor& cursor);
+    // The text of AC, BA, SA and SY: a literal string, or the number of a static text of the
+    // selected block (literal then null). False after the statement's error.
+    enum class TextStatement { AC, BA, SA, SY };
+    bool readTextArgument(LineCursor& cursor, TextStatement statement, QString& literal,
+                          TDFDBText*& dbText);
+    // The action of an AC, or of the EA that closes an action block: it takes the pending style
+    // and link, enters the trace and is stamped.
+    void makeAction(TDFDBText* dbText, TDFInstance* instance, const QString& text);
+    // The synchronisation of SA or SY over instances, taking the pending style and link like
+    // an action.
+    TDFSynchronisation* makeSynchronisation(TDFDBText* dbText,
+                                            std::unique_ptr<std::vector<TDFInstance*>> instances,
+                                            const QString& text);
+
+    // Loops, threads, time, heap, triggers and new traces (reader_loops.cpp).
+    void statementLS(LineCursor& cursor);
+    void statementLE(LineCursor& cursor);
+    void statementTI(LineCursor& cursor);
+    void statementTM(LineCursor& cursor);
+    void statementTS(LineCursor& cursor);
+    void statementTU(LineCursor& cursor);
+    void statementHS(LineCursor& cursor);
+    void statementET(LineCursor& cursor);
+    void statementGA(LineCursor& cursor);
+    void statementGS(LineCursor& cursor);
+    void statementNT(LineCursor& cursor);
+    // TM, TS and HS: one number, or a high and a low word after exactly one blank.
+    bool readWideNumber(LineCursor& cursor, uint64_t& value);
+    // The thread of this trace with that number; a new one takes the next colour.
+    TDFThread* threadById(int threadId);
+    // Threads of threadList by number, and the positions in threadInfoList of the infos with
+    // state 1, oldest first; emptied with those lists.
+    std::unordered_map<int, TDFThread*> threadsById;
+    std::vector<long> runningInfos;
+    // Loop starts refused for nesting too deep, whose loop ends are still to come.
+    int refusedLoopStarts = 0;
+
+    TDFFactory* factory = nullptr;
+    std::vector<TDFDefinitionBlock*> blocks_; // owned
+    FileFailure staticFailure;
+    size_t firstBlockOfFile = 0;
+    TDF_USE_DBTraceIdHash traceIds{101}; // its elements owned
+    ChunkedList<TDFObject*> objects_;    // owned
+    TDFTraceListener* listener = nullptr;
+    // The objects the listener was told about.
+    size_t announcedObjects = 0;
+    std::vector<TDFInstance*> instanceList;
+    TDFInstanceHash instanceHash{613};
+    // The newest lifeline of each number, as instanceHash finds it, in constant time: traces
+    // create lifelines by the hundred thousand, and the table's chains grow with them. Nearly
+    // every message names its receiver by a small number, which an array finds at once.
+    static constexpr int maxIndexedLifeline = 1 << 16;
+    std::vector<TDFInstance*> smallLifelines;
+    std::unordered_map<int, TDFInstance*> newestLifeline;
+    std::vector<TDFMessageCall*> pendingCalls;
+    std::vector<TDFThreadInfo*> threadInfoList;
+    std::vector<TDFLoopStart*> loopStartList;
+    std::vector<std::unique_ptr<TDFThread>> threadList;
+    // Threads of earlier traces, kept since currentThread may still point to one.
+    std::vector<std::unique_ptr<TDFThread>> retiredThreads;
+    std::vector<TDFLoopStart*> openLoops;
+    // Messages waiting for their return, by thread and block; loop bodies stand for their
+    // iterations there.
+    RepeatedStacks openMessages;
+    // Returns waiting for a deletion to name them as their destructor's. Before the first loop
+    // statement of a trace, the trace itself is searched, newest first, which costs no memory;
+    // from it on, the returns wait here, where loop bodies stand for their iterations too.
+    RepeatedStacks unnamedReturns;
+    size_t firstLoopObject = SIZE_MAX;
+    std::vector<int> loopPathStack{1};
+    int lineNumber = 0;
+    TDFDefinitionBlock* currentBlock = nullptr;
+    TDFDefinitionBlock* definingBlock = nullptr;
+    TDFDBInstance* pendingSuperInstance = nullptr;
+    const TCFConfigList* configs;
+    TCFConfig* blockConfig = nullptr;
+    Style* pendingStyle = nullptr;
+    QString pendingLink;
+    int pendingLinkNumber = 0;
+    TDFNote* pendingNote = nullptr;
+    TDFGlyph* pendingGlyph = nullptr;
+    TDFInstance* currentInstance = nullptr;
+    uint64_t clock = 0;
+    uint64_t timeStep = 0;
+    uint64_t currentHeapSize = 0;
+    bool inAction = false;
+    QString actionText;
+    TDFDBText* actionDbText = nullptr;
+    TDFInstance* actionInstance = nullptr;
+    int actionDepth = 0;
+    int loopsRead = 0;
+    bool loopFirstPending = false;
+    QString currentFile;
+    int modelessCount = 0;
+    int nextThreadColour = 0;
+    TDFThread* currentThread = nullptr;
+    // Index in threadInfoList of the thread info that made currentThread run; -1 for none.
+    long runningThreadInfo = -1;
+    Mode mode = Mode::TopLevel;
+    TDFExternalTrigger* externalTrigger = nullptr;
+    TDFTriggerStart* triggerStart = nullptr;
+    TDFTriggerStop* triggerStop = nullptr;
+    int readerErrors = 0;
+    bool synchronisationsFollowTime = false;
+    QTextCodec* codec = nullptr;
+    bool silent = false;
+    int silentSince = 0;
+};

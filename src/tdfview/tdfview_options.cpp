@@ -1,0 +1,206 @@
+// Parsing the command line of tdfview: one state per word that an option waits for.
+//
+// The shared words and file names give the messages of tracomp byte for byte, so the same
+// catalogue entries translate them; only the words of the diagram have texts of their own.
+#include "tdfview_options.h"
+
+#include "korvident.h"
+
+#include "console.h"
+#include "exit.h"
+#include "version.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+enum NextWord {
+    OptionOrFile = 0,
+    OutputFile = 1,
+    Format = 2,
+    FromEvent = 3,
+    EventCount = 4,
+    OptionFile = 5
+};
+
+QString fileName(const QByteArray& word) {
+    return QString::fromLocal8Bit(word);
+}
+
+enum class Option {
+    Output,
+    Format,
+    From,
+    Count,
+    Help,
+    Verbose,
+    VerboseProgress,
+    OptionFile,
+    Version
+};
+
+// The options, in the order a word is compared with them.
+const struct {
+    const char* word;
+    Option option;
+} options[] = {
+    {"-o", Option::Output},           {"-f", Option::Format},        {"--from", Option::From},
+    {"--count", Option::Count},       {"-h", Option::Help},          {"-v", Option::Verbose},
+    {"-vb", Option::VerboseProgress}, {"-fopt", Option::OptionFile}, {"-version", Option::Version},
+};
+
+} // namespace
+
+TdfviewOptions::TdfviewOptions(const char* programName) : InputFileOptions(programName) {}
+
+std::vector<QByteArray> TdfviewOptions::optionWords() {
+    std::vector<QByteArray> words;
+    for (const auto& entry : options)
+        words.emplace_back(entry.word);
+    return words;
+}
+
+void TdfviewOptions::parseArgument(const QByteArray& word) {
+    switch (opt_is) {
+    case OptionOrFile: {
+        const auto found = std::find_if(std::begin(options), std::end(options),
+                                        [&](const auto& entry) { return word == entry.word; });
+        if (found == std::end(options))
+            return addFile(word);
+        switch (found->option) {
+        case Option::Output:
+            opt_is = OutputFile;
+            return;
+        case Option::Format:
+            opt_is = Format;
+            return;
+        case Option::From:
+            opt_is = FromEvent;
+            return;
+        case Option::Count:
+            opt_is = EventCount;
+            return;
+        case Option::Help:
+            usage();
+            return;
+        case Option::Verbose:
+            verbose = true;
+            return;
+        case Option::VerboseProgress:
+            verbose = true;
+            progress = true;
+            return;
+        case Option::OptionFile:
+            opt_is = OptionFile;
+            return;
+        case Option::Version:
+            printVersion(viewerTitle());
+            exitRun(1);
+        }
+        return;
+    }
+    case OutputFile:
+        outputFile = word;
+        opt_is = OptionOrFile;
+        return;
+    case Format:
+        if (word == "svg")
+            format = DiagramFormat::Svg;
+        else if (word == "plantuml")
+            format = DiagramFormat::PlantUml;
+        else if (word == "mermaid")
+            format = DiagramFormat::Mermaid;
+        else
+            fail(QCoreApplication::translate(
+                     "Error", "Error: unknown diagram format \"%1\" (svg, plantuml or mermaid)\n",
+                     "%1 is the word given after -f")
+                     .arg(fileName(word)));
+        opt_is = OptionOrFile;
+        return;
+    case FromEvent:
+        from = eventNumber(word, "--from");
+        opt_is = OptionOrFile;
+        return;
+    case EventCount:
+        count = eventNumber(word, "--count");
+        if (count == 0)
+            fail(QCoreApplication::translate("Error", "Error: --count needs at least one event\n"));
+        countGiven = true;
+        opt_is = OptionOrFile;
+        return;
+    case OptionFile:
+        opt_is = OptionOrFile;
+        readOptionFile(word);
+        return;
+    default:
+        reportUnknownState();
+        return;
+    }
+}
+
+// Decimal digits only: a number that is cut short or wraps around would draw another part of
+// the trace than the one asked for.
+uint64_t TdfviewOptions::eventNumber(const QByteArray& word, const char* option) {
+    uint64_t value = 0;
+    bool valid = !word.isEmpty();
+    for (char c : word) {
+        const unsigned digit = static_cast<unsigned char>(c) - '0';
+        if (digit > 9 || value > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
+            valid = false;
+            break;
+        }
+        value = value * 10 + digit;
+    }
+    if (!valid)
+        fail(QCoreApplication::translate("Error",
+                                         "Error: %1 needs a whole number of events, not \"%2\"\n",
+                                         "%1 is an option (--from or --count), %2 the word given")
+                 .arg(QString::fromLatin1(option), fileName(word)));
+    return value;
+}
+
+void TdfviewOptions::checkArguments() {
+    checkInputFiles();
+    if (outputFile.isNull())
+        fail(QCoreApplication::translate("Error", "Error: diagram file must be defined (-o).\n"));
+}
+
+void TdfviewOptions::usage() {
+    std::ostream& err = consoleErr();
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage",
+                            "Usage: tdfview [<file>] -o diagram.svg [-f svg|plantuml|mermaid] "
+                            "[--from N] [--count M] [-h] [-v] [-vb] [-fopt <file>] [-version]\n",
+                            "command line description"));
+    err << "\n";
+    writeLocal8Bit(err,
+                   QCoreApplication::translate(
+                       "Usage", " <file>: tcf, tsf or tdf file depending on file extension.\n"));
+    writeLocal8Bit(
+        err, QCoreApplication::translate("Usage", " -o diagram.svg: set the diagram file name.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " -f svg|plantuml|mermaid: set the diagram format "
+                                     "(default:svg).\n"));
+    writeLocal8Bit(
+        err, QCoreApplication::translate("Usage", " --from N: first event to draw, counted from 0 "
+                                                  "(default:0).\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " --count M: number of events to draw (default:up to the "
+                                     "end of the trace).\n"));
+    writeLocal8Bit(err, QCoreApplication::translate("Usage", " -v: verbose mode.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage",
+                            " -vb: verbose including progress bar printing (useful for big file,\n"
+                            "      but might be ugly in case of read errors).\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " -fopt <file>: get options from given text file.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate("Usage", " -h: print help usage.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate("Usage", " -version: print version number.\n"));
+    err << "\n";
+    printVersion(viewerTitle());
+    exitRun(1);
+}

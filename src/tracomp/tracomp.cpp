@@ -1,0 +1,194 @@
+// The run of tracomp.
+//
+// The run owns every long-lived object and calls the subsystems in a fixed order: start-up
+// (options, application, catalogues), the command line, the configuration, the static trace
+// files, the configuration check, the dynamic trace, the loop search and the writing. Each
+// phase is entered only when the one before succeeded; a failure prints its message and ends
+// the run with status 1 (RunExit), which unwinds the objects of the run on the way out. So does
+// running out of memory in any phase, on any thread (std::bad_alloc), with a message that
+// names the phase.
+#include "tracomp.h"
+
+#include "backgroundfold.h"
+#include "exit.h"
+#include "foldedwriter.h"
+#include "outofmemory.h"
+#include "outputfile.h"
+#include "programstart.h"
+#include "rangewriter.h"
+#include "sanitizer.h"
+#include "reader.h"
+#include "tracefold.h"
+#include "objects.h"
+#include "writer.h"
+#include "traceinput.h"
+#include "tracomp_options.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <new>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+void verbose(const TracompOptions& options, const QString& text) {
+    verboseMessage(options.verbose, text);
+}
+
+class Run {
+public:
+    Run(int& argc, char** argv) : options_("tracomp"), program_(argc, argv) {}
+
+    void execute() {
+        program_.start(options_);
+        setOutOfMemoryMessage(
+            QCoreApplication::translate("Error", "tracomp:Error: out of memory.\n"));
+        if (!options_.outputFile.isNull())
+            refuseInputAsOutput(fileArgument(options_.outputFile), inputFiles());
+        TraceInputFiles files{options_.tcfFile, options_.tsfFiles, options_.tdfFile,
+                              options_.verbose, options_.progress};
+        input_ = std::make_unique<TraceInput>(files);
+        if (!options_.compact) {
+            setSearchingPhase();
+            try {
+                fold_ =
+                    std::make_unique<BackgroundFold>(options_.maxPatternLength, expectedObjects());
+                input_->setListener(fold_.get());
+            } catch (const std::system_error&) {
+                // No threads to be had: the fold comes after the reading.
+            }
+        }
+        input_->read();
+        if (!options_.compact)
+            searchLoops();
+        writeOutput();
+    }
+
+    // The run is over and the process ends with it: the system takes back the trace's memory
+    // at once, where releasing tens of millions of objects one by one would take a tenth of
+    // the run. Under the sanitizer everything is released, so that leaks still show.
+    void leaveTraceToSystem() {
+        if (underAddressSanitizer)
+            return;
+        static_cast<void>(fold_.release());
+        static_cast<void>(foldAfterReading_.release());
+        static_cast<void>(input_.release());
+    }
+
+private:
+    // Every file the run reads, option files included.
+    std::vector<QString> inputFiles() const {
+        std::vector<QString> names{fileArgument(options_.tcfFile), fileArgument(options_.tdfFile)};
+        for (const QByteArray& name : options_.tsfFiles)
+            names.push_back(fileArgument(name));
+        for (const QByteArray& name : options_.optionFiles())
+            names.push_back(fileArgument(name));
+        return names;
+    }
+
+    // Room for the top level of the fold. A statement takes three bytes at least, and rarely
+    // makes more than one object; the room is only reserved, and costs no memory until used.
+    std::size_t expectedObjects() const {
+        const qint64 size = QFileInfo(fileArgument(options_.tdfFile)).size();
+        return size > 0 ? static_cast<std::size_t>(size / 3) : 0;
+    }
+
+    // The fold takes its room for the whole trace before the reading, and works beside it.
+    static void setSearchingPhase() {
+        setOutOfMemoryMessage(QCoreApplication::translate(
+            "Error", "tracomp:Error: out of memory while searching for loops.\n"));
+    }
+
+    // The fold followed the reading; what is left of it ends here.
+    void searchLoops() {
+        setSearchingPhase();
+        verbose(options_, QCoreApplication::translate("Verbose Mode", "searching for loops ...\n"));
+        if (fold_) {
+            detection_ = &fold_->finish(input_->reader().objects().size(), options_.progress);
+        } else {
+            foldAfterReading_ = std::make_unique<TDFLoopDetection>(options_.maxPatternLength);
+            foldAfterReading_->run(input_->reader(), options_.progress);
+            detection_ = foldAfterReading_.get();
+        }
+        const LoopStatistics& statistics = detection_->statistics();
+        verbose(options_, QCoreApplication::translate("Verbose Mode", "found %1 loop(s)\n",
+                                                      "%1 is the loop count")
+                              .arg(statistics.loopCount));
+        if (statistics.loopCount > 0)
+            verbose(options_,
+                    QCoreApplication::translate(
+                        "Verbose Mode",
+                        "max. iterations : %1 times\nmin. iterations : %2 times\nmax. loop "
+                        "length: %3 objects\nmin. loop length: %4 objects\n",
+                        "%1,%2,%3,%4 are numbers")
+                        .arg(QString::number(statistics.maxIterations),
+                             QString::number(statistics.minIterations),
+                             QString::number(statistics.maxLoopLength),
+                             QString::number(statistics.minLoopLength)));
+    }
+
+    // The output is opened only now that the input was read without errors. It is written
+    // under a temporary name and put in place once complete, so a failed write leaves an
+    // earlier file of that name as it was, and the failure is reported rather than passed off
+    // as success.
+    void writeOutput() {
+        if (options_.outputFile.isNull())
+            return;
+        OutputFile output(fileArgument(options_.outputFile), options_.verbose);
+        TDFWriter writer(output.stream());
+        const TDFLoader& reader = input_->reader();
+        writer.setFallbackBlock(reader.blocks().empty() ? nullptr : reader.blocks().front());
+        writer.setWriteDeletionTimes(reader.synchronisationsFollowDeletionTimes());
+        writer.setOwnDefinitions(reader.blocksOfLastFile());
+        if (options_.compact)
+            writeCompact(writer);
+        else
+            writeFolded(writer, detection_->items(), detection_->size(), options_.progress);
+        output.commit();
+    }
+
+    // Every object of the trace in reading order.
+    void writeCompact(TDFWriter& writer) {
+        const ChunkedList<TDFObject*>& objects = input_->reader().objects();
+        writer.writeTraceHead(objects.empty() ? nullptr : objects[0], false);
+        writeInRanges(
+            writer, objects.size(),
+            [&objects](TDFWriter& objectWriter, std::size_t i) {
+                objectWriter.writeObject(objects[i]);
+            },
+            options_.progress);
+    }
+
+    TracompOptions options_;
+    ProgramStart program_;
+    std::unique_ptr<TraceInput> input_;
+    // Holds items that point into the reader's trace, and reads it on a thread of its own
+    // until finished: released before it.
+    std::unique_ptr<BackgroundFold> fold_;
+    std::unique_ptr<TDFLoopDetection> foldAfterReading_;
+    TDFLoopDetection* detection_ = nullptr;
+};
+
+} // namespace
+
+int runTracomp(int argc, char** argv) {
+    // Before the catalogues are loaded, in English.
+    setOutOfMemoryMessage(QCoreApplication::translate("Error", "tracomp:Error: out of memory.\n"));
+    std::unique_ptr<Run> run;
+    try {
+        run = std::make_unique<Run>(argc, argv);
+        run->execute();
+    } catch (const RunExit& exit) {
+        return exit.status;
+    } catch (const std::bad_alloc&) {
+        // Released first: the memory comes back, the workers stop, and an output not
+        // complete leaves no temporary file; an earlier output stays as it was.
+        run.reset();
+        reportOutOfMemory();
+        return 1;
+    }
+    run->leaveTraceToSystem();
+    return 0;
+}

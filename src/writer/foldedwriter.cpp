@@ -1,0 +1,95 @@
+#include "foldedwriter.h"
+
+#include "objects.h"
+#include "rangewriter.h"
+#include "textobjects.h"
+#include "traceoutput.h"
+#include "writer.h"
+
+#include <vector>
+
+namespace {
+
+// The lifeline an object is drawn on, for the loop it begins.
+TDFInstance* lifelineOf(const TDFObject* object) {
+    switch (object->kind) {
+    case TDF_MESSAGE:
+        return static_cast<const TDFMessage*>(object)->source;
+    case TDF_NOTE: {
+        const TDFObject* attachedTo = static_cast<const TDFNote*>(object)->attachedTo;
+        return attachedTo ? const_cast<TDFObject*>(attachedTo)->toInstance() : nullptr;
+    }
+    case TDF_SYNCHRONISATION: {
+        const auto& instances = static_cast<const TDFSynchronisation*>(object)->instances;
+        return instances && !instances->empty() ? instances->front() : nullptr;
+    }
+    case TDF_ACTION:
+        return static_cast<const TDFAction*>(object)->instance;
+    default:
+        return nullptr;
+    }
+}
+
+struct Frame {
+    const Loop* loop;
+    int next;
+    TDFInstance* lifeline;
+};
+
+// Writes one loop with everything nested in it.
+void writeLoop(const Loop* loop, TDFWriter& writer, std::vector<Frame>& open) {
+    TraceOutput& out = writer.stream();
+    auto begin = [&](const Loop* started) {
+        // A loop standing first in the one just begun is drawn on the same lifeline, and one
+        // further in a body on none: the chain is walked once.
+        TDFInstance* lifeline = open.empty()             ? loopLifeline(started)
+                                : open.back().next == 1 ? open.back().lifeline
+                                                        : nullptr;
+        writer.selectInstanceToShow(lifeline);
+        out << "LS ";
+        out.writeUnsigned(started->iterations);
+        out << "\n";
+        open.push_back({started, 0, lifeline});
+    };
+    open.clear();
+    begin(loop);
+    while (!open.empty()) {
+        Frame& frame = open.back();
+        if (frame.next == frame.loop->length()) {
+            if (!frame.loop->unclosed)
+                out << "LE\n";
+            open.pop_back();
+            continue;
+        }
+        const LoopItem item = frame.loop->body(frame.next++);
+        if (item.isLoop())
+            begin(item.loop());
+        else
+            writer.writeObject(static_cast<const TDFObject*>(item.payload()));
+    }
+}
+
+} // namespace
+
+TDFInstance* loopLifeline(const Loop* loop) {
+    while (loop->length() > 0 && loop->body(0).isLoop())
+        loop = loop->body(0).loop();
+    return loop->length() > 0 ? lifelineOf(static_cast<const TDFObject*>(loop->body(0).payload()))
+                              : nullptr;
+}
+
+void writeFolded(TDFWriter& writer, const LoopItem* items, std::size_t count, bool progress) {
+    writer.writeTraceHead(count > 0 && !items[0].isLoop()
+                              ? static_cast<const TDFObject*>(items[0].payload())
+                              : nullptr,
+                          true);
+    auto writeItem = [items](TDFWriter& itemWriter, std::size_t i) {
+        // Each thread that writes items walks loops with frames of its own.
+        thread_local std::vector<Frame> open;
+        if (items[i].isLoop())
+            writeLoop(items[i].loop(), itemWriter, open);
+        else
+            itemWriter.writeObject(static_cast<const TDFObject*>(items[i].payload()));
+    };
+    writeInRanges(writer, count, writeItem, progress);
+}

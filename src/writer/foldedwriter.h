@@ -1,0 +1,24 @@
+// Writing a folded trace: the items of the fold, loops as loop statements around their bodies.
+//
+// The fold hands over its top-level items; each loop is written as "LS count", its body and
+// "LE" (a loop its input never closed without "LE", so that read back its body stands for
+// itself once, as it did), nested loops inside it, on explicit stacks since loops nest as deep
+// as the input says. A top-level loop is drawn on the lifeline its first object is drawn on,
+// which a current-instance statement before its "LS" selects; so are the loops standing first in
+// it, one in another; loops further in a body are drawn on none.
+#pragma once
+
+#include "loop.h"
+
+#include <cstddef>
+
+class TDFInstance;
+class TDFWriter;
+
+// Writes the head of the trace ("NT", after what a new trace carries from the ones before),
+// then every item. With progress, a progress bar on the standard output follows the top level.
+void writeFolded(TDFWriter& writer, const LoopItem* items, std::size_t count, bool progress);
+
+// The lifeline a loop is drawn on: that of the object at the bottom of the chain of loops
+// standing first in it; null when there is none or it is drawn on no lifeline.
+TDFInstance* loopLifeline(const Loop* loop);

@@ -1,0 +1,59 @@
+// The folded output of generated traces with glyphs and actions, read back: expanded, it holds
+// the messages, returns, glyphs and actions of the input, each glyph on the same message,
+// return or lifeline, and no glyph more.
+#include "foldedwriter.h"
+#include "tracefold.h"
+
+#include "trace_dump.h"
+#include "trace_events.h"
+#include "writer.h"
+#include "tracegen.h"
+#include "traceoutput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using tracedump::ReaderFixture;
+
+TEST(TDFLoopDetection, FoldedOutputReadsBackWithTheGlyphsOfTheInput) {
+    const std::string configuration = tracegen::configurationText();
+    const std::string blocks = tracegen::staticText();
+    int folded = 0;
+    for (tracegen::Shape shape :
+         {tracegen::Shape::Tree, tracegen::Shape::Flat, tracegen::Shape::Mix}) {
+        for (uint64_t seed = 1; seed <= 30; ++seed) {
+            for (int maxPatternLength : {5, 100}) {
+                SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape) << " seed "
+                                                << seed << " max " << maxPatternLength);
+                const tracegen::Options options{shape, 300, seed, true};
+                ReaderFixture input(configuration.c_str());
+                input.feed(blocks);
+                input.feed(tracegen::dynamicText(options));
+                ASSERT_EQ(input.diagnostics(), "");
+
+                TDFLoopDetection detection(maxPatternLength);
+                detection.run(input.loader(), false);
+                folded += detection.statistics().loopCount > 0;
+                StringTraceOutput output;
+                {
+                    TDFWriter writer(output);
+                    writeFolded(writer, detection.items(), detection.size(), false);
+                }
+
+                ReaderFixture again(configuration.c_str());
+                again.feed(blocks);
+                again.feed(output.text());
+                ASSERT_EQ(again.diagnostics(), "");
+                ASSERT_EQ(traceevents::events(again.loader().objects()),
+                          traceevents::events(input.loader().objects()));
+            }
+        }
+    }
+    // Most traces fold; the property would say little about traces that never do.
+    EXPECT_GT(folded, 100);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// Hash tables: chains newest first, unsigned keys, identity keys, clear and iteration.
+#include "hash.h"
+#include "definitions.h"
+#include "factory.h"
+#include "objects.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class InstanceHashTest : public testing::Test {
+protected:
+    TDFInstance* instance(int instanceId) {
+        owned.emplace_back(TDFFactory::instance()->createInstance());
+        owned.back()->instanceId = instanceId;
+        return owned.back().get();
+    }
+
+    std::vector<TDFInstance*> elements() const {
+        std::vector<TDFInstance*> result;
+        for (TDFInstance* i : hash)
+            result.push_back(i);
+        return result;
+    }
+
+    std::vector<std::unique_ptr<TDFInstance>> owned;
+    TDFInstanceHash hash;
+};
+
+TEST_F(InstanceHashTest, BucketCounts) {
+    EXPECT_EQ(hash.bucketCount(), 613u);
+    EXPECT_EQ(TDF_USE_DBTraceIdHash().bucketCount(), 101u);
+    EXPECT_EQ(TDFDBRefHash().bucketCount(), 101u);
+    EXPECT_EQ(TDFDBMessageHash().bucketCount(), 51u);
+}
+
+TEST_F(InstanceHashTest, InsertingTwiceKeepsOneNode) {
+    TDFInstance* a = instance(7);
+    bool added = false;
+    auto* first = hash.insert(a, &added);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(first->element, a);
+    auto* second = hash.insert(a, &added);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(elements(), std::vector<TDFInstance*>{a});
+}
+
+TEST_F(InstanceHashTest, NewestWithAKeyIsFound) {
+    TDFInstance* old = instance(7);
+    TDFInstance* reused = instance(7);
+    hash.insert(old);
+    hash.insert(reused);
+    EXPECT_EQ(hash.find(7), reused);
+    EXPECT_EQ(hash.find(8), nullptr);
+    EXPECT_EQ(elements(), (std::vector<TDFInstance*>{reused, old}));
+}
+
+// 1 and 614 share bucket 1: the chain is doubly linked, newest first, and iteration walks
+// the buckets in index order.
+TEST_F(InstanceHashTest, ChainsAreNewestFirstAndLinkedBothWays) {
+    TDFInstance* a = instance(614);
+    TDFInstance* b = instance(1);
+    TDFInstance* c = instance(2);
+    auto* nodeA = hash.insert(a);
+    auto* nodeC = hash.insert(c);
+    auto* nodeB = hash.insert(b);
+    EXPECT_EQ(nodeB->next, nodeA);
+    EXPECT_EQ(nodeB->prev, nullptr);
+    EXPECT_EQ(nodeA->prev, nodeB);
+    EXPECT_EQ(nodeA->next, nullptr);
+    EXPECT_EQ(nodeC->next, nullptr);
+    EXPECT_EQ(elements(), (std::vector<TDFInstance*>{b, a, c}));
+    EXPECT_EQ(hash.find(614), a);
+    EXPECT_EQ(hash.find(1), b);
+}
+
+TEST_F(InstanceHashTest, KeysAreUnsigned) {
+    TDFInstance* big = instance(-1); // 4294967295
+    TDFInstance* negative = instance(-2);
+    EXPECT_EQ(hash.hashKey(big), 572u);
+    EXPECT_EQ(hash.hashKey(negative), 571u);
+    hash.insert(big);
+    hash.insert(negative);
+    EXPECT_EQ(hash.find(-1), big);
+    EXPECT_EQ(hash.find(static_cast<int>(4294967295u)), big);
+    EXPECT_EQ(hash.find(-2), negative);
+}
+
+TEST_F(InstanceHashTest, ClearLeavesTheElements) {
+    TDFInstance* a = instance(3);
+    TDFInstance* b = instance(616);
+    hash.insert(a);
+    hash.insert(b);
+    hash.clear();
+    EXPECT_EQ(hash.find(3), nullptr);
+    EXPECT_EQ(hash.find(616), nullptr);
+    EXPECT_TRUE(elements().empty());
+    EXPECT_EQ(a->instanceId, 3);
+    bool added = false;
+    hash.insert(a, &added);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(hash.find(3), a);
+}
+
+TEST(TraceIdHashTest, FindsBySfNumber) {
+    TDF_USE_DBTraceIdHash hash;
+    TDF_USE_DBTraceId first{nullptr, 5};
+    TDF_USE_DBTraceId other{nullptr, 106}; // same bucket as 5
+    hash.insert(&first);
+    hash.insert(&other);
+    EXPECT_EQ(hash.find(5), &first);
+    EXPECT_EQ(hash.find(106), &other);
+    EXPECT_EQ(hash.find(6), nullptr);
+    EXPECT_EQ(hash.hashKey(&first), 5u);
+}
+
+TEST(DBRefHashTest, FindsByBlockIdentity) {
+    std::unique_ptr<TDFDefinitionBlock> a(TDFFactory::instance()->createDefinitionBlock());
+    std::unique_ptr<TDFDefinitionBlock> b(TDFFactory::instance()->createDefinitionBlock());
+    TDFDBRefHash hash;
+    TDFDBRef refA{a.get(), 1};
+    TDFDBRef refB{b.get(), 2};
+    hash.insert(&refA);
+    EXPECT_EQ(hash.find(a.get()), &refA);
+    EXPECT_EQ(hash.find(b.get()), nullptr);
+    hash.insert(&refB);
+    EXPECT_EQ(hash.find(b.get())->refNumber, 2);
+    EXPECT_EQ(hash.hashKey(&refA), reinterpret_cast<uintptr_t>(a.get()) / 4 % 101);
+}
+
+TEST(DBMessageHashTest, KeyIsTheModelNumber) {
+    TDFDBMessageHash hash;
+    std::unique_ptr<TDFDBMessage> m(TDFFactory::instance()->createDBMessage(-1, QString()));
+    EXPECT_EQ(hash.hashKey(m.get()), 4294967295u % 51);
+    hash.insert(m.get());
+    EXPECT_EQ(hash.find(-1), m.get());
+    EXPECT_EQ(hash.find(50), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// Written in ranges on several threads, a trace is byte for byte what writing it object after
+// object gives, also where ranges must be written again (a block introduced late, a range
+// that never selects a lifeline).
+#include "rangewriter.h"
+
+#include "objects.h"
+#include "writer.h"
+#include "trace_dump.h"
+#include "traceoutput.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* const kConfig = R"(
+tcf {
+    name = "main";
+    instance_type { id = Task; }
+}
+)";
+
+// Two blocks; the second is selected only where the trace says.
+const char* const kBlocks = "DB \"main\"\nID 1\nIN \"Task\" 10 \"t\"\nMS 5 \"f\"\nED\n"
+                            "DB \"main\"\nID 2\nIN \"Task\" 20 \"u\"\nMS 7 \"g\"\nED\nSF 1 1\n";
+
+std::string trace(unsigned seed, int statements) {
+    static const char* const pieces[] = {
+        "ME 5 2\nMR 5\n",
+        "CI 1\nAC \"a\" 1\n",
+        "AC \"b\" 0\nAC \"c\" 0\n",
+        "NO \"n\"\nME 5 2\nMR 5\n",
+        "LK \"x\"\nAC \"l\" 2\n",
+        // The second block, introduced wherever this first comes, then left again.
+        "SF 2 2\nNI 20 3\nCI 3\nME 7 1\nMR 7\nCS 1\n",
+        // A message that makes its target, which is then deleted.
+        "CI 1\nME 5 9\nMR 5\nDI 9\n",
+    };
+    std::mt19937 random(seed);
+    std::string text = "NI 10 1\nNI 10 2\nCI 1\n";
+    for (int i = 0; i < statements; ++i)
+        text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+    return text;
+}
+
+TEST(WriteInRanges, WritesWhatWritingInOrderWrites) {
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        tracedump::ReaderFixture fixture(kConfig);
+        fixture.feed(kBlocks);
+        fixture.feed(trace(seed, 40 + static_cast<int>(seed) * 7));
+        ASSERT_EQ(fixture.diagnostics(), "");
+        const ChunkedList<TDFObject*>& objects = fixture.loader().objects();
+        auto writeItem = [&](TDFWriter& writer, std::size_t i) { writer.writeObject(objects[i]); };
+
+        StringTraceOutput inOrder;
+        {
+            TDFWriter writer(inOrder);
+            for (std::size_t i = 0; i < objects.size(); ++i)
+                writeItem(writer, i);
+        }
+        for (std::size_t rangeItems : {1u, 2u, 3u, 7u}) {
+            for (unsigned threads : {2u, 3u, 4u}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " range " << rangeItems
+                                                << " threads " << threads);
+                StringTraceOutput inRanges;
+                TDFWriter writer(inRanges);
+                writeInRanges(writer, objects.size(), writeItem, false, rangeItems, threads);
+                ASSERT_EQ(inRanges.text(), inOrder.text());
+            }
+        }
+    }
+}
+
+// Running out of memory while writing, on the caller's thread or on a worker's, ends the
+// writing with the failure while the other threads are still at work.
+TEST(WriteInRanges, HandsOnAFailureOfAnyThread) {
+    tracedump::ReaderFixture fixture(kConfig);
+    fixture.feed(kBlocks);
+    fixture.feed(trace(1, 300));
+    const ChunkedList<TDFObject*>& objects = fixture.loader().objects();
+    ASSERT_GT(objects.size(), 300u);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (bool onCaller : {true, false}) {
+        SCOPED_TRACE(onCaller ? "caller" : "worker");
+        auto writeItem = [&](TDFWriter& writer, std::size_t i) {
+            if (i >= 60 && (std::this_thread::get_id() == caller) == onCaller)
+                throw std::bad_alloc();
+            writer.writeObject(objects[i]);
+        };
+        StringTraceOutput output;
+        TDFWriter writer(output);
+        EXPECT_THROW(writeInRanges(writer, objects.size(), writeItem, false, 3, 4), std::bad_alloc);
+    }
+}
+
+} // namespace
