@@ -3,10 +3,10 @@
 // Returns that find no message, against many open calls: each once scanned every open call,
 // so 80,000 of them after 80,000 calls took half a minute. And the same open calls returned
 // one by one, plain and naming their model, the ordinary case, for comparison.
-#include "diagnostics.h"
-#include "resourcefile.h"
 #include "config.h"
+#include "diagnostics.h"
 #include "reader.h"
+#include "resourcefile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,10 +34,10 @@ void read(benchmark::State& state, const char* ret) {
     const std::vector<std::string> trace = lines(static_cast<int>(state.range(0)), ret);
     std::ostringstream diagnostics;
     DiagnosticCapture capture(diagnostics);
-    QAResTree root(QARes::readText(configuration, "b.tcf"));
+    ResourceTree root(ResourceNode::readText(configuration, "b.tcf"));
     std::unique_ptr<TCFConfigList> configs = loadTcf(root.get());
     for (auto _ : state) {
-        TDFLoader reader(configs.get());
+        TraceReader reader(configs.get());
         std::string text = definitions;
         for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
              start = end + 1)

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-class QARes;
+class ResourceNode;
 class TCFConfig;
 
 enum class ControlFlow { FLAT, NESTED };
@@ -48,7 +48,7 @@ public:
 };
 
 // Glyph types.
-enum { CALL_FAILED = 0, UNEXPECTED_CALL = 1, VERIFICATION_POINT_FAILED = 2, UNEXPECTED_DATA = 3 };
+enum class GlyphType { CallFailed, UnexpectedCall, VerificationPointFailed, UnexpectedData };
 
 class TCFGlyph {
 public:
@@ -58,7 +58,7 @@ public:
     QString name;
     int id;
     QString iconTag;
-    int glyphType = CALL_FAILED;
+    GlyphType glyphType = GlyphType::CallFailed;
 };
 
 class TCFConfig {
@@ -88,7 +88,8 @@ public:
     QString comment;
     int idLength = 1;
     ControlFlow controlFlow = ControlFlow::FLAT;
-    Style* defaultStyles[DEFAULT_STYLE_COUNT] = {};
+    Style* defaultStyles[defaultStyleCount] = {};
+    Style* defaultStyle(DefaultStyle slot) const { return defaultStyles[static_cast<int>(slot)]; }
     std::vector<std::unique_ptr<Style>> styles;
     std::vector<std::unique_ptr<TCFInstanceType>> instanceTypes;
     std::vector<std::unique_ptr<TCFThreadState>> threadStates;
@@ -102,7 +103,7 @@ using TCFConfigList = std::vector<std::unique_ptr<TCFConfig>>;
 // Loads every configuration of the tree in file order. Null only when root is null; problems
 // are reported as errors at their node and counted, and the configurations that survive them
 // are returned.
-std::unique_ptr<TCFConfigList> loadTcf(QARes* root);
+std::unique_ptr<TCFConfigList> loadTcf(ResourceNode* root);
 
 // The first configuration of the list with exactly that name, or null.
 TCFConfig* findConfig(const TCFConfigList* configs, const QString& name);

@@ -17,57 +17,57 @@
 namespace {
 
 // The words of the type errors, in the order of their catalogue.
-enum TypeWord {
-    A_STRING,
-    A_DEFINED_STRING,
-    A_GROUP,
-    AN_INTEGER,
-    A_DEFINED_INTEGER,
-    A_LIST,
-    A_RGB_VALUE,
-    AN_IDENTIFIER_LIST,
-    AN_IDENTIFIER_OR_LIST,
-    AN_IDENTIFIER,
-    A_DEFINED_IDENTIFIER,
-    A_BOOLEAN
+enum class TypeWord {
+    String,
+    DefinedString,
+    Group,
+    Integer,
+    DefinedInteger,
+    List,
+    RgbValue,
+    IdentifierList,
+    IdentifierOrList,
+    Identifier,
+    DefinedIdentifier,
+    Boolean
 };
 
 QString typeWordText(TypeWord word) {
     switch (word) {
-    case A_STRING:
+    case TypeWord::String:
         return QCoreApplication::translate("Resource Type", "a string");
-    case A_DEFINED_STRING:
+    case TypeWord::DefinedString:
         return QCoreApplication::translate("Resource Type", "a defined string");
-    case A_GROUP:
+    case TypeWord::Group:
         return QCoreApplication::translate("Resource Type", "a group");
-    case AN_INTEGER:
+    case TypeWord::Integer:
         return QCoreApplication::translate("Resource Type", "an integer");
-    case A_DEFINED_INTEGER:
+    case TypeWord::DefinedInteger:
         return QCoreApplication::translate("Resource Type", "a defined integer");
-    case A_LIST:
+    case TypeWord::List:
         return QCoreApplication::translate("Resource Type", "a list");
-    case A_RGB_VALUE:
+    case TypeWord::RgbValue:
         return QCoreApplication::translate("Resource Type", "a rgb value");
-    case AN_IDENTIFIER_LIST:
+    case TypeWord::IdentifierList:
         return QCoreApplication::translate("Resource Type", "an identifier list");
-    case AN_IDENTIFIER_OR_LIST:
+    case TypeWord::IdentifierOrList:
         return QCoreApplication::translate("Resource Type", "an identifier or an identifier list");
-    case AN_IDENTIFIER:
+    case TypeWord::Identifier:
         return QCoreApplication::translate("Resource Type", "an identifier");
-    case A_DEFINED_IDENTIFIER:
+    case TypeWord::DefinedIdentifier:
         return QCoreApplication::translate("Resource Type", "a defined identifier");
-    case A_BOOLEAN:
+    case TypeWord::Boolean:
         return QCoreApplication::translate("Resource Type", "a boolean");
     }
     return QString();
 }
 
-void reportAt(const QString& message, const QARes* node) {
+void reportAt(const QString& message, const ResourceNode* node) {
     reportError(message, node->srcFileName(), node->line(), node->column());
 }
 
 // Always false, so that a check can end with "return typeError(...)".
-bool typeError(const char* key, TypeWord word, const QARes* at) {
+bool typeError(const char* key, TypeWord word, const ResourceNode* at) {
     reportAt(QCoreApplication::translate("Load TCF", "%1 must be %2",
                                          "%1 is a tag name, %2 a Resource Type")
                  .arg(QLatin1String(key), typeWordText(word)),
@@ -75,14 +75,14 @@ bool typeError(const char* key, TypeWord word, const QARes* at) {
     return false;
 }
 
-void duplicateError(const char* key, const QString& value, const QARes* at) {
+void duplicateError(const char* key, const QString& value, const ResourceNode* at) {
     reportAt(QCoreApplication::translate("Load TCF", "%1 \"%2\" already defined.",
                                          "%1 is a tag name, %2 the value")
                  .arg(QLatin1String(key), value),
              at);
 }
 
-void undefinedStyleError(int id, const char* key, const QARes* at) {
+void undefinedStyleError(int id, const char* key, const ResourceNode* at) {
     reportAt(QCoreApplication::translate("Load TCF", "undefined style %1 for %2",
                                          "%1 is a style number, %2 a string")
                  .arg(QString::number(id), QLatin1String(key)),
@@ -90,30 +90,30 @@ void undefinedStyleError(int id, const char* key, const QARes* at) {
 }
 
 // The first node so named in the content of group, or null.
-QARes* find(const QAResGroup* group, const char* name) {
-    QARes* first = group->value();
+ResourceNode* find(const ResourceGroup* group, const char* name) {
+    ResourceNode* first = group->value();
     return first ? first->search(QLatin1String(name)) : nullptr;
 }
 
 // The next node so named from node on, among its siblings; null when node is null.
-QARes* findFrom(QARes* node, const char* name) {
+ResourceNode* findFrom(ResourceNode* node, const char* name) {
     return node ? node->search(QLatin1String(name)) : nullptr;
 }
 
 // Calls handle for every entry so named in the content of group, in file order.
 template <typename Handle>
-void forEachEntry(const QAResGroup* group, const char* name, Handle handle) {
-    for (QARes* node = find(group, name); node; node = findFrom(node->next(), name))
+void forEachEntry(const ResourceGroup* group, const char* name, Handle handle) {
+    for (ResourceNode* node = find(group, name); node; node = findFrom(node->next(), name))
         handle(node);
 }
 
 // An optional key of one kind of node: true with found null when the key is absent, true with
 // found set when it has that kind; false, reported at the node, when it has another.
 template <typename Node>
-bool optionalKey(const QAResGroup* group, const char* name, const char* key, TypeWord word,
-                 Node* (QARes::*cast)(), Node*& found) {
+bool optionalKey(const ResourceGroup* group, const char* name, const char* key, TypeWord word,
+                 Node* (ResourceNode::*cast)(), Node*& found) {
     found = nullptr;
-    QARes* node = find(group, name);
+    ResourceNode* node = find(group, name);
     if (!node)
         return true;
     found = (node->*cast)();
@@ -122,8 +122,8 @@ bool optionalKey(const QAResGroup* group, const char* name, const char* key, Typ
     return true;
 }
 
-bool controlFlowFromNode(QARes* node, ControlFlow& flow) {
-    QAResIdentifier* identifier = node->toResIdentifier();
+bool controlFlowFromNode(ResourceNode* node, ControlFlow& flow) {
+    ResourceIdentifier* identifier = node->toIdentifier();
     if (!identifier)
         return false;
     if (identifier->value() == QLatin1String("FLAT"))
@@ -135,54 +135,57 @@ bool controlFlowFromNode(QARes* node, ControlFlow& flow) {
     return true;
 }
 
-int glyphTypeFromName(const QString& name) {
+GlyphType glyphTypeFromName(const QString& name) {
     if (name == QLatin1String("UNEXPECTED_CALL"))
-        return UNEXPECTED_CALL;
+        return GlyphType::UnexpectedCall;
     if (name == QLatin1String("VERIFICATION_POINT_FAILED"))
-        return VERIFICATION_POINT_FAILED;
+        return GlyphType::VerificationPointFailed;
     if (name == QLatin1String("UNEXPECTED_DATA"))
-        return UNEXPECTED_DATA;
-    return CALL_FAILED;
+        return GlyphType::UnexpectedData;
+    return GlyphType::CallFailed;
 }
 
 // text.style: one identifier replaces the flags, a list of identifiers adds each in turn.
-bool loadTextStyle(const QAResGroup* text, Style& style) {
-    QARes* node = find(text, "style");
+bool loadTextStyle(const ResourceGroup* text, Style& style) {
+    ResourceNode* node = find(text, "style");
     if (!node)
         return true;
-    if (QAResIdentifier* identifier = node->toResIdentifier()) {
+    if (ResourceIdentifier* identifier = node->toIdentifier()) {
         style.setTextStyle(textStyleFromName(identifier->value()));
         return true;
     }
-    QAResList* list = node->toResList();
+    ResourceList* list = node->toList();
     if (!list)
-        return typeError("tcf.style.text.style", AN_IDENTIFIER_OR_LIST, node);
-    if (!list->isListOf(QARes::Identifier))
-        return typeError("tcf.style.text.style", AN_IDENTIFIER_LIST, node);
-    for (QARes* element = list->value(); element; element = element->next())
-        style.addTextStyle(textStyleFromName(element->toResIdentifier()->value()));
+        return typeError("tcf.style.text.style", TypeWord::IdentifierOrList, node);
+    if (!list->isListOf(ResourceNode::Type::Identifier))
+        return typeError("tcf.style.text.style", TypeWord::IdentifierList, node);
+    for (ResourceNode* element = list->value(); element; element = element->next())
+        style.addTextStyle(textStyleFromName(element->toIdentifier()->value()));
     return true;
 }
 
 // The drawing attributes of a style; false after the first type error.
-bool loadStyleAttributes(const QAResGroup* group, Style& style) {
-    QAResGroup* text = nullptr;
-    if (!optionalKey(group, "text", "tcf.style.text", A_GROUP, &QARes::toResGroup, text))
+bool loadStyleAttributes(const ResourceGroup* group, Style& style) {
+    ResourceGroup* text = nullptr;
+    if (!optionalKey(group, "text", "tcf.style.text", TypeWord::Group, &ResourceNode::toGroup,
+                     text))
         return false;
     if (text) {
-        QAResRGB* color = nullptr;
-        QAResString* font = nullptr;
-        QAResInt* size = nullptr;
-        if (!optionalKey(text, "color", "tcf.style.text.color", A_RGB_VALUE, &QARes::toResRGB,
-                         color))
+        ResourceRGB* color = nullptr;
+        ResourceString* font = nullptr;
+        ResourceInt* size = nullptr;
+        if (!optionalKey(text, "color", "tcf.style.text.color", TypeWord::RgbValue,
+                         &ResourceNode::toRGB, color))
             return false;
         if (color)
             style.setTextColor(color->value());
-        if (!optionalKey(text, "font", "tcf.style.text.font", A_STRING, &QARes::toResString, font))
+        if (!optionalKey(text, "font", "tcf.style.text.font", TypeWord::String,
+                         &ResourceNode::toString, font))
             return false;
         if (font)
             style.setFont(font->value());
-        if (!optionalKey(text, "size", "tcf.style.text.size", AN_INTEGER, &QARes::toResInt, size))
+        if (!optionalKey(text, "size", "tcf.style.text.size", TypeWord::Integer,
+                         &ResourceNode::toInt, size))
             return false;
         if (size)
             style.setFontSize(size->value());
@@ -190,38 +193,39 @@ bool loadStyleAttributes(const QAResGroup* group, Style& style) {
             return false;
     }
 
-    QAResGroup* background = nullptr;
-    if (!optionalKey(group, "background", "tcf.style.background", A_GROUP, &QARes::toResGroup,
-                     background))
+    ResourceGroup* background = nullptr;
+    if (!optionalKey(group, "background", "tcf.style.background", TypeWord::Group,
+                     &ResourceNode::toGroup, background))
         return false;
     if (background) {
-        QAResRGB* color = nullptr;
-        if (!optionalKey(background, "color", "tcf.style.background.color", A_RGB_VALUE,
-                         &QARes::toResRGB, color))
+        ResourceRGB* color = nullptr;
+        if (!optionalKey(background, "color", "tcf.style.background.color", TypeWord::RgbValue,
+                         &ResourceNode::toRGB, color))
             return false;
         if (color)
             style.setBackgroundColor(color->value());
     }
 
-    QAResGroup* line = nullptr;
-    if (!optionalKey(group, "line", "tcf.style.line", A_GROUP, &QARes::toResGroup, line))
+    ResourceGroup* line = nullptr;
+    if (!optionalKey(group, "line", "tcf.style.line", TypeWord::Group, &ResourceNode::toGroup,
+                     line))
         return false;
     if (line) {
-        QAResRGB* color = nullptr;
-        QAResIdentifier* lineStyle = nullptr;
-        QAResIdentifier* arrow = nullptr;
-        if (!optionalKey(line, "color", "tcf.style.line.color", A_RGB_VALUE, &QARes::toResRGB,
-                         color))
+        ResourceRGB* color = nullptr;
+        ResourceIdentifier* lineStyle = nullptr;
+        ResourceIdentifier* arrow = nullptr;
+        if (!optionalKey(line, "color", "tcf.style.line.color", TypeWord::RgbValue,
+                         &ResourceNode::toRGB, color))
             return false;
         if (color)
             style.setLineColor(color->value());
-        if (!optionalKey(line, "style", "tcf.style.line.style", AN_IDENTIFIER,
-                         &QARes::toResIdentifier, lineStyle))
+        if (!optionalKey(line, "style", "tcf.style.line.style", TypeWord::Identifier,
+                         &ResourceNode::toIdentifier, lineStyle))
             return false;
         if (lineStyle)
             style.setLineStyle(lineStyleFromName(lineStyle->value()));
-        if (!optionalKey(line, "arrow", "tcf.style.line.arrow", AN_IDENTIFIER,
-                         &QARes::toResIdentifier, arrow))
+        if (!optionalKey(line, "arrow", "tcf.style.line.arrow", TypeWord::Identifier,
+                         &ResourceNode::toIdentifier, arrow))
             return false;
         if (arrow)
             style.setArrow(arrowFromName(arrow->value()));
@@ -229,43 +233,43 @@ bool loadStyleAttributes(const QAResGroup* group, Style& style) {
     return true;
 }
 
-void loadStyle(TCFConfig& config, QARes* node) {
-    QAResGroup* group = node->toResGroup();
+void loadStyle(TCFConfig& config, ResourceNode* node) {
+    ResourceGroup* group = node->toGroup();
     if (!group) {
-        typeError("tcf.style", A_GROUP, node);
+        typeError("tcf.style", TypeWord::Group, node);
         return;
     }
-    QARes* nameNode = find(group, "name");
+    ResourceNode* nameNode = find(group, "name");
     if (!nameNode) {
-        typeError("tcf.style.name", A_DEFINED_STRING, group);
+        typeError("tcf.style.name", TypeWord::DefinedString, group);
         return;
     }
-    if (!nameNode->toResString()) {
-        typeError("tcf.style.name", A_STRING, nameNode);
+    if (!nameNode->toString()) {
+        typeError("tcf.style.name", TypeWord::String, nameNode);
         return;
     }
-    QARes* idNode = find(group, "id");
+    ResourceNode* idNode = find(group, "id");
     if (!idNode) {
-        typeError("tcf.style.id", A_DEFINED_INTEGER, group);
+        typeError("tcf.style.id", TypeWord::DefinedInteger, group);
         return;
     }
-    if (!idNode->toResInt()) {
-        typeError("tcf.style.id", AN_INTEGER, idNode);
+    if (!idNode->toInt()) {
+        typeError("tcf.style.id", TypeWord::Integer, idNode);
         return;
     }
-    const int id = idNode->toResInt()->value();
+    const int id = idNode->toInt()->value();
     if (config.findStyle(id)) {
         duplicateError("tcf.style.id", QString::number(id), idNode);
         return;
     }
-    auto style = std::make_unique<Style>(nameNode->toResString()->value(), id);
+    auto style = std::make_unique<Style>(nameNode->toString()->value(), id);
     if (!loadStyleAttributes(group, *style))
         return;
     Style* added = style.get();
     if (!config.addStyle(style))
         return;
     // The first style of a configuration is the default for every kind of element.
-    if (!config.defaultStyles[DEFAULT_STYLE_WORLD]) {
+    if (!config.defaultStyle(DefaultStyle::World)) {
         for (Style*& slot : config.defaultStyles)
             slot = added;
     }
@@ -278,7 +282,7 @@ struct DefaultStyleEntry {
 };
 
 // Indexed by slot.
-const DefaultStyleEntry defaultStyleEntries[DEFAULT_STYLE_COUNT] = {
+const DefaultStyleEntry defaultStyleEntries[defaultStyleCount] = {
     {nullptr, "world", "tcf.default_style.world"},
     {"instance", "title", "tcf.default_style.instance.title"},
     {"instance", "activated", "tcf.default_style.instance.activated"},
@@ -304,33 +308,33 @@ const char* parentKey(const char* parent) {
 }
 
 // The slots are handled in order, each subgroup being checked when its first slot comes up.
-void loadDefaultStyles(TCFConfig& config, const QAResGroup* tcf) {
-    QARes* node = find(tcf, "default_style");
+void loadDefaultStyles(TCFConfig& config, const ResourceGroup* tcf) {
+    ResourceNode* node = find(tcf, "default_style");
     if (!node)
         return;
-    QAResGroup* defaults = node->toResGroup();
+    ResourceGroup* defaults = node->toGroup();
     if (!defaults) {
-        typeError("tcf.default_style", A_GROUP, node);
+        typeError("tcf.default_style", TypeWord::Group, node);
         return;
     }
     const char* parent = nullptr;
-    QAResGroup* parentGroup = nullptr;
-    for (int slot = 0; slot < DEFAULT_STYLE_COUNT; ++slot) {
+    ResourceGroup* parentGroup = nullptr;
+    for (int slot = 0; slot < defaultStyleCount; ++slot) {
         const DefaultStyleEntry& entry = defaultStyleEntries[slot];
         if (entry.parent && qstrcmp(entry.parent, parent) != 0) {
             parent = entry.parent;
-            optionalKey(defaults, parent, parentKey(parent), A_GROUP, &QARes::toResGroup,
-                        parentGroup);
+            optionalKey(defaults, parent, parentKey(parent), TypeWord::Group,
+                        &ResourceNode::toGroup, parentGroup);
         }
-        const QAResGroup* container = entry.parent ? parentGroup : defaults;
+        const ResourceGroup* container = entry.parent ? parentGroup : defaults;
         if (!container)
             continue;
-        QARes* value = find(container, entry.name);
+        ResourceNode* value = find(container, entry.name);
         if (!value)
             continue;
-        QAResInt* id = value->toResInt();
+        ResourceInt* id = value->toInt();
         if (!id) {
-            typeError(entry.key, AN_INTEGER, value);
+            typeError(entry.key, TypeWord::Integer, value);
             continue;
         }
         Style* style = config.findStyle(id->value());
@@ -342,44 +346,44 @@ void loadDefaultStyles(TCFConfig& config, const QAResGroup* tcf) {
     }
 }
 
-void loadInstanceType(TCFConfig& config, QARes* node) {
-    QAResGroup* group = node->toResGroup();
+void loadInstanceType(TCFConfig& config, ResourceNode* node) {
+    ResourceGroup* group = node->toGroup();
     if (!group) {
-        typeError("tcf.instance_type", A_GROUP, node);
+        typeError("tcf.instance_type", TypeWord::Group, node);
         return;
     }
-    QARes* idNode = find(group, "id");
+    ResourceNode* idNode = find(group, "id");
     if (!idNode) {
-        typeError("tcf.instance_type.id", A_DEFINED_IDENTIFIER, group);
+        typeError("tcf.instance_type.id", TypeWord::DefinedIdentifier, group);
         return;
     }
-    if (!idNode->toResIdentifier()) {
-        typeError("tcf.instance_type.id", AN_IDENTIFIER, idNode);
+    if (!idNode->toIdentifier()) {
+        typeError("tcf.instance_type.id", TypeWord::Identifier, idNode);
         return;
     }
-    const QString name = idNode->toResIdentifier()->value();
+    const QString name = idNode->toIdentifier()->value();
     if (config.findInstanceType(name)) {
         duplicateError("tcf.instance_type", name, idNode);
         return;
     }
     auto type = std::make_unique<TCFInstanceType>(&config, name);
-    QAResString* iconTag = nullptr;
-    if (!optionalKey(group, "icon_tag", "tcf.instance_type.icon_tag", A_STRING, &QARes::toResString,
-                     iconTag))
+    ResourceString* iconTag = nullptr;
+    if (!optionalKey(group, "icon_tag", "tcf.instance_type.icon_tag", TypeWord::String,
+                     &ResourceNode::toString, iconTag))
         return;
     if (iconTag)
         type->iconTag = iconTag->value();
-    if (QARes* flowNode = find(group, "control_flow")) {
+    if (ResourceNode* flowNode = find(group, "control_flow")) {
         if (!controlFlowFromNode(flowNode, type->controlFlow)) {
-            typeError("tcf.instance_type.control_flow", A_DEFINED_IDENTIFIER, flowNode);
+            typeError("tcf.instance_type.control_flow", TypeWord::DefinedIdentifier, flowNode);
             return;
         }
         type->hasControlFlow = true;
     }
-    if (QARes* styleNode = find(group, "style")) {
-        QAResInt* id = styleNode->toResInt();
+    if (ResourceNode* styleNode = find(group, "style")) {
+        ResourceInt* id = styleNode->toInt();
         if (!id) {
-            typeError("tcf.instance_type.style", AN_INTEGER, styleNode);
+            typeError("tcf.instance_type.style", TypeWord::Integer, styleNode);
             return;
         }
         type->style = config.findStyle(id->value());
@@ -392,10 +396,10 @@ void loadInstanceType(TCFConfig& config, QARes* node) {
             return;
         }
     }
-    if (QARes* namingNode = find(group, "naming")) {
-        QAResList* list = namingNode->toResList();
+    if (ResourceNode* namingNode = find(group, "naming")) {
+        ResourceList* list = namingNode->toList();
         if (!list) {
-            typeError("tcf.instance_type.naming", A_LIST, group);
+            typeError("tcf.instance_type.naming", TypeWord::List, group);
             return;
         }
         // A refused list has been reported; the type then keeps the built-in name form.
@@ -404,76 +408,77 @@ void loadInstanceType(TCFConfig& config, QARes* node) {
     config.addInstanceType(type);
 }
 
-void loadThreadState(TCFConfig& config, QARes* node) {
-    QAResGroup* group = node->toResGroup();
+void loadThreadState(TCFConfig& config, ResourceNode* node) {
+    ResourceGroup* group = node->toGroup();
     if (!group) {
-        typeError("tcf.thread_state", A_GROUP, node);
+        typeError("tcf.thread_state", TypeWord::Group, node);
         return;
     }
-    QARes* idNode = find(group, "id");
-    if (!idNode || !idNode->toResInt()) {
-        typeError("tcf.thread_state.id", AN_INTEGER, idNode ? idNode : group);
+    ResourceNode* idNode = find(group, "id");
+    if (!idNode || !idNode->toInt()) {
+        typeError("tcf.thread_state.id", TypeWord::Integer, idNode ? idNode : group);
         return;
     }
-    const int id = idNode->toResInt()->value();
+    const int id = idNode->toInt()->value();
     if (config.findThreadState(id)) {
         duplicateError("tcf.thread_state", QString::number(id), idNode);
         return;
     }
-    QARes* nameNode = find(group, "name");
+    ResourceNode* nameNode = find(group, "name");
     if (!nameNode) {
         reportAt(QCoreApplication::translate("Load TCF", "tcf.thread_state.name must defined."),
                  group);
         return;
     }
-    if (!nameNode->toResString()) {
-        typeError("tcf.thread_state.name", A_STRING, nameNode);
+    if (!nameNode->toString()) {
+        typeError("tcf.thread_state.name", TypeWord::String, nameNode);
         return;
     }
-    auto state = std::make_unique<TCFThreadState>(&config, nameNode->toResString()->value(), id);
-    QAResBoolean* active = nullptr;
-    if (!optionalKey(group, "is_active_state", "tcf.thread_state.is_active_state", A_BOOLEAN,
-                     &QARes::toResBoolean, active))
+    auto state = std::make_unique<TCFThreadState>(&config, nameNode->toString()->value(), id);
+    ResourceBoolean* active = nullptr;
+    if (!optionalKey(group, "is_active_state", "tcf.thread_state.is_active_state",
+                     TypeWord::Boolean, &ResourceNode::toBoolean, active))
         return;
     if (active)
         state->isActiveState = active->value();
     config.addThreadState(state);
 }
 
-void loadGlyph(TCFConfig& config, QARes* node) {
-    QAResGroup* group = node->toResGroup();
+void loadGlyph(TCFConfig& config, ResourceNode* node) {
+    ResourceGroup* group = node->toGroup();
     if (!group) {
-        typeError("tcf.glyph", A_GROUP, node);
+        typeError("tcf.glyph", TypeWord::Group, node);
         return;
     }
-    QARes* idNode = find(group, "id");
-    if (!idNode || !idNode->toResInt()) {
-        typeError("tcf.glyph.id", AN_INTEGER, idNode ? idNode : group);
+    ResourceNode* idNode = find(group, "id");
+    if (!idNode || !idNode->toInt()) {
+        typeError("tcf.glyph.id", TypeWord::Integer, idNode ? idNode : group);
         return;
     }
-    const int id = idNode->toResInt()->value();
+    const int id = idNode->toInt()->value();
     if (config.findGlyph(id)) {
         duplicateError("tcf.glyph", QString::number(id), idNode);
         return;
     }
-    QARes* nameNode = find(group, "name");
+    ResourceNode* nameNode = find(group, "name");
     if (!nameNode) {
         reportAt(QCoreApplication::translate("Load TCF", "tcf.glyph.name must defined."), group);
         return;
     }
-    if (!nameNode->toResString()) {
-        typeError("tcf.glyph.name", A_STRING, nameNode);
+    if (!nameNode->toString()) {
+        typeError("tcf.glyph.name", TypeWord::String, nameNode);
         return;
     }
-    auto glyph = std::make_unique<TCFGlyph>(&config, nameNode->toResString()->value(), id);
-    QAResString* iconTag = nullptr;
-    if (!optionalKey(group, "icon_tag", "tcf.glyph.icon_tag", A_STRING, &QARes::toResString,
-                     iconTag))
+    auto glyph = std::make_unique<TCFGlyph>(&config, nameNode->toString()->value(), id);
+    ResourceString* iconTag = nullptr;
+    if (!optionalKey(group, "icon_tag", "tcf.glyph.icon_tag", TypeWord::String,
+                     &ResourceNode::toString, iconTag))
         return;
     if (iconTag)
         glyph->iconTag = iconTag->value();
-    QAResIdentifier* type = nullptr;
-    if (!optionalKey(group, "type", "tcf.glyph.type", AN_IDENTIFIER, &QARes::toResIdentifier, type))
+    ResourceIdentifier* type = nullptr;
+    if (!optionalKey(group, "type", "tcf.glyph.type", TypeWord::Identifier,
+                     &ResourceNode::toIdentifier, type))
         return;
     if (type)
         glyph->glyphType = glyphTypeFromName(type->value());
@@ -482,28 +487,29 @@ void loadGlyph(TCFConfig& config, QARes* node) {
 
 // The top-level settings of one configuration; null after the first problem, which abandons
 // the configuration.
-std::unique_ptr<TCFConfig> loadSettings(QARes* node) {
-    QAResGroup* group = node->toResGroup();
+std::unique_ptr<TCFConfig> loadSettings(ResourceNode* node) {
+    ResourceGroup* group = node->toGroup();
     if (!group) {
-        typeError("tcf", A_GROUP, node);
+        typeError("tcf", TypeWord::Group, node);
         return nullptr;
     }
-    QARes* nameNode = find(group, "name");
+    ResourceNode* nameNode = find(group, "name");
     if (!nameNode) {
-        typeError("tcf.name", A_DEFINED_STRING, group);
+        typeError("tcf.name", TypeWord::DefinedString, group);
         return nullptr;
     }
-    if (!nameNode->toResString()) {
-        typeError("tcf.name", A_STRING, nameNode);
+    if (!nameNode->toString()) {
+        typeError("tcf.name", TypeWord::String, nameNode);
         return nullptr;
     }
-    auto config = std::make_unique<TCFConfig>(nameNode->toResString()->value());
-    QAResInt* idLength = nullptr;
-    if (!optionalKey(group, "id_length", "tcf.id_length", AN_INTEGER, &QARes::toResInt, idLength))
+    auto config = std::make_unique<TCFConfig>(nameNode->toString()->value());
+    ResourceInt* idLength = nullptr;
+    if (!optionalKey(group, "id_length", "tcf.id_length", TypeWord::Integer, &ResourceNode::toInt,
+                     idLength))
         return nullptr;
     if (idLength)
         config->idLength = idLength->value();
-    if (QARes* flowNode = find(group, "control_flow")) {
+    if (ResourceNode* flowNode = find(group, "control_flow")) {
         if (!controlFlowFromNode(flowNode, config->controlFlow)) {
             reportAt(QCoreApplication::translate(
                          "Load TCF", "tcf.control_flow must be FLAT or NESTED identifier."),
@@ -511,27 +517,28 @@ std::unique_ptr<TCFConfig> loadSettings(QARes* node) {
             return nullptr;
         }
     }
-    QAResString* comment = nullptr;
-    if (!optionalKey(group, "comment", "tcf.comment", A_STRING, &QARes::toResString, comment))
+    ResourceString* comment = nullptr;
+    if (!optionalKey(group, "comment", "tcf.comment", TypeWord::String, &ResourceNode::toString,
+                     comment))
         return nullptr;
     if (comment)
         config->comment = comment->value();
-    QAResString* publicName = nullptr;
-    if (!optionalKey(group, "public_name", "tcf.public_name", A_STRING, &QARes::toResString,
-                     publicName))
+    ResourceString* publicName = nullptr;
+    if (!optionalKey(group, "public_name", "tcf.public_name", TypeWord::String,
+                     &ResourceNode::toString, publicName))
         return nullptr;
     if (publicName)
         config->publicName = publicName->value();
-    QAResBoolean* worldActor = nullptr;
-    if (!optionalKey(group, "display_world_actor", "tcf.display_world_actor", A_BOOLEAN,
-                     &QARes::toResBoolean, worldActor))
+    ResourceBoolean* worldActor = nullptr;
+    if (!optionalKey(group, "display_world_actor", "tcf.display_world_actor", TypeWord::Boolean,
+                     &ResourceNode::toBoolean, worldActor))
         return nullptr;
     if (worldActor)
         config->displayWorldActor = worldActor->value();
-    if (QARes* namingNode = find(group, "loop_naming")) {
-        QAResList* list = namingNode->toResList();
+    if (ResourceNode* namingNode = find(group, "loop_naming")) {
+        ResourceList* list = namingNode->toList();
         if (!list) {
-            typeError("tcf.loop_naming", A_LIST, namingNode);
+            typeError("tcf.loop_naming", TypeWord::List, namingNode);
             return nullptr;
         }
         // As for instance types, a refused list has been reported and leaves no naming.
@@ -542,22 +549,23 @@ std::unique_ptr<TCFConfig> loadSettings(QARes* node) {
 
 } // namespace
 
-std::unique_ptr<TCFConfigList> loadTcf(QARes* root) {
+std::unique_ptr<TCFConfigList> loadTcf(ResourceNode* root) {
     if (!root)
         return nullptr;
     auto configs = std::make_unique<TCFConfigList>();
-    for (QARes* node = findFrom(root, "tcf"); node; node = findFrom(node->next(), "tcf")) {
+    for (ResourceNode* node = findFrom(root, "tcf"); node; node = findFrom(node->next(), "tcf")) {
         std::unique_ptr<TCFConfig> config = loadSettings(node);
         if (!config)
             continue;
-        const QAResGroup* group = node->toResGroup();
+        const ResourceGroup* group = node->toGroup();
         TCFConfig& loading = *config;
-        forEachEntry(group, "style", [&](QARes* entry) { loadStyle(loading, entry); });
+        forEachEntry(group, "style", [&](ResourceNode* entry) { loadStyle(loading, entry); });
         loadDefaultStyles(loading, group);
         forEachEntry(group, "instance_type",
-                     [&](QARes* entry) { loadInstanceType(loading, entry); });
-        forEachEntry(group, "thread_state", [&](QARes* entry) { loadThreadState(loading, entry); });
-        forEachEntry(group, "glyph", [&](QARes* entry) { loadGlyph(loading, entry); });
+                     [&](ResourceNode* entry) { loadInstanceType(loading, entry); });
+        forEachEntry(group, "thread_state",
+                     [&](ResourceNode* entry) { loadThreadState(loading, entry); });
+        forEachEntry(group, "glyph", [&](ResourceNode* entry) { loadGlyph(loading, entry); });
         configs->push_back(std::move(config));
     }
     return configs;

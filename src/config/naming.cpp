@@ -12,11 +12,11 @@ struct KeywordArgument {
     TCFNaming::ArgumentKind kind;
 };
 
-const KeywordArgument keywords[] = {{"D_OCCURENCE", TCFNaming::D_OCCURENCE},
-                                    {"STATIC_NAME", TCFNaming::STATIC_NAME},
-                                    {"LOOP_ID", TCFNaming::LOOP_ID},
-                                    {"LOOP_REPEAT", TCFNaming::LOOP_REPEAT},
-                                    {"LOOP_NUMBER", TCFNaming::LOOP_NUMBER}};
+const KeywordArgument keywords[] = {{"D_OCCURENCE", TCFNaming::ArgumentKind::Occurrence},
+                                    {"STATIC_NAME", TCFNaming::ArgumentKind::StaticName},
+                                    {"LOOP_ID", TCFNaming::ArgumentKind::LoopId},
+                                    {"LOOP_REPEAT", TCFNaming::ArgumentKind::LoopRepeat},
+                                    {"LOOP_NUMBER", TCFNaming::ArgumentKind::LoopNumber}};
 
 // Replaces every occurrence of the lowest-numbered place marker (%1 to %99) with value, the way
 // QString::arg does, but stays silent when no marker is left: a naming list may carry more
@@ -56,18 +56,18 @@ void fillLowestMarker(QString& text, const QString& value) {
 
 } // namespace
 
-std::unique_ptr<TCFNaming> TCFNaming::fromList(QAResList* list, const QString& key) {
+std::unique_ptr<TCFNaming> TCFNaming::fromList(ResourceList* list, const QString& key) {
     auto naming = std::make_unique<TCFNaming>();
-    QARes* first = list ? list->value() : nullptr;
-    if (!first || !first->toResString())
+    ResourceNode* first = list ? list->value() : nullptr;
+    if (!first || !first->toString())
         return naming;
-    naming->pattern = first->toResString()->value();
-    for (QARes* element = first->next(); element; element = element->next()) {
-        if (QAResString* literal = element->toResString()) {
-            naming->arguments.push_back({LITERAL, literal->value()});
+    naming->pattern = first->toString()->value();
+    for (ResourceNode* element = first->next(); element; element = element->next()) {
+        if (ResourceString* literal = element->toString()) {
+            naming->arguments.push_back({ArgumentKind::Literal, literal->value()});
             continue;
         }
-        if (QAResIdentifier* identifier = element->toResIdentifier()) {
+        if (ResourceIdentifier* identifier = element->toIdentifier()) {
             const KeywordArgument* found = nullptr;
             for (const KeywordArgument& keyword : keywords) {
                 if (identifier->value() == QLatin1String(keyword.name))
@@ -86,7 +86,7 @@ std::unique_ptr<TCFNaming> TCFNaming::fromList(QAResList* list, const QString& k
         reportError(QCoreApplication::translate("Load TCF",
                                                 "unhandled resource type (%1) into %2 list",
                                                 "%1 is a number, %2 a string")
-                        .arg(QString::number(element->type()), key),
+                        .arg(QString::number(static_cast<int>(element->type())), key),
                     element->srcFileName(), element->line(), element->column());
         return nullptr;
     }
@@ -99,13 +99,13 @@ QString TCFNaming::instanceName(int occurrence, const QString& staticName) const
     QString name = pattern;
     for (const Argument& argument : arguments) {
         switch (argument.kind) {
-        case LITERAL:
+        case ArgumentKind::Literal:
             fillLowestMarker(name, argument.literal);
             break;
-        case D_OCCURENCE:
+        case ArgumentKind::Occurrence:
             fillLowestMarker(name, QString::number(occurrence));
             break;
-        case STATIC_NAME:
+        case ArgumentKind::StaticName:
             fillLowestMarker(name, staticName);
             break;
         default:
@@ -121,16 +121,16 @@ QString TCFNaming::loopName(int loopNumber, const QString& loopPath, unsigned it
     QString name = pattern;
     for (const Argument& argument : arguments) {
         switch (argument.kind) {
-        case LITERAL:
+        case ArgumentKind::Literal:
             fillLowestMarker(name, argument.literal);
             break;
-        case LOOP_ID:
+        case ArgumentKind::LoopId:
             fillLowestMarker(name, loopPath);
             break;
-        case LOOP_REPEAT:
+        case ArgumentKind::LoopRepeat:
             fillLowestMarker(name, QString::number(iterations));
             break;
-        case LOOP_NUMBER:
+        case ArgumentKind::LoopNumber:
             fillLowestMarker(name, QString::number(loopNumber));
             break;
         default:

@@ -9,21 +9,21 @@
 #include <memory>
 #include <vector>
 
-class QARes;
-class QAResList;
+class ResourceNode;
+class ResourceList;
 
 class TCFNaming {
 public:
-    enum ArgumentKind { LITERAL, D_OCCURENCE, STATIC_NAME, LOOP_ID, LOOP_REPEAT, LOOP_NUMBER };
+    enum class ArgumentKind { Literal, Occurrence, StaticName, LoopId, LoopRepeat, LoopNumber };
     struct Argument {
         ArgumentKind kind;
-        QString literal; // for LITERAL only
+        QString literal; // for Literal only
     };
 
     // Builds a naming from a list node; key is the list's dotted key for diagnostics
     // ("tcf.instance_type.naming", "tcf.loop_naming"). Null when the list is refused (an
     // unknown identifier or a node of another type, reported as an error).
-    static std::unique_ptr<TCFNaming> fromList(QAResList* list, const QString& key);
+    static std::unique_ptr<TCFNaming> fromList(ResourceList* list, const QString& key);
 
     // The pattern with the arguments of the instance kind filled in.
     QString instanceName(int occurrence, const QString& staticName) const;

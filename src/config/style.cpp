@@ -16,10 +16,10 @@ void Style::setLineColor(const RGBValue& color) {
 void Style::setTextStyle(int flags) {
     textStyle = flags;
 }
-void Style::setLineStyle(int style) {
+void Style::setLineStyle(LineStyle style) {
     lineStyle = style;
 }
-void Style::setArrow(int value) {
+void Style::setArrow(ArrowHead value) {
     arrow = value;
 }
 void Style::setFontSize(int size) {
@@ -34,37 +34,41 @@ void Style::addTextStyle(int flags) {
 
 namespace {
 
-struct Keyword {
+template <typename Value> struct Keyword {
     const char* name;
-    int value;
+    Value value;
 };
 
-template <size_t N> int decode(const Keyword (&table)[N], const QString& name) {
-    for (const Keyword& keyword : table) {
+template <typename Value, size_t N>
+Value decode(const Keyword<Value> (&table)[N], const QString& name) {
+    for (const Keyword<Value>& keyword : table) {
         if (name == QLatin1String(keyword.name))
             return keyword.value;
     }
-    return 0;
+    return table[0].value;
 }
 
-const Keyword textStyles[] = {
-    {"NORMAL", NORMAL}, {"BOLD", BOLD}, {"ITALIC", ITALIC}, {"UNDERLINE", UNDERLINE}};
-const Keyword lineStyles[] = {{"SOLID_LINE", SOLID_LINE},
-                              {"DOT_LINE", DOT_LINE},
-                              {"DASH_LINE", DASH_LINE},
-                              {"DASH_DOT_LINE", DASH_DOT_LINE},
-                              {"DASH_DOT_DOT_LINE", DASH_DOT_DOT_LINE}};
-const Keyword arrows[] = {
-    {"PLAIN_ARROW", PLAIN_ARROW}, {"OPEN_ARROW", OPEN_ARROW}, {"HALF_ARROW", HALF_ARROW}};
+const Keyword<int> textStyles[] = {{"NORMAL", TextStyle::Normal},
+                                   {"BOLD", TextStyle::Bold},
+                                   {"ITALIC", TextStyle::Italic},
+                                   {"UNDERLINE", TextStyle::Underline}};
+const Keyword<LineStyle> lineStyles[] = {{"SOLID_LINE", LineStyle::Solid},
+                                         {"DOT_LINE", LineStyle::Dot},
+                                         {"DASH_LINE", LineStyle::Dash},
+                                         {"DASH_DOT_LINE", LineStyle::DashDot},
+                                         {"DASH_DOT_DOT_LINE", LineStyle::DashDotDot}};
+const Keyword<ArrowHead> arrows[] = {{"PLAIN_ARROW", ArrowHead::Plain},
+                                     {"OPEN_ARROW", ArrowHead::Open},
+                                     {"HALF_ARROW", ArrowHead::Half}};
 
 } // namespace
 
 int textStyleFromName(const QString& name) {
     return decode(textStyles, name);
 }
-int lineStyleFromName(const QString& name) {
+LineStyle lineStyleFromName(const QString& name) {
     return decode(lineStyles, name);
 }
-int arrowFromName(const QString& name) {
+ArrowHead arrowFromName(const QString& name) {
     return decode(arrows, name);
 }

@@ -9,8 +9,19 @@
 
 #include <QString>
 
-class QARes;
+class ResourceNode;
 class TCFConfig;
+
+// Text style flags, combined in one number.
+namespace TextStyle {
+constexpr int Normal = 0;
+constexpr int Bold = 1;
+constexpr int Italic = 2;
+constexpr int Underline = 4;
+} // namespace TextStyle
+
+enum class LineStyle { Solid, Dot, Dash, DashDot, DashDotDot };
+enum class ArrowHead { Plain, Open, Half };
 
 class Style {
 public:
@@ -21,8 +32,8 @@ public:
     virtual void setBackgroundColor(const RGBValue& color);
     virtual void setLineColor(const RGBValue& color);
     virtual void setTextStyle(int flags);
-    virtual void setLineStyle(int lineStyle);
-    virtual void setArrow(int arrow);
+    virtual void setLineStyle(LineStyle lineStyle);
+    virtual void setArrow(ArrowHead arrow);
     virtual void setFontSize(int size);
     virtual void setFont(const QString& font);
     virtual void addTextStyle(int flags);
@@ -33,39 +44,32 @@ public:
     RGBValue backgroundColor{255, 255, 255};
     RGBValue lineColor{0, 0, 0};
     int textStyle = 0;
-    int lineStyle = 0;
-    int arrow = 0;
+    LineStyle lineStyle = LineStyle::Solid;
+    ArrowHead arrow = ArrowHead::Plain;
     QString font;
     int fontSize = 12;
 };
 
-// Text style flags.
-enum { NORMAL = 0, BOLD = 1, ITALIC = 2, UNDERLINE = 4 };
-// Line styles.
-enum { SOLID_LINE = 0, DOT_LINE = 1, DASH_LINE = 2, DASH_DOT_LINE = 3, DASH_DOT_DOT_LINE = 4 };
-// Arrow heads.
-enum { PLAIN_ARROW = 0, OPEN_ARROW = 1, HALF_ARROW = 2 };
-
-// Keyword decoders; a word that is none of the keywords gives 0.
+// Keyword decoders; a word that is none of the keywords gives the first value.
 int textStyleFromName(const QString& name);
-int lineStyleFromName(const QString& name);
-int arrowFromName(const QString& name);
+LineStyle lineStyleFromName(const QString& name);
+ArrowHead arrowFromName(const QString& name);
 
 // Slots of TCFConfig::defaultStyles.
-enum DefaultStyleSlot {
-    DEFAULT_STYLE_WORLD = 0,
-    DEFAULT_STYLE_INSTANCE_TITLE = 1,
-    DEFAULT_STYLE_INSTANCE_ACTIVATED = 2,
-    DEFAULT_STYLE_INSTANCE_DESACTIVATED = 3,
-    DEFAULT_STYLE_INSTANCE_DELETE = 4,
-    DEFAULT_STYLE_INSTANCE_NOTE = 5,
-    DEFAULT_STYLE_MESSAGE_BODY = 6,
-    DEFAULT_STYLE_MESSAGE_RETURN = 7,
-    DEFAULT_STYLE_MESSAGE_NOTE = 8,
-    DEFAULT_STYLE_SYNCHRONISATION = 9,
-    DEFAULT_STYLE_ACTION = 10,
-    DEFAULT_STYLE_LOOP_START = 11,
-    DEFAULT_STYLE_LOOP_END = 12,
-    DEFAULT_STYLE_TIME = 13,
-    DEFAULT_STYLE_COUNT = 14
+enum class DefaultStyle {
+    World = 0,
+    InstanceTitle = 1,
+    InstanceActivated = 2,
+    InstanceDesactivated = 3,
+    InstanceDelete = 4,
+    InstanceNote = 5,
+    MessageBody = 6,
+    MessageReturn = 7,
+    MessageNote = 8,
+    Synchronisation = 9,
+    Action = 10,
+    LoopStart = 11,
+    LoopEnd = 12,
+    Time = 13
 };
+constexpr int defaultStyleCount = 14;

@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <ostream>
 
-enum { LOOP_ITEM_ATOM = 0, LOOP_ITEM_LOOP = 1 };
+enum class LoopItemType { Atom, Loop };
 
 // The largest iteration count a loop can hold; a fold that would go beyond it is not made.
-constexpr std::uint32_t LOOP_MAX_ITERATIONS = 4294967295u;
+constexpr std::uint32_t maxLoopIterations = 4294967295u;
 
 // Loop counts and extremes of a sequence; each extreme is -1 while no loop contributed to it.
 struct LoopStatistics {
@@ -47,7 +47,7 @@ public:
         return LoopItem(reinterpret_cast<std::uintptr_t>(loop) | 1);
     }
 
-    int itemType() const { return bits_ & 1 ? LOOP_ITEM_LOOP : LOOP_ITEM_ATOM; }
+    LoopItemType itemType() const { return bits_ & 1 ? LoopItemType::Loop : LoopItemType::Atom; }
     bool isLoop() const { return bits_ & 1; }
     void* payload() const { return reinterpret_cast<void*>(bits_); }
     Loop* loop() const { return reinterpret_cast<Loop*>(bits_ & ~std::uintptr_t(1)); }
@@ -91,7 +91,6 @@ private:
     std::uint16_t depth_;
 
 public:
-
     // The equality key of a loop with this body hash and iteration count.
     static std::uint32_t keyOf(std::uint32_t bodyHash, std::uint32_t iterations);
     std::uint32_t key() const { return keyOf(bodyHash_, iterations); }

@@ -9,7 +9,7 @@
 // gives the same folds as visiting every length. The restarts are a loop; each one shortens the
 // sequence, so the search ends.
 //
-// A fold that would lift an iteration count beyond LOOP_MAX_ITERATIONS is not made: the pair
+// A fold that would lift an iteration count beyond maxLoopIterations is not made: the pair
 // counts as unequal and the search goes on, so counts never wrap.
 #include "loopdetection.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 // True when a count may grow by add without wrapping.
 bool canGrow(std::uint32_t iterations, std::uint32_t add) {
-    return iterations <= LOOP_MAX_ITERATIONS - add;
+    return iterations <= maxLoopIterations - add;
 }
 
 std::uint32_t mixPointer(const void* pointer) {

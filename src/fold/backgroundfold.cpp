@@ -1,8 +1,8 @@
 #include "backgroundfold.h"
 
 #include "console.h"
-#include "progress.h"
 #include "objects.h"
+#include "progress.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +21,7 @@ TDFObject* objectAt(const std::vector<TDFObject* const*>& chunks, std::size_t i)
 
 BackgroundFold::BackgroundFold(int maxPatternLength, std::size_t expectedObjects)
     : maxPatternLength_(maxPatternLength), expectedObjects_(expectedObjects),
-      detection_(std::make_unique<TDFLoopDetection>(maxPatternLength)), keys_(ringSize) {
+      detection_(std::make_unique<TraceFold>(maxPatternLength)), keys_(ringSize) {
     detection_->reserve(expectedObjects_);
     hasher_ = std::thread([this] { guarded(&BackgroundFold::hash); });
     try {
@@ -123,7 +123,7 @@ void BackgroundFold::hash() {
             end = std::min({complete_, fed_ + ringSize, hashed + batch});
         }
         for (std::size_t i = hashed; i < end; ++i)
-            keys_[i % ringSize] = TDFLoopDetection::keyOf(objectAt(chunks, i));
+            keys_[i % ringSize] = TraceFold::keyOf(objectAt(chunks, i));
         hashed = end;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -151,7 +151,7 @@ void BackgroundFold::fold() {
             if (trace_ != trace) {
                 // The objects are about to go: start over with the next trace.
                 trace = trace_;
-                detection_ = std::make_unique<TDFLoopDetection>(maxPatternLength_);
+                detection_ = std::make_unique<TraceFold>(maxPatternLength_);
                 detection_->reserve(expectedObjects_);
                 chunks.clear();
                 fed = fed_ = 0;
@@ -187,7 +187,7 @@ void BackgroundFold::fold() {
     changed_.notify_all();
 }
 
-TDFLoopDetection& BackgroundFold::finish(std::uint64_t objectCount, bool progress) {
+TraceFold& BackgroundFold::finish(std::uint64_t objectCount, bool progress) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         finished_ = true;

@@ -2,9 +2,9 @@
 //
 // Reading and folding each take about half of a run, and neither needs the other's results
 // until the end: the reader announces complete objects (tracelistener.h), one worker thread
-// computes their equality keys and another feeds them with their keys to a TDFLoopDetection
+// computes their equality keys and another feeds them with their keys to a TraceFold
 // as they come, so that the fold is nearly done when the reading is. The result is the one
-// TDFLoopDetection::run gives over the finished trace: the same objects are fed in the same
+// TraceFold::run gives over the finished trace: the same objects are fed in the same
 // order, and a new trace starts the fold over, as a run after the reading sees only the last
 // trace.
 #pragma once
@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-class BackgroundFold : public TDFTraceListener {
+class BackgroundFold : public TraceListener {
 public:
     // expectedObjects: room to reserve at the top level, a hint. Throws std::system_error when
     // the system gives no threads.
@@ -38,7 +38,7 @@ public:
     // After the reader announced its last object: waits for the fold, closes the input loops
     // left open and computes the statistics, as run does. With progress, a progress bar on the
     // standard output shows the fold of the objectCount objects, drawn as run draws it.
-    TDFLoopDetection& finish(std::uint64_t objectCount, bool progress);
+    TraceFold& finish(std::uint64_t objectCount, bool progress);
 
 private:
     using Chunks = std::vector<TDFObject* const*>;
@@ -53,7 +53,7 @@ private:
 
     const int maxPatternLength_;
     const std::size_t expectedObjects_;
-    std::unique_ptr<TDFLoopDetection> detection_;
+    std::unique_ptr<TraceFold> detection_;
     // The keys from fed_ to hashed_, at their positions modulo its size.
     std::vector<std::uint32_t> keys_;
 

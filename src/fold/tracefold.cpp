@@ -18,9 +18,9 @@
 #include "tracefold.h"
 
 #include "console.h"
+#include "objects.h"
 #include "progress.h"
 #include "reader.h"
-#include "objects.h"
 #include "textobjects.h"
 
 #include <QHash>
@@ -50,11 +50,11 @@ bool sameLink(const TDFObject* a, const TDFObject* b) {
 // link alike.
 bool sameDefinition(const TDFObject* a, const TDFObject* b) {
     switch (a->kind) {
-    case TDF_MESSAGE:
+    case ObjectKind::Message:
         return as<TDFMessage>(a)->model == as<TDFMessage>(b)->model;
-    case TDF_NOTE:
-    case TDF_SYNCHRONISATION:
-    case TDF_ACTION:
+    case ObjectKind::Note:
+    case ObjectKind::Synchronisation:
+    case ObjectKind::Action:
         return as<TDFTextObject>(a)->dbText == as<TDFTextObject>(b)->dbText;
     default:
         // Their effective values are their own.
@@ -83,14 +83,14 @@ bool sameAttachment(const TDFNote* a, const TDFNote* b) {
     const TDFObject* onB = b->attachedTo;
     if (!onA || !onB)
         return !onA && !onB;
-    return onA->kind == onB->kind && (onA->kind != TDF_INSTANCE || onA == onB);
+    return onA->kind == onB->kind && (onA->kind != ObjectKind::Instance || onA == onB);
 }
 
 // The identities that the kind compares: the records pointed to, counts and lists. False for
 // the kinds that never compare equal.
 bool sameIdentities(const TDFObject* a, const TDFObject* b) {
     switch (a->kind) {
-    case TDF_MESSAGE: {
+    case ObjectKind::Message: {
         const TDFMessage* ma = as<TDFMessage>(a);
         const TDFMessage* mb = as<TDFMessage>(b);
         // A message that completes a call names that call's number, which a loop would repeat.
@@ -99,26 +99,26 @@ bool sameIdentities(const TDFObject* a, const TDFObject* b) {
                ma->thread == mb->thread && !createdItsTarget(ma) && !createdItsTarget(mb) &&
                !ma->call() && !mb->call();
     }
-    case TDF_MESSAGE_CALL:
+    case ObjectKind::MessageCall:
         // A call is completed later by a message statement naming its number; a loop around
         // calls would keep one number for all its iterations, and the completions could not
         // find theirs again when the output is read back.
         return false;
-    case TDF_MESSAGE_RETURN:
+    case ObjectKind::MessageReturn:
         // Otherwise decided by their messages. The later iterations of a loop search again as
         // its body's return did, which must be how each of them searched.
         return as<TDFMessageReturn>(a)->namesModel == as<TDFMessageReturn>(b)->namesModel &&
                as<TDFMessageReturn>(a)->sourceHidden == as<TDFMessageReturn>(b)->sourceHidden;
-    case TDF_NOTE:
+    case ObjectKind::Note:
         return sameAttachment(as<TDFNote>(a), as<TDFNote>(b));
-    case TDF_SYNCHRONISATION:
+    case ObjectKind::Synchronisation:
         return sameInstanceLists(as<TDFSynchronisation>(a), as<TDFSynchronisation>(b));
-    case TDF_ACTION:
+    case ObjectKind::Action:
         return as<TDFAction>(a)->instance == as<TDFAction>(b)->instance;
-    case TDF_LOOP_START:
+    case ObjectKind::LoopStart:
         return as<TDFLoopStart>(a)->instance == as<TDFLoopStart>(b)->instance &&
                as<TDFLoopStart>(a)->iterations == as<TDFLoopStart>(b)->iterations;
-    case TDF_LOOP_END:
+    case ObjectKind::LoopEnd:
         return as<TDFLoopEnd>(a)->instance == as<TDFLoopEnd>(b)->instance;
     default:
         return false; // lifelines, deletions, glyphs, threads, triggers, markers
@@ -128,13 +128,13 @@ bool sameIdentities(const TDFObject* a, const TDFObject* b) {
 // What the kind compares after the identities: messages of returns, texts.
 bool sameContents(const TDFObject* a, const TDFObject* b) {
     switch (a->kind) {
-    case TDF_MESSAGE_RETURN:
-        return TDFLoopDetection::objectsEqual(as<TDFMessageReturn>(a)->message,
-                                              as<TDFMessageReturn>(b)->message);
-    case TDF_NOTE:
+    case ObjectKind::MessageReturn:
+        return TraceFold::objectsEqual(as<TDFMessageReturn>(a)->message,
+                                       as<TDFMessageReturn>(b)->message);
+    case ObjectKind::Note:
         return as<TDFNote>(a)->fullText() == as<TDFNote>(b)->fullText();
-    case TDF_SYNCHRONISATION:
-    case TDF_ACTION:
+    case ObjectKind::Synchronisation:
+    case ObjectKind::Action:
         return a->effectiveText() == b->effectiveText();
     default:
         return true;
@@ -170,7 +170,7 @@ std::uint32_t objectHash(const TDFObject* object) {
         return 0;
     ObjectHash hash(static_cast<std::uint64_t>(object->kind));
     switch (object->kind) {
-    case TDF_MESSAGE: {
+    case ObjectKind::Message: {
         const TDFMessage* message = as<TDFMessage>(object);
         if (createdItsTarget(message) || message->call())
             return 0;
@@ -180,7 +180,7 @@ std::uint32_t objectHash(const TDFObject* object) {
         hash.add(message->thread);
         break;
     }
-    case TDF_MESSAGE_RETURN: {
+    case ObjectKind::MessageReturn: {
         const TDFMessageReturn* messageReturn = as<TDFMessageReturn>(object);
         const std::uint32_t messageHash = objectHash(messageReturn->message);
         if (messageHash == 0)
@@ -190,10 +190,10 @@ std::uint32_t objectHash(const TDFObject* object) {
                  static_cast<std::uint64_t>(messageReturn->sourceHidden));
         break;
     }
-    case TDF_NOTE:
+    case ObjectKind::Note:
         hash.add(as<TDFNote>(object)->fullText());
         break;
-    case TDF_SYNCHRONISATION: {
+    case ObjectKind::Synchronisation: {
         const TDFSynchronisation* synchronisation = as<TDFSynchronisation>(object);
         if (synchronisation->instances) {
             for (const TDFInstance* instance : *synchronisation->instances)
@@ -202,15 +202,15 @@ std::uint32_t objectHash(const TDFObject* object) {
         hash.add(object->effectiveText());
         break;
     }
-    case TDF_ACTION:
+    case ObjectKind::Action:
         hash.add(as<TDFAction>(object)->instance);
         hash.add(object->effectiveText());
         break;
-    case TDF_LOOP_START:
+    case ObjectKind::LoopStart:
         hash.add(as<TDFLoopStart>(object)->instance);
         hash.add(static_cast<std::uint64_t>(as<TDFLoopStart>(object)->iterations));
         break;
-    case TDF_LOOP_END:
+    case ObjectKind::LoopEnd:
         hash.add(as<TDFLoopEnd>(object)->instance);
         break;
     default:
@@ -231,7 +231,7 @@ std::uint32_t objectHash(const TDFObject* object) {
 
 } // namespace
 
-bool TDFLoopDetection::objectsEqual(const TDFObject* a, const TDFObject* b) {
+bool TraceFold::objectsEqual(const TDFObject* a, const TDFObject* b) {
     if (!a || !b || a->kind != b->kind)
         return false;
     // The identities first: they are plain pointer comparisons and settle most pairs, and
@@ -256,30 +256,30 @@ bool TDFLoopDetection::objectsEqual(const TDFObject* a, const TDFObject* b) {
     return sameContents(a, b);
 }
 
-TDFLoopDetection::TDFLoopDetection(int maxPatternLength) : LoopDetection(maxPatternLength) {
+TraceFold::TraceFold(int maxPatternLength) : LoopDetection(maxPatternLength) {
     // Written back, loops nest no deeper than a trace may.
-    setMaxDepth(TDFLoader::maxLoopNesting);
+    setMaxDepth(TraceReader::maxLoopNesting);
 }
 
-TDFLoopDetection::~TDFLoopDetection() {
+TraceFold::~TraceFold() {
     // Unchain the open detections one by one, so that a deep chain does not destroy itself
     // recursively.
-    TDFLoopDetection* inner = nested_;
+    TraceFold* inner = nested_;
     nested_ = nullptr;
     while (inner) {
-        TDFLoopDetection* next = inner->nested_;
+        TraceFold* next = inner->nested_;
         inner->nested_ = nullptr;
         delete inner;
         inner = next;
     }
 }
 
-bool TDFLoopDetection::canStartLoop(LoopItem first) {
+bool TraceFold::canStartLoop(LoopItem first) {
     return first.isLoop() ||
-           static_cast<const TDFObject*>(first.payload())->kind != TDF_MESSAGE_RETURN;
+           static_cast<const TDFObject*>(first.payload())->kind != ObjectKind::MessageReturn;
 }
 
-std::uint32_t TDFLoopDetection::keyOf(const TDFObject* object) {
+std::uint32_t TraceFold::keyOf(const TDFObject* object) {
     if (const std::uint32_t hash = objectHash(object))
         return hash;
     // Objects equal to none get even numbers of their own, apart from the (odd) hashes, so
@@ -288,27 +288,27 @@ std::uint32_t TDFLoopDetection::keyOf(const TDFObject* object) {
     return unique += 2;
 }
 
-std::uint32_t TDFLoopDetection::payloadKey(const void* payload) {
+std::uint32_t TraceFold::payloadKey(const void* payload) {
     return keyOf(static_cast<const TDFObject*>(payload));
 }
 
-bool TDFLoopDetection::payloadsEqual(const void* a, const void* b, std::uint32_t) {
+bool TraceFold::payloadsEqual(const void* a, const void* b, std::uint32_t) {
     return objectsEqual(static_cast<const TDFObject*>(a), static_cast<const TDFObject*>(b));
 }
 
-void TDFLoopDetection::add(TDFObject* object) {
+void TraceFold::add(TDFObject* object) {
     add(object, keyOf(object));
 }
 
-void TDFLoopDetection::add(TDFObject* object, std::uint32_t key) {
+void TraceFold::add(TDFObject* object, std::uint32_t key) {
     assert(object && "the trace holds no null objects");
-    TDFLoopDetection* level = innermost_;
-    if (object->kind == TDF_LOOP_END && level != this) {
+    TraceFold* level = innermost_;
+    if (object->kind == ObjectKind::LoopEnd && level != this) {
         closeInnermost(false);
         return;
     }
-    if (object->kind == TDF_LOOP_START) {
-        TDFLoopDetection* inner = new TDFLoopDetection(maxPatternLength());
+    if (object->kind == ObjectKind::LoopStart) {
+        TraceFold* inner = new TraceFold(maxPatternLength());
         // Its items are written inside this loop start.
         inner->setMaxDepth(level->maxDepth() - 1);
         inner->parent_ = level;
@@ -323,9 +323,9 @@ void TDFLoopDetection::add(TDFObject* object, std::uint32_t key) {
     level->append(object, key);
 }
 
-void TDFLoopDetection::closeInnermost(bool unclosed) {
-    TDFLoopDetection* inner = innermost_;
-    TDFLoopDetection* outer = inner->parent_;
+void TraceFold::closeInnermost(bool unclosed) {
+    TraceFold* inner = innermost_;
+    TraceFold* outer = inner->parent_;
     assert(outer && "an input loop is open");
     Loop* loop = inner->releaseAsLoop(outer->nestedIterations_);
     loop->unclosed = unclosed;
@@ -338,12 +338,12 @@ void TDFLoopDetection::closeInnermost(bool unclosed) {
     outer->appendItem(LoopItem::loop(loop), loop->key(), !unclosed);
 }
 
-void TDFLoopDetection::closeOpenLoops() {
+void TraceFold::closeOpenLoops() {
     while (innermost_ != this)
         closeInnermost(true);
 }
 
-void TDFLoopDetection::run(const TDFLoader& reader, bool progress) {
+void TraceFold::run(const TraceReader& reader, bool progress) {
     const auto& objects = reader.objects();
     // The top level never holds more items than there are objects.
     reserve(objects.size());

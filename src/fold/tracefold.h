@@ -16,17 +16,17 @@
 
 #include <cstdint>
 
-class TDFLoader;
+class TraceReader;
 class TDFObject;
 
-class TDFLoopDetection : public LoopDetection {
+class TraceFold : public LoopDetection {
 public:
-    explicit TDFLoopDetection(int maxPatternLength);
-    ~TDFLoopDetection() override;
+    explicit TraceFold(int maxPatternLength);
+    ~TraceFold() override;
 
     // Feeds every object of the reader's trace, closes the input loops left open and computes
     // the statistics. With progress, a progress bar on the standard output follows the feed.
-    void run(const TDFLoader& reader, bool progress);
+    void run(const TraceReader& reader, bool progress);
 
     // Feeds one object. A loop start opens an input loop whose objects are collected and
     // folded by a detection of their own; the matching loop end closes it into one loop item
@@ -47,7 +47,7 @@ public:
 
     // The detection collecting the innermost input loop open at this level, or null, and the
     // iteration count of that loop's start.
-    const TDFLoopDetection* nested() const { return nested_; }
+    const TraceFold* nested() const { return nested_; }
     std::uint32_t nestedIterations() const { return nestedIterations_; }
 
     // May a new loop body begin with this item? Not with a message return.
@@ -63,10 +63,10 @@ private:
     // its input never closed it.
     void closeInnermost(bool unclosed);
 
-    TDFLoopDetection* nested_ = nullptr; // owned
+    TraceFold* nested_ = nullptr; // owned
     std::uint32_t nestedIterations_ = 0;
     // The detection whose nested_ is this one; null at the top.
-    TDFLoopDetection* parent_ = nullptr;
+    TraceFold* parent_ = nullptr;
     // The innermost open detection at or below this one, where add() delivers objects.
-    TDFLoopDetection* innermost_ = this;
+    TraceFold* innermost_ = this;
 };

@@ -7,12 +7,13 @@
 
 #include <algorithm>
 
-#include "style.h"
 #include "config.h"
+#include "style.h"
 
 // Database objects
 
-TDFDBObject::TDFDBObject(int kind, int id, const QString& name) : kind(kind), id(id), name(name) {}
+TDFDBObject::TDFDBObject(DefinitionKind kind, int id, const QString& name)
+    : kind(kind), id(id), name(name) {}
 
 TDFDBObject::~TDFDBObject() = default;
 
@@ -27,10 +28,10 @@ QString TDFDBObject::link() const {
         return QString();
     const TDFSource& source = *block->source;
     switch (source.type) {
-    case TDFSource::XRD:
+    case TDFSource::Type::Xrd:
         linkCache = QLatin1String("xrd#") + source.fileName + QLatin1Char('#') + linkLabel;
         return linkCache;
-    case TDFSource::TEXT:
+    case TDFSource::Type::Text:
         if (linkNumber > 0) {
             linkCache = source.fileName + QStringLiteral(":%1").arg(linkNumber);
             return linkCache;
@@ -46,10 +47,11 @@ QString TDFDBObject::link() const {
     }
 }
 
-TDFDBMessage::TDFDBMessage(int id, const QString& name) : TDFDBObject(TDF_DB_MESSAGE, id, name) {}
+TDFDBMessage::TDFDBMessage(int id, const QString& name)
+    : TDFDBObject(DefinitionKind::Message, id, name) {}
 
 TDFDBInstance::TDFDBInstance(int id, TCFInstanceType* type, const QString& name)
-    : TDFDBObject(TDF_DB_INSTANCE, id, name), type(type) {}
+    : TDFDBObject(DefinitionKind::Instance, id, name), type(type) {}
 
 Style* TDFDBInstance::effectiveStyle() const {
     if (style || !type)
@@ -57,7 +59,7 @@ Style* TDFDBInstance::effectiveStyle() const {
     return type->style;
 }
 
-TDFDBText::TDFDBText(int id, const QString& name) : TDFDBObject(TDF_DB_TEXT, id, name) {}
+TDFDBText::TDFDBText(int id, const QString& name) : TDFDBObject(DefinitionKind::Text, id, name) {}
 
 unsigned TDFDBMessageHash::hashKey(TDFDBMessage* message) const {
     return bucketOf(static_cast<uint32_t>(message->id));
@@ -70,7 +72,7 @@ TDFDBMessage* TDFDBMessageHash::find(int id) const {
 
 // Definition blocks
 
-TDFDefinitionBlock::TDFDefinitionBlock() : TDFTextObject(TDF_DEFINITION_BLOCK) {}
+TDFDefinitionBlock::TDFDefinitionBlock() : TDFTextObject(ObjectKind::DefinitionBlock) {}
 
 TDFDefinitionBlock::~TDFDefinitionBlock() {
     for (TDFDBInstance* instance : instances)

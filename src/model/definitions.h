@@ -21,11 +21,11 @@ class TCFInstanceType;
 
 // Source file of a block's definitions.
 struct TDFSource {
-    enum { TEXT = 0, XRD = 1 };
+    enum class Type { Text, Xrd };
 
     QString fileName;
     int date = 0;
-    int type = TEXT;
+    Type type = Type::Text;
 };
 
 class TDFDBObject {
@@ -41,7 +41,7 @@ public:
     // nothing to link to. Once a non-null value was computed it is kept.
     QString link() const;
 
-    int kind;
+    DefinitionKind kind;
     // Block that declared the object; not owned.
     TDFDefinitionBlock* block = nullptr;
     // Unique within the block across instances, message models and texts.
@@ -56,13 +56,13 @@ public:
     mutable QString linkCache;
 
 protected:
-    friend class TDFFactory;
-    TDFDBObject(int kind, int id, const QString& name);
+    friend class ObjectFactory;
+    TDFDBObject(DefinitionKind kind, int id, const QString& name);
 };
 
 class TDFDBMessage : public TDFDBObject {
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFDBMessage(int id, const QString& name);
 };
 
@@ -77,13 +77,13 @@ public:
     int occurrences = 0;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFDBInstance(int id, TCFInstanceType* type, const QString& name);
 };
 
 class TDFDBText : public TDFDBObject {
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFDBText(int id, const QString& name);
 };
 
@@ -150,7 +150,7 @@ public:
     std::vector<TDFDBText*> texts;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFDefinitionBlock();
 
     std::vector<TDFDBMessage*> messageIndex_;

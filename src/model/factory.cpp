@@ -8,90 +8,90 @@
 
 #include <cassert>
 
-TDFFactory* TDFFactory::instance() {
+ObjectFactory* ObjectFactory::instance() {
     // Constructed on first use; a static object so that it lives until the program ends
     // without leaving an allocation behind.
-    static TDFFactory factory;
+    static ObjectFactory factory;
     return &factory;
 }
 
-TDFNote* TDFFactory::createNote() {
+TDFNote* ObjectFactory::createNote() {
     return new TDFNote;
 }
-TDFGlyph* TDFFactory::createGlyph() {
+TDFGlyph* ObjectFactory::createGlyph() {
     return new TDFGlyph;
 }
-TDFSynchronisation* TDFFactory::createSynchronisation() {
+TDFSynchronisation* ObjectFactory::createSynchronisation() {
     return new TDFSynchronisation;
 }
-TDFAction* TDFFactory::createAction() {
+TDFAction* ObjectFactory::createAction() {
     return new TDFAction;
 }
-TDFLoopStart* TDFFactory::createLoopStart() {
+TDFLoopStart* ObjectFactory::createLoopStart() {
     return new TDFLoopStart;
 }
-TDFLoopEnd* TDFFactory::createLoopEnd() {
+TDFLoopEnd* ObjectFactory::createLoopEnd() {
     return new TDFLoopEnd;
 }
-TDFInstance* TDFFactory::createInstance() {
+TDFInstance* ObjectFactory::createInstance() {
     return new TDFInstance;
 }
-TDFInstanceDelete* TDFFactory::createInstanceDelete() {
+TDFInstanceDelete* ObjectFactory::createInstanceDelete() {
     return new TDFInstanceDelete;
 }
-TDFInstanceDeleteAll* TDFFactory::createInstanceDeleteAll() {
+TDFInstanceDeleteAll* ObjectFactory::createInstanceDeleteAll() {
     return new TDFInstanceDeleteAll;
 }
-TDFMessageReturn* TDFFactory::createMessageReturn() {
+TDFMessageReturn* ObjectFactory::createMessageReturn() {
     return new TDFMessageReturn;
 }
-TDFMessageCall* TDFFactory::createMessageCall() {
+TDFMessageCall* ObjectFactory::createMessageCall() {
     return new TDFMessageCall;
 }
-TDFMessage* TDFFactory::createMessage() {
+TDFMessage* ObjectFactory::createMessage() {
     return new TDFMessage;
 }
-TDFDefinitionBlock* TDFFactory::createDefinitionBlock() {
+TDFDefinitionBlock* ObjectFactory::createDefinitionBlock() {
     return new TDFDefinitionBlock;
 }
-TDFThreadInfo* TDFFactory::createThreadInfo() {
+TDFThreadInfo* ObjectFactory::createThreadInfo() {
     return new TDFThreadInfo;
 }
-TDFThread* TDFFactory::createThread() {
+TDFThread* ObjectFactory::createThread() {
     return new TDFThread;
 }
-TDFNewTrace* TDFFactory::createNewTrace() {
+TDFNewTrace* ObjectFactory::createNewTrace() {
     return new TDFNewTrace;
 }
-TDFInstanceBinding* TDFFactory::createInstanceBinding() {
+TDFInstanceBinding* ObjectFactory::createInstanceBinding() {
     return new TDFInstanceBinding;
 }
-TDFExternalTrigger* TDFFactory::createExternalTrigger() {
+TDFExternalTrigger* ObjectFactory::createExternalTrigger() {
     return new TDFExternalTrigger;
 }
-TDFTriggerStart* TDFFactory::createTriggerStart() {
+TDFTriggerStart* ObjectFactory::createTriggerStart() {
     return new TDFTriggerStart;
 }
-TDFTriggerStop* TDFFactory::createTriggerStop() {
+TDFTriggerStop* ObjectFactory::createTriggerStop() {
     return new TDFTriggerStop;
 }
-TDFSource* TDFFactory::createSource() {
+TDFSource* ObjectFactory::createSource() {
     return new TDFSource;
 }
 
-TDFDBObject* TDFFactory::createDBObject(int kind, int id, const QString& name) {
+TDFDBObject* ObjectFactory::createDBObject(DefinitionKind kind, int id, const QString& name) {
     return new TDFDBObject(kind, id, name);
 }
 
-TDFDBMessage* TDFFactory::createDBMessage(int id, const QString& name) {
+TDFDBMessage* ObjectFactory::createDBMessage(int id, const QString& name) {
     return new TDFDBMessage(id, name);
 }
 
-TDFDBInstance* TDFFactory::createDBInstance(int id, TCFInstanceType* type, const QString& name) {
+TDFDBInstance* ObjectFactory::createDBInstance(int id, TCFInstanceType* type, const QString& name) {
     assert(type && "a static instance always has a type");
     return new TDFDBInstance(id, type, name);
 }
 
-TDFDBText* TDFFactory::createDBText(int id, const QString& name) {
+TDFDBText* ObjectFactory::createDBText(int id, const QString& name) {
     return new TDFDBText(id, name);
 }

@@ -32,15 +32,16 @@ class TDFThreadInfo;
 class TDFTriggerStart;
 class TDFTriggerStop;
 struct TDFSource;
+enum class DefinitionKind;
 struct TDFThread;
 
-class TDFFactory {
+class ObjectFactory {
 public:
     // The process-wide factory, created on the first request.
-    static TDFFactory* instance();
+    static ObjectFactory* instance();
 
-    TDFFactory(const TDFFactory&) = delete;
-    TDFFactory& operator=(const TDFFactory&) = delete;
+    ObjectFactory(const ObjectFactory&) = delete;
+    ObjectFactory& operator=(const ObjectFactory&) = delete;
 
     // Each returns a new object with its initial values; the caller takes ownership.
     virtual TDFNote* createNote();
@@ -64,14 +65,14 @@ public:
     virtual TDFTriggerStart* createTriggerStart();
     virtual TDFTriggerStop* createTriggerStop();
     virtual TDFSource* createSource();
-    virtual TDFDBObject* createDBObject(int kind, int id, const QString& name);
+    virtual TDFDBObject* createDBObject(DefinitionKind kind, int id, const QString& name);
     virtual TDFDBMessage* createDBMessage(int id, const QString& name);
     // type must not be null.
     virtual TDFDBInstance* createDBInstance(int id, TCFInstanceType* type, const QString& name);
     virtual TDFDBText* createDBText(int id, const QString& name);
 
 protected:
-    TDFFactory() = default;
+    ObjectFactory() = default;
     // Never destroyed through a pointer: the one factory is a static object.
-    ~TDFFactory() = default;
+    ~ObjectFactory() = default;
 };

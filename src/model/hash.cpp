@@ -15,23 +15,23 @@ TDFInstance* TDFInstanceHash::find(int instanceId) const {
                         [instanceId](TDFInstance* i) { return i->instanceId == instanceId; });
 }
 
-unsigned TDF_USE_DBTraceIdHash::hashKey(TDF_USE_DBTraceId* traceId) const {
+unsigned BlockNumberHash::hashKey(BlockNumber* traceId) const {
     return bucketOf(static_cast<uint32_t>(traceId->sfNumber));
 }
 
-TDF_USE_DBTraceId* TDF_USE_DBTraceIdHash::find(int sfNumber) const {
+BlockNumber* BlockNumberHash::find(int sfNumber) const {
     return findInBucket(bucketOf(static_cast<uint32_t>(sfNumber)),
-                        [sfNumber](TDF_USE_DBTraceId* t) { return t->sfNumber == sfNumber; });
+                        [sfNumber](BlockNumber* t) { return t->sfNumber == sfNumber; });
 }
 
-unsigned TDFDBRefHash::bucketOfBlock(const TDFDefinitionBlock* block) const {
+unsigned BlockRefHash::bucketOfBlock(const TDFDefinitionBlock* block) const {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(block) / 4 % bucketCount());
 }
 
-unsigned TDFDBRefHash::hashKey(TDFDBRef* ref) const {
+unsigned BlockRefHash::hashKey(BlockRef* ref) const {
     return bucketOfBlock(ref->block);
 }
 
-TDFDBRef* TDFDBRefHash::find(const TDFDefinitionBlock* block) const {
-    return findInBucket(bucketOfBlock(block), [block](TDFDBRef* r) { return r->block == block; });
+BlockRef* BlockRefHash::find(const TDFDefinitionBlock* block) const {
+    return findInBucket(bucketOfBlock(block), [block](BlockRef* r) { return r->block == block; });
 }

@@ -131,13 +131,13 @@ private:
 };
 
 // The number by which the dynamic trace refers to a definition block. Owned by the reader.
-struct TDF_USE_DBTraceId {
+struct BlockNumber {
     TDFDefinitionBlock* block;
     int sfNumber;
 };
 
 // The number the writer gave a definition block in its output. Owned by the writer.
-struct TDFDBRef {
+struct BlockRef {
     TDFDefinitionBlock* block;
     int refNumber;
 };
@@ -152,19 +152,19 @@ public:
 };
 
 // Definition blocks by the number the dynamic trace gave them.
-class TDF_USE_DBTraceIdHash : public Hash<TDF_USE_DBTraceId*> {
+class BlockNumberHash : public Hash<BlockNumber*> {
 public:
-    explicit TDF_USE_DBTraceIdHash(unsigned bucketCount = 101) : Hash(bucketCount) {}
-    unsigned hashKey(TDF_USE_DBTraceId* traceId) const override;
-    TDF_USE_DBTraceId* find(int sfNumber) const;
+    explicit BlockNumberHash(unsigned bucketCount = 101) : Hash(bucketCount) {}
+    unsigned hashKey(BlockNumber* traceId) const override;
+    BlockNumber* find(int sfNumber) const;
 };
 
 // Definition blocks by identity, with the number the writer gave them.
-class TDFDBRefHash : public Hash<TDFDBRef*> {
+class BlockRefHash : public Hash<BlockRef*> {
 public:
-    explicit TDFDBRefHash(unsigned bucketCount = 101) : Hash(bucketCount) {}
-    unsigned hashKey(TDFDBRef* ref) const override;
-    TDFDBRef* find(const TDFDefinitionBlock* block) const;
+    explicit BlockRefHash(unsigned bucketCount = 101) : Hash(bucketCount) {}
+    unsigned hashKey(BlockRef* ref) const override;
+    BlockRef* find(const TDFDefinitionBlock* block) const;
 
 private:
     unsigned bucketOfBlock(const TDFDefinitionBlock* block) const;

@@ -7,8 +7,8 @@
 
 #include "objectpool.h"
 
-#include "style.h"
 #include "definitions.h"
+#include "style.h"
 #include "textobjects.h"
 #include "thread.h"
 
@@ -72,7 +72,7 @@ TDFDefinitionBlock* TDFCast::toDefinitionBlock() {
 
 // TDFObject
 
-TDFObject::TDFObject(int kind) : kind(kind) {}
+TDFObject::TDFObject(ObjectKind kind) : kind(kind) {}
 
 TDFObject::~TDFObject() {
     delete extras_.load(std::memory_order_relaxed);
@@ -155,7 +155,7 @@ void TDFObject::setGlyph(TDFGlyph* glyph) {
 
 // Messages
 
-TDFMessage::TDFMessage() : TDFObject(TDF_MESSAGE) {}
+TDFMessage::TDFMessage() : TDFObject(ObjectKind::Message) {}
 
 TDFMessage* TDFMessage::toMessage() {
     return this;
@@ -173,13 +173,13 @@ Style* TDFMessage::effectiveStyle() const {
     return model->effectiveStyle();
 }
 
-TDFMessageCall::TDFMessageCall() : TDFObject(TDF_MESSAGE_CALL) {}
+TDFMessageCall::TDFMessageCall() : TDFObject(ObjectKind::MessageCall) {}
 
 TDFMessageCall* TDFMessageCall::toMessageCall() {
     return this;
 }
 
-TDFMessageReturn::TDFMessageReturn() : TDFObject(TDF_MESSAGE_RETURN) {}
+TDFMessageReturn::TDFMessageReturn() : TDFObject(ObjectKind::MessageReturn) {}
 
 TDFMessageReturn* TDFMessageReturn::toMessageReturn() {
     return this;
@@ -187,7 +187,7 @@ TDFMessageReturn* TDFMessageReturn::toMessageReturn() {
 
 // Instances
 
-TDFInstance::TDFInstance() : TDFObject(TDF_INSTANCE) {}
+TDFInstance::TDFInstance() : TDFObject(ObjectKind::Instance) {}
 
 TDFInstance* TDFInstance::toInstance() {
     return this;
@@ -210,13 +210,14 @@ void TDFInstance::setText(const QString& text) {
     named = !text.isNull();
 }
 
-TDFInstanceDelete::TDFInstanceDelete() : TDFInstanceDeleteAbstract(TDF_INSTANCE_DELETE) {}
+TDFInstanceDelete::TDFInstanceDelete() : TDFInstanceDeleteAbstract(ObjectKind::InstanceDelete) {}
 
 TDFInstanceDelete* TDFInstanceDelete::toInstanceDelete() {
     return this;
 }
 
-TDFInstanceDeleteAll::TDFInstanceDeleteAll() : TDFInstanceDeleteAbstract(TDF_INSTANCE_DELETE_ALL) {}
+TDFInstanceDeleteAll::TDFInstanceDeleteAll()
+    : TDFInstanceDeleteAbstract(ObjectKind::InstanceDeleteAll) {}
 
 TDFInstanceDeleteAll* TDFInstanceDeleteAll::toInstanceDeleteAll() {
     return this;
@@ -224,13 +225,13 @@ TDFInstanceDeleteAll* TDFInstanceDeleteAll::toInstanceDeleteAll() {
 
 // Loops
 
-TDFLoopStart::TDFLoopStart() : TDFObject(TDF_LOOP_START) {}
+TDFLoopStart::TDFLoopStart() : TDFObject(ObjectKind::LoopStart) {}
 
 TDFLoopStart* TDFLoopStart::toLoopStart() {
     return this;
 }
 
-TDFLoopEnd::TDFLoopEnd() : TDFObject(TDF_LOOP_END) {}
+TDFLoopEnd::TDFLoopEnd() : TDFObject(ObjectKind::LoopEnd) {}
 
 TDFLoopEnd* TDFLoopEnd::toLoopEnd() {
     return this;
@@ -238,7 +239,7 @@ TDFLoopEnd* TDFLoopEnd::toLoopEnd() {
 
 // Threads
 
-TDFThreadInfo::TDFThreadInfo() : TDFObject(TDF_THREAD_INFO) {}
+TDFThreadInfo::TDFThreadInfo() : TDFObject(ObjectKind::ThreadInfo) {}
 
 TDFThreadInfo* TDFThreadInfo::toThreadInfo() {
     return this;
@@ -255,29 +256,29 @@ void TDFThreadInfo::setText(const QString& text) {
     storeText(text);
 }
 
-TDFInstanceBinding::TDFInstanceBinding() : TDFObject(TDF_INSTANCE_BINDING) {}
+TDFInstanceBinding::TDFInstanceBinding() : TDFObject(ObjectKind::InstanceBinding) {}
 
 // Markers
 
-TDFNewTrace::TDFNewTrace() : TDFObject(TDF_NEW_TRACE) {}
+TDFNewTrace::TDFNewTrace() : TDFObject(ObjectKind::NewTrace) {}
 
 TDFNewTrace* TDFNewTrace::toNewTrace() {
     return this;
 }
 
-TDFExternalTrigger::TDFExternalTrigger() : TDFObject(TDF_EXTERNAL_TRIGGER) {}
+TDFExternalTrigger::TDFExternalTrigger() : TDFObject(ObjectKind::ExternalTrigger) {}
 
 TDFExternalTrigger* TDFExternalTrigger::toExternalTrigger() {
     return this;
 }
 
-TDFTriggerStart::TDFTriggerStart() : TDFObject(TDF_TRIGGER_START) {}
+TDFTriggerStart::TDFTriggerStart() : TDFObject(ObjectKind::TriggerStart) {}
 
 TDFTriggerStart* TDFTriggerStart::toTriggerStart() {
     return this;
 }
 
-TDFTriggerStop::TDFTriggerStop() : TDFObject(TDF_TRIGGER_STOP) {}
+TDFTriggerStop::TDFTriggerStop() : TDFObject(ObjectKind::TriggerStop) {}
 
 TDFTriggerStop* TDFTriggerStop::toTriggerStop() {
     return this;

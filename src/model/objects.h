@@ -8,7 +8,7 @@
 // object may inherit from its definition are read through effectiveText(), effectiveLink() and
 // effectiveStyle().
 //
-// Objects are created only by TDFFactory. They never own what they point to, except the lists
+// Objects are created only by ObjectFactory. They never own what they point to, except the lists
 // named with their fields.
 #pragma once
 
@@ -24,7 +24,7 @@ class Style;
 class TCFThreadState;
 class TDFDBInstance;
 class TDFDBMessage;
-class TDFFactory;
+class ObjectFactory;
 struct TDFThread;
 
 class TDFObject;
@@ -50,33 +50,32 @@ class TDFLoopEnd;
 class TDFDefinitionBlock;
 
 // Kind codes; loop detection and the reader switch on them, so the numbers are fixed.
-enum TDFObjectKind {
-    TDF_OBJECT = 0,
-    TDF_MESSAGE = 1,
-    TDF_MESSAGE_CALL = 2,
-    TDF_MESSAGE_RETURN = 3,
-    TDF_INSTANCE = 4,
-    TDF_INSTANCE_DELETE = 5,
-    TDF_INSTANCE_DELETE_ALL = 6,
-    TDF_NOTE = 7,
-    TDF_GLYPH = 8,
-    TDF_SYNCHRONISATION = 9,
-    TDF_ACTION = 10,
-    TDF_LOOP_START = 11,
-    TDF_LOOP_END = 12,
-    TDF_DEFINITION_BLOCK = 13,
-    TDF_THREAD_INFO = 14,
-    TDF_NEW_TRACE = 15,
-    TDF_TRIGGER_START = 16,
-    TDF_TRIGGER_STOP = 17,
-    TDF_EXTERNAL_TRIGGER = 18,
+enum class ObjectKind {
+    Object = 0,
+    Message = 1,
+    MessageCall = 2,
+    MessageReturn = 3,
+    Instance = 4,
+    InstanceDelete = 5,
+    InstanceDeleteAll = 6,
+    Note = 7,
+    Glyph = 8,
+    Synchronisation = 9,
+    Action = 10,
+    LoopStart = 11,
+    LoopEnd = 12,
+    DefinitionBlock = 13,
+    ThreadInfo = 14,
+    NewTrace = 15,
+    TriggerStart = 16,
+    TriggerStop = 17,
+    ExternalTrigger = 18,
     // A binding statement for a lifeline that exists already.
-    TDF_INSTANCE_BINDING = 19,
-    // Database objects continue the numbering.
-    TDF_DB_MESSAGE = 101,
-    TDF_DB_INSTANCE = 102,
-    TDF_DB_TEXT = 103
+    InstanceBinding = 19,
 };
+
+// Kinds of the definitions of a block; they continue the numbering of the objects.
+enum class DefinitionKind { Message = 101, Instance = 102, Text = 103 };
 
 // The object as one of its classes, or null for another class. Each class overrides its own
 // cast; a class that overrides one also brings the const form into scope with a using
@@ -206,10 +205,10 @@ public:
     uint64_t time = 0;
     uint64_t heapSize = 0;
     // Last, so that derived classes may place small fields in the padding behind it.
-    int kind;
+    ObjectKind kind;
 
 protected:
-    explicit TDFObject(int kind);
+    explicit TDFObject(ObjectKind kind);
     // The plain store behind setText, for the overrides that add to it.
     void storeText(const QString& text);
     // A message's call and a return's deletion, kept in the record of rarely set fields.
@@ -254,7 +253,7 @@ public:
     void setCall(TDFMessageCall* call);
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFMessage();
 };
 
@@ -268,7 +267,7 @@ public:
     TDFMessage* message = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFMessageCall();
 };
 
@@ -289,7 +288,7 @@ public:
     void setDeletion(TDFInstanceDelete* deletion) { storeDeletion(deletion); }
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFMessageReturn();
 };
 
@@ -318,7 +317,7 @@ public:
     TDFInstanceBinding* laterBinding = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFInstance();
 };
 
@@ -330,7 +329,6 @@ private:
 // link and style those the statement took.
 class TDFInstanceBinding : public TDFObject {
 public:
-
     TDFInstance* instance = nullptr;
     TDFDBInstance* dbInstance = nullptr;
     int occurrence = 0;
@@ -342,7 +340,7 @@ public:
     Style* previousStyle = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFInstanceBinding();
 };
 
@@ -361,7 +359,7 @@ public:
     TDFMessageReturn* messageReturn = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFInstanceDelete();
 };
 
@@ -374,7 +372,7 @@ public:
     std::unique_ptr<std::vector<TDFInstance*>> deletedInstances;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFInstanceDeleteAll();
 };
 
@@ -393,7 +391,7 @@ public:
     QString loopPath = QStringLiteral("");
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFLoopStart();
 };
 
@@ -408,7 +406,7 @@ public:
     TDFObject* lastObject = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFLoopEnd();
 };
 
@@ -429,7 +427,7 @@ public:
     TDFDefinitionBlock* block = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFThreadInfo();
 };
 
@@ -461,7 +459,7 @@ public:
     Carried carried;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFNewTrace();
 };
 
@@ -471,7 +469,7 @@ public:
     TDFExternalTrigger* toExternalTrigger() override;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFExternalTrigger();
 };
 
@@ -483,7 +481,7 @@ public:
     TDFInstance* instance = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFTriggerStart();
 };
 
@@ -495,6 +493,6 @@ public:
     TDFInstance* instance = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFTriggerStop();
 };

@@ -35,7 +35,7 @@ QString TDFTextObject::composedText() const {
     return dbText->name + QLatin1Char(' ') + text();
 }
 
-TDFNote::TDFNote() : TDFTextObject(TDF_NOTE) {}
+TDFNote::TDFNote() : TDFTextObject(ObjectKind::Note) {}
 
 TDFNote* TDFNote::toNote() {
     return this;
@@ -45,7 +45,7 @@ QString TDFNote::fullText() const {
     return composedText();
 }
 
-TDFGlyph::TDFGlyph() : TDFTextObject(TDF_GLYPH) {}
+TDFGlyph::TDFGlyph() : TDFTextObject(ObjectKind::Glyph) {}
 
 TDFGlyph* TDFGlyph::toGlyph() {
     return this;
@@ -55,13 +55,13 @@ QString TDFGlyph::fullText() const {
     return composedText();
 }
 
-TDFSynchronisation::TDFSynchronisation() : TDFTextObject(TDF_SYNCHRONISATION) {}
+TDFSynchronisation::TDFSynchronisation() : TDFTextObject(ObjectKind::Synchronisation) {}
 
 TDFSynchronisation* TDFSynchronisation::toSynchronisation() {
     return this;
 }
 
-TDFAction::TDFAction() : TDFTextObject(TDF_ACTION) {}
+TDFAction::TDFAction() : TDFTextObject(ObjectKind::Action) {}
 
 TDFAction* TDFAction::toAction() {
     return this;

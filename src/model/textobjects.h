@@ -39,7 +39,7 @@ public:
     TDFObject* attachedTo = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFNote();
 };
 
@@ -56,7 +56,7 @@ public:
     TDFDefinitionBlock* block = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFGlyph();
 };
 
@@ -78,7 +78,7 @@ public:
     TDFDefinitionBlock* block = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFSynchronisation();
 };
 
@@ -91,6 +91,6 @@ public:
     TDFInstance* instance = nullptr;
 
 private:
-    friend class TDFFactory;
+    friend class ObjectFactory;
     TDFAction();
 };

@@ -36,7 +36,7 @@ void InputFileOptions::addFile(const QByteArray& word) {
 }
 
 void InputFileOptions::checkInputFiles() const {
-    if (opt_is != 0)
+    if (expected != 0)
         fail(QCoreApplication::translate("Error", "Error: missing argument for last option\n"));
     if (tcfFile.isNull())
         fail(QCoreApplication::translate("Error", "Error: TCF file must be defined.\n"));

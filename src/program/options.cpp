@@ -13,24 +13,24 @@
 Options::Options(const char* programName) : programName(programName) {}
 
 Options::~Options() {
-    opt_is = 0;
+    expected = 0;
 }
 
 Options::Context Options::saveContext() const {
-    return Context{optionFileName_, optionFileLine_, opt_is};
+    return Context{optionFileName_, optionFileLine_, expected};
 }
 
 void Options::restoreContext(const Context& context) {
     optionFileName_ = context.fileName;
     optionFileLine_ = context.line;
-    opt_is = context.optIs;
+    expected = context.expected;
 }
 
 void Options::parse(int argc, char** argv) {
     const Context saved = saveContext();
     optionFileName_ = QByteArray();
     optionFileLine_ = 0;
-    opt_is = 0;
+    expected = 0;
     for (int i = 1; i < argc; ++i)
         parseArgument(QByteArray(argv[i]));
     checkArguments();
@@ -52,7 +52,7 @@ void Options::reportUnknownState() const {
                  QCoreApplication::translate("Internal Error",
                                              "Internal Error: unhandled 'opt_is' case (%1)\n",
                                              "%1 is a number")
-                     .arg(opt_is));
+                     .arg(expected));
 }
 
 void Options::fail(const QString& message) const {
@@ -130,7 +130,7 @@ void Options::readOptionText(const QByteArray& content, const QByteArray& fileNa
     splitWords(content);
     // An option still waiting for its argument would otherwise be dropped without a word when
     // the outer context is restored.
-    if (opt_is != 0)
+    if (expected != 0)
         fail(QCoreApplication::translate("Error", "Error: missing argument for last option\n"));
     restoreContext(saved);
 }

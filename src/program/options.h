@@ -63,14 +63,14 @@ protected:
 
     // What the next word is taken as: 0 is an option or a file name; derived classes define the
     // other values.
-    int opt_is = 0;
+    int expected = 0;
     const char* programName;
 
 private:
     struct Context {
         QByteArray fileName; // null outside option files
         int line = 0;
-        int optIs = 0;
+        int expected = 0;
     };
     Context saveContext() const;
     void restoreContext(const Context& context);

@@ -1,12 +1,12 @@
 #include "traceinput.h"
 
 #include "console.h"
+#include "definitions.h"
 #include "diagnostics.h"
 #include "exit.h"
 #include "linereader.h"
 #include "outofmemory.h"
 #include "progress.h"
-#include "definitions.h"
 
 #include <QCoreApplication>
 
@@ -55,7 +55,7 @@ TraceInput::~TraceInput() = default;
 
 void TraceInput::read() {
     loadConfiguration();
-    reader_ = std::make_unique<TDFLoader>(configs_.get());
+    reader_ = std::make_unique<TraceReader>(configs_.get());
     readStaticFiles();
     checkConfiguration();
     readDynamicTrace();
@@ -66,7 +66,7 @@ void TraceInput::loadConfiguration() {
     const QString name = fileArgument(files_.tcfFile);
     startReading(name);
     QString reason;
-    configRoot_.reset(QARes::read(name, reason));
+    configRoot_.reset(ResourceNode::read(name, reason));
     if (!configRoot_)
         failRun(QCoreApplication::translate("Error", "tracomp:Error: can't read file \"%1\"\n",
                                             "%1 is a file name")
@@ -126,7 +126,7 @@ void TraceInput::checkConfiguration() {
 }
 
 void TraceInput::failStaticFile(const QString& name) {
-    const TDFLoader::FileFailure& failure = reader_->staticFileFailure();
+    const TraceReader::FileFailure& failure = reader_->staticFileFailure();
     // The reader said it could not open it.
     if (!failure.opened) {
         writeLocal8Bit(consoleErr(), systemReason(name, failure.reason));

@@ -7,9 +7,9 @@
 // prints its message and ends the run (RunExit).
 #pragma once
 
-#include "resourcefile.h"
 #include "config.h"
 #include "reader.h"
+#include "resourcefile.h"
 
 #include <QByteArray>
 
@@ -33,12 +33,12 @@ public:
 
     // Told about the objects of the dynamic trace as they are read (tracelistener.h); null
     // for none.
-    void setListener(TDFTraceListener* listener) { listener_ = listener; }
+    void setListener(TraceListener* listener) { listener_ = listener; }
 
     // All phases in order.
     void read();
 
-    TDFLoader& reader() { return *reader_; }
+    TraceReader& reader() { return *reader_; }
     // The configuration that every definition block selected.
     const TCFConfig* config() const { return config_; }
 
@@ -51,12 +51,12 @@ private:
     void readDynamicTrace();
 
     TraceInputFiles files_;
-    QAResTree configRoot_;
+    ResourceTree configRoot_;
     // Outlives the reader, which points into it.
     std::unique_ptr<TCFConfigList> configs_;
-    std::unique_ptr<TDFLoader> reader_;
+    std::unique_ptr<TraceReader> reader_;
     const TCFConfig* config_ = nullptr;
-    TDFTraceListener* listener_ = nullptr;
+    TraceListener* listener_ = nullptr;
 };
 
 // "reading "<file>" ...", and the other messages of the run, for programs that add phases.

@@ -6,10 +6,10 @@
 // everything up to its end, and each of the other modes has its table of statements.
 #include "reader.h"
 
-#include "diagnostics.h"
-#include "linereader.h"
 #include "definitions.h"
+#include "diagnostics.h"
 #include "factory.h"
+#include "linereader.h"
 #include "objects.h"
 #include "textobjects.h"
 #include "thread.h"
@@ -28,13 +28,13 @@ constexpr unsigned opcode(char first, char second) {
 
 } // namespace
 
-TDFLoader::TDFLoader(const TCFConfigList* configs) : configs(configs) {}
+TraceReader::TraceReader(const TCFConfigList* configs) : configs(configs) {}
 
-TDFLoader::~TDFLoader() {
+TraceReader::~TraceReader() {
     reset(false);
 }
 
-bool TDFLoader::readStaticFile(const QString& path) {
+bool TraceReader::readStaticFile(const QString& path) {
     LineReader reader;
     staticFailure = FileFailure();
     if (!reader.open(path)) {
@@ -54,29 +54,29 @@ bool TDFLoader::readStaticFile(const QString& path) {
     return staticFailure.failure == LineReader::Failure::None;
 }
 
-void TDFLoader::setFileName(const QString& path) {
+void TraceReader::setFileName(const QString& path) {
     currentFile = path;
     lineNumber = 0;
     firstBlockOfFile = blocks_.size();
 }
 
-void TDFLoader::processLine(const QByteArray& line) {
+void TraceReader::processLine(const QByteArray& line) {
     processLine(line.constData(), line.constData() + line.size());
 }
 
-void TDFLoader::setListener(TDFTraceListener* newListener) {
+void TraceReader::setListener(TraceListener* newListener) {
     listener = newListener;
     announcedObjects = 0;
 }
 
-void TDFLoader::announceObjects() {
+void TraceReader::announceObjects() {
     if (!listener)
         return;
     listener->objectsComplete(objects_);
     announcedObjects = objects_.size();
 }
 
-void TDFLoader::processLine(const char* begin, const char* end) {
+void TraceReader::processLine(const char* begin, const char* end) {
     processStatement(begin, end);
     // A statement changes the objects it appends only until it ends. Announcing in batches
     // keeps the cost of telling out of the per-line path.
@@ -85,7 +85,7 @@ void TDFLoader::processLine(const char* begin, const char* end) {
         announceObjects();
 }
 
-void TDFLoader::processStatement(const char* begin, const char* end) {
+void TraceReader::processStatement(const char* begin, const char* end) {
     ++lineNumber;
     if (begin == end)
         return;
@@ -111,7 +111,7 @@ void TDFLoader::processStatement(const char* begin, const char* end) {
     dispatchTopLevel(first, second, cursor);
 }
 
-void TDFLoader::dispatchDefinitionBlock(char first, char second, LineCursor& cursor) {
+void TraceReader::dispatchDefinitionBlock(char first, char second, LineCursor& cursor) {
     switch (opcode(first, second)) {
     case opcode('I', 'D'):
         return statementID(cursor);
@@ -144,7 +144,7 @@ void TDFLoader::dispatchDefinitionBlock(char first, char second, LineCursor& cur
     }
 }
 
-void TDFLoader::dispatchTopLevel(char first, char second, LineCursor& cursor) {
+void TraceReader::dispatchTopLevel(char first, char second, LineCursor& cursor) {
     switch (opcode(first, second)) {
     // The most frequent statements of real traces first.
     case opcode('M', 'E'):
@@ -219,7 +219,7 @@ void TDFLoader::dispatchTopLevel(char first, char second, LineCursor& cursor) {
     readerError(QCoreApplication::translate("Error", "unknown opcode or unexpected opcode"));
 }
 
-void TDFLoader::readerError(const QString& message) {
+void TraceReader::readerError(const QString& message) {
     if (readerErrors > errorLimit || silent)
         return;
     const QString text = readerErrors == errorLimit
@@ -230,14 +230,14 @@ void TDFLoader::readerError(const QString& message) {
     ++readerErrors;
 }
 
-void TDFLoader::readerWarning(const QString& message) {
+void TraceReader::readerWarning(const QString& message) {
     if (readerErrors > errorLimit || silent)
         return;
     reportWarning(message, currentFile.isNull() ? QStringLiteral("<tdf>") : currentFile, lineNumber,
                   0);
 }
 
-bool TDFLoader::reportNumberStatus(NumberStatus status) {
+bool TraceReader::reportNumberStatus(NumberStatus status) {
     switch (status) {
     case NumberStatus::Ok:
         return true;
@@ -260,7 +260,7 @@ bool TDFLoader::reportNumberStatus(NumberStatus status) {
     return false;
 }
 
-bool TDFLoader::readString(LineCursor& cursor, QString& text, bool absentIsSuccess) {
+bool TraceReader::readString(LineCursor& cursor, QString& text, bool absentIsSuccess) {
     switch (lexString(cursor, text, codec)) {
     case StringStatus::Ok:
         return true;
@@ -272,19 +272,19 @@ bool TDFLoader::readString(LineCursor& cursor, QString& text, bool absentIsSucce
     return false;
 }
 
-bool TDFLoader::readOptionalString(LineCursor& cursor, QString& text, bool& absent) {
+bool TraceReader::readOptionalString(LineCursor& cursor, QString& text, bool& absent) {
     const StringStatus status = lexString(cursor, text, codec);
     absent = status == StringStatus::Absent;
     return status == StringStatus::Ok;
 }
 
-TDFFactory* TDFLoader::getFactory() {
+ObjectFactory* TraceReader::objectFactory() {
     if (!factory)
-        factory = TDFFactory::instance();
+        factory = ObjectFactory::instance();
     return factory;
 }
 
-TDFInstance* TDFLoader::findLifeline(int instanceId) const {
+TDFInstance* TraceReader::findLifeline(int instanceId) const {
     if (instanceId >= 0 && instanceId < maxIndexedLifeline) {
         const size_t index = static_cast<size_t>(instanceId);
         return index < smallLifelines.size() ? smallLifelines[index] : nullptr;
@@ -293,7 +293,7 @@ TDFInstance* TDFLoader::findLifeline(int instanceId) const {
     return found == newestLifeline.end() ? nullptr : found->second;
 }
 
-void TDFLoader::insertLifeline(TDFInstance* instance) {
+void TraceReader::insertLifeline(TDFInstance* instance) {
     instanceHash.insertNew(instance);
     const int id = instance->instanceId;
     TDFInstance* hidden;
@@ -314,7 +314,7 @@ void TDFLoader::insertLifeline(TDFInstance* instance) {
         hidden->hidden = true;
 }
 
-void TDFLoader::appendObject(TDFObject* object) {
+void TraceReader::appendObject(TDFObject* object) {
     objects_.push_back(object);
     if (loopFirstPending) {
         loopStartList.back()->firstObject = object;
@@ -322,39 +322,39 @@ void TDFLoader::appendObject(TDFObject* object) {
     }
 }
 
-void TDFLoader::stamp(TDFObject* object) {
+void TraceReader::stamp(TDFObject* object) {
     object->time = clock;
     clock += timeStep;
 }
 
-void TDFLoader::takePendingStyleAndLink(TDFObject* object) {
+void TraceReader::takePendingStyleAndLink(TDFObject* object) {
     object->setStyle(pendingStyle);
     object->setLink(pendingLink);
     pendingStyle = nullptr;
     pendingLink = QString();
 }
 
-void TDFLoader::discardPendingNote() {
+void TraceReader::discardPendingNote() {
     delete pendingNote;
     pendingNote = nullptr;
 }
 
-void TDFLoader::discardPendingGlyph() {
+void TraceReader::discardPendingGlyph() {
     delete pendingGlyph;
     pendingGlyph = nullptr;
 }
 
-void TDFLoader::discardPendingDecorations() {
+void TraceReader::discardPendingDecorations() {
     discardPendingNote();
     discardPendingGlyph();
 }
 
-void TDFLoader::enterSilentMode() {
+void TraceReader::enterSilentMode() {
     silent = true;
     silentSince = lineNumber;
 }
 
-void TDFLoader::restartAnalysis() {
+void TraceReader::restartAnalysis() {
     if (!silent)
         return;
     silent = false;
@@ -365,8 +365,8 @@ void TDFLoader::restartAnalysis() {
                       .arg(lineNumber - silentSince));
 }
 
-void TDFLoader::reset(bool newTrace) {
-    for (TDF_USE_DBTraceId* traceId : traceIds)
+void TraceReader::reset(bool newTrace) {
+    for (BlockNumber* traceId : traceIds)
         delete traceId;
     traceIds.clear();
 

@@ -1,6 +1,6 @@
 // The trace reader.
 //
-// One TDFLoader reads the static trace files and then every line of the dynamic trace into the
+// One TraceReader reads the static trace files and then every line of the dynamic trace into the
 // trace model: definition blocks, and the ordered list of trace objects that loop detection
 // and the writer walk. Every line goes through processLine, which cuts off the two-letter
 // opcode and hands the rest to the statement's handler; a statement that is wrong reports a
@@ -15,11 +15,11 @@
 #pragma once
 
 #include "chunkedlist.h"
+#include "config.h"
 #include "hash.h"
+#include "lexer.h"
 #include "linereader.h"
 #include "repeatedstacks.h"
-#include "config.h"
-#include "lexer.h"
 #include "thread.h"
 #include "tracelistener.h"
 
@@ -38,7 +38,7 @@ class TDFDBObject;
 class TDFDBText;
 class TDFDefinitionBlock;
 class TDFExternalTrigger;
-class TDFFactory;
+class ObjectFactory;
 class TDFGlyph;
 class TDFInstance;
 class TDFLoopStart;
@@ -52,16 +52,16 @@ class TDFThreadInfo;
 class TDFTriggerStart;
 class TDFTriggerStop;
 
-class TDFLoader {
+class TraceReader {
 public:
     // The deepest nesting of loop statements a trace may have; what the program writes stays
     // within it.
     static constexpr int maxLoopNesting = 1000;
 
-    explicit TDFLoader(const TCFConfigList* configs);
-    ~TDFLoader();
-    TDFLoader(const TDFLoader&) = delete;
-    TDFLoader& operator=(const TDFLoader&) = delete;
+    explicit TraceReader(const TCFConfigList* configs);
+    ~TraceReader();
+    TraceReader(const TraceReader&) = delete;
+    TraceReader& operator=(const TraceReader&) = delete;
 
     // Reads one static trace file to its end; false (after an error diagnostic) when it cannot
     // be opened, or when reading it stopped before its end. The reading mode carries over from
@@ -94,7 +94,7 @@ public:
 
     // Told as objects are complete and before they are released; null for none. The reader
     // tells it about every few thousand objects; announceObjects tells it about the rest.
-    void setListener(TDFTraceListener* listener);
+    void setListener(TraceListener* listener);
     void announceObjects();
 
     // Errors this reader reported (the limit counts them).
@@ -126,7 +126,7 @@ private:
     // closing quote (false, absent false).
     bool readOptionalString(LineCursor& cursor, QString& text, bool& absent);
 
-    TDFFactory* getFactory();
+    ObjectFactory* objectFactory();
     // The newest lifeline with that number, alive or deleted, or null.
     TDFInstance* findLifeline(int instanceId) const;
     // Enters a new lifeline, which becomes the one its number finds.
@@ -228,13 +228,13 @@ private:
     // Loop starts refused for nesting too deep, whose loop ends are still to come.
     int refusedLoopStarts = 0;
 
-    TDFFactory* factory = nullptr;
+    ObjectFactory* factory = nullptr;
     std::vector<TDFDefinitionBlock*> blocks_; // owned
     FileFailure staticFailure;
     size_t firstBlockOfFile = 0;
-    TDF_USE_DBTraceIdHash traceIds{101}; // its elements owned
-    ChunkedList<TDFObject*> objects_;    // owned
-    TDFTraceListener* listener = nullptr;
+    BlockNumberHash traceIds{101};    // its elements owned
+    ChunkedList<TDFObject*> objects_; // owned
+    TraceListener* listener = nullptr;
     // The objects the listener was told about.
     size_t announcedObjects = 0;
     std::vector<TDFInstance*> instanceList;

@@ -22,12 +22,12 @@ constexpr int maxSfIds = 9;
 
 } // namespace
 
-void TDFLoader::rejectBlock(const QString& message) {
+void TraceReader::rejectBlock(const QString& message) {
     readerError(message);
     definingBlock->valid = false;
 }
 
-void TDFLoader::takePendingDeclaration(TDFDBObject* object) {
+void TraceReader::takePendingDeclaration(TDFDBObject* object) {
     object->style = pendingStyle;
     object->linkLabel = pendingLink;
     object->linkNumber = pendingLinkNumber;
@@ -36,12 +36,12 @@ void TDFLoader::takePendingDeclaration(TDFDBObject* object) {
     pendingLinkNumber = 0;
 }
 
-void TDFLoader::statementDB(LineCursor& cursor) {
+void TraceReader::statementDB(LineCursor& cursor) {
     mode = Mode::DefinitionBlock;
     pendingLinkNumber = 0;
     pendingStyle = nullptr;
     pendingSuperInstance = nullptr;
-    definingBlock = getFactory()->createDefinitionBlock();
+    definingBlock = objectFactory()->createDefinitionBlock();
 
     QString name;
     if (!readString(cursor, name, false)) {
@@ -63,7 +63,7 @@ void TDFLoader::statementDB(LineCursor& cursor) {
     definingBlock->setConfig(config);
 }
 
-void TDFLoader::statementED(LineCursor&) {
+void TraceReader::statementED(LineCursor&) {
     mode = Mode::TopLevel;
     pendingLinkNumber = 0;
     pendingStyle = nullptr;
@@ -78,7 +78,7 @@ void TDFLoader::statementED(LineCursor&) {
     definingBlock = nullptr;
 }
 
-void TDFLoader::statementID(LineCursor& cursor) {
+void TraceReader::statementID(LineCursor& cursor) {
     TDFDefinitionBlock* block = definingBlock;
     if (block->hasId) {
         rejectBlock(QCoreApplication::translate("Error", "id statement already defined"));
@@ -111,7 +111,7 @@ void TDFLoader::statementID(LineCursor& cursor) {
     }
 }
 
-void TDFLoader::statementSO(LineCursor& cursor) {
+void TraceReader::statementSO(LineCursor& cursor) {
     TDFDefinitionBlock* block = definingBlock;
     if (block->source) {
         rejectBlock(QCoreApplication::translate("Error", "source already defined"));
@@ -134,22 +134,22 @@ void TDFLoader::statementSO(LineCursor& cursor) {
         rejectBlock(QCoreApplication::translate("Error", "source type must be a string"));
         return;
     }
-    int type;
+    TDFSource::Type type;
     if (typeName.isEmpty() || typeName == QLatin1String("txt")) {
-        type = TDFSource::TEXT;
+        type = TDFSource::Type::Text;
     } else if (typeName == QLatin1String("xrd")) {
-        type = TDFSource::XRD;
+        type = TDFSource::Type::Xrd;
     } else {
         rejectBlock(QCoreApplication::translate("Error", "unknown source type"));
         return;
     }
-    block->source.reset(getFactory()->createSource());
+    block->source.reset(objectFactory()->createSource());
     block->source->fileName = fileName;
     block->source->date = static_cast<int>(date);
     block->source->type = type;
 }
 
-void TDFLoader::statementIN(LineCursor& cursor) {
+void TraceReader::statementIN(LineCursor& cursor) {
     TDFDefinitionBlock* block = definingBlock;
     QString typeName;
     if (!readString(cursor, typeName, false)) {
@@ -178,7 +178,7 @@ void TDFLoader::statementIN(LineCursor& cursor) {
         rejectBlock(QCoreApplication::translate("Error", "name parameter must be a string"));
         return;
     }
-    TDFDBInstance* instance = getFactory()->createDBInstance(id, type, name);
+    TDFDBInstance* instance = objectFactory()->createDBInstance(id, type, name);
     takePendingDeclaration(instance);
     instance->superInstance = pendingSuperInstance;
     pendingSuperInstance = nullptr;
@@ -186,15 +186,15 @@ void TDFLoader::statementIN(LineCursor& cursor) {
     block->addInstance(instance);
 }
 
-void TDFLoader::statementMS(LineCursor& cursor) {
+void TraceReader::statementMS(LineCursor& cursor) {
     declareMessageOrText(cursor, true);
 }
 
-void TDFLoader::statementTX(LineCursor& cursor) {
+void TraceReader::statementTX(LineCursor& cursor) {
     declareMessageOrText(cursor, false);
 }
 
-void TDFLoader::declareMessageOrText(LineCursor& cursor, bool message) {
+void TraceReader::declareMessageOrText(LineCursor& cursor, bool message) {
     TDFDefinitionBlock* block = definingBlock;
     uint32_t number;
     if (!readNumber(cursor, number)) {
@@ -213,9 +213,9 @@ void TDFLoader::declareMessageOrText(LineCursor& cursor, bool message) {
         rejectBlock(QCoreApplication::translate("Error", "second parameter must be a string"));
         return;
     }
-    TDFDBObject* object = message
-                              ? static_cast<TDFDBObject*>(getFactory()->createDBMessage(id, name))
-                              : getFactory()->createDBText(id, name);
+    TDFDBObject* object =
+        message ? static_cast<TDFDBObject*>(objectFactory()->createDBMessage(id, name))
+                : objectFactory()->createDBText(id, name);
     takePendingDeclaration(object);
     if (message) {
         block->addMessage(static_cast<TDFDBMessage*>(object));
@@ -225,7 +225,7 @@ void TDFLoader::declareMessageOrText(LineCursor& cursor, bool message) {
     block->addText(static_cast<TDFDBText*>(object));
 }
 
-void TDFLoader::statementSI(LineCursor& cursor) {
+void TraceReader::statementSI(LineCursor& cursor) {
     uint32_t number;
     if (!readNumber(cursor, number)) {
         rejectBlock(QCoreApplication::translate("Error", "super-instance id must be a number"));
@@ -266,11 +266,11 @@ void TDFLoader::statementSI(LineCursor& cursor) {
     }
 }
 
-void TDFLoader::statementBlockST(LineCursor& cursor) {
+void TraceReader::statementBlockST(LineCursor& cursor) {
     statementST(cursor);
 }
 
-void TDFLoader::statementST(LineCursor& cursor) {
+void TraceReader::statementST(LineCursor& cursor) {
     pendingStyle = nullptr;
     uint32_t number;
     if (!readNumber(cursor, number))
@@ -286,7 +286,7 @@ void TDFLoader::statementST(LineCursor& cursor) {
         readerError(QCoreApplication::translate("Error", "can't retrieve style"));
 }
 
-void TDFLoader::statementBlockLK(LineCursor& cursor) {
+void TraceReader::statementBlockLK(LineCursor& cursor) {
     pendingLinkNumber = 0;
     QString label;
     if (readString(cursor, label, false)) {
@@ -302,12 +302,12 @@ void TDFLoader::statementBlockLK(LineCursor& cursor) {
     pendingLinkNumber = static_cast<int>(number);
 }
 
-void TDFLoader::statementLK(LineCursor& cursor) {
+void TraceReader::statementLK(LineCursor& cursor) {
     QString link;
     pendingLink = readString(cursor, link, true) ? link : QString();
 }
 
-void TDFLoader::statementSF(LineCursor& cursor) {
+void TraceReader::statementSF(LineCursor& cursor) {
     currentBlock = nullptr;
     uint32_t sfNumber;
     if (!readNumber(cursor, sfNumber))
@@ -341,19 +341,19 @@ void TDFLoader::statementSF(LineCursor& cursor) {
     }
     restartAnalysis();
     const int number = static_cast<int>(sfNumber);
-    if (TDF_USE_DBTraceId* traceId = traceIds.find(number)) {
+    if (BlockNumber* traceId = traceIds.find(number)) {
         traceId->block = currentBlock;
         return;
     }
-    traceIds.insert(new TDF_USE_DBTraceId{currentBlock, number});
+    traceIds.insert(new BlockNumber{currentBlock, number});
 }
 
-void TDFLoader::statementCS(LineCursor& cursor) {
+void TraceReader::statementCS(LineCursor& cursor) {
     currentBlock = nullptr;
     uint32_t sfNumber;
     if (!readNumber(cursor, sfNumber))
         return;
-    if (TDF_USE_DBTraceId* traceId = traceIds.find(static_cast<int>(sfNumber)))
+    if (BlockNumber* traceId = traceIds.find(static_cast<int>(sfNumber)))
         currentBlock = traceId->block;
     restartAnalysis();
     if (!currentBlock) {

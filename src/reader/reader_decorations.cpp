@@ -18,8 +18,8 @@
 
 #include <algorithm>
 
-bool TDFLoader::readTextArgument(LineCursor& cursor, TextStatement statement, QString& literal,
-                                 TDFDBText*& dbText) {
+bool TraceReader::readTextArgument(LineCursor& cursor, TextStatement statement, QString& literal,
+                                   TDFDBText*& dbText) {
     literal = QString();
     dbText = nullptr;
     QString text;
@@ -67,7 +67,7 @@ bool TDFLoader::readTextArgument(LineCursor& cursor, TextStatement statement, QS
     return false;
 }
 
-void TDFLoader::statementNO(LineCursor& cursor) {
+void TraceReader::statementNO(LineCursor& cursor) {
     if (pendingNote) {
         readerWarning(QCoreApplication::translate(
             "Warning", "pending note while reading new one (ignore previous)."));
@@ -118,14 +118,14 @@ void TDFLoader::statementNO(LineCursor& cursor) {
         }
     }
 
-    pendingNote = getFactory()->createNote();
+    pendingNote = objectFactory()->createNote();
     pendingNote->dbText = dbText;
     pendingNote->setText(text);
     takePendingStyleAndLink(pendingNote);
     stamp(pendingNote);
 }
 
-void TDFLoader::statementGL(LineCursor& cursor) {
+void TraceReader::statementGL(LineCursor& cursor) {
     if (pendingGlyph) {
         readerWarning(QCoreApplication::translate(
             "Warning", "pending glyph while reading new one (ignore previous)."));
@@ -167,7 +167,7 @@ void TDFLoader::statementGL(LineCursor& cursor) {
     QString text;
     readString(cursor, text, true);
 
-    pendingGlyph = getFactory()->createGlyph();
+    pendingGlyph = objectFactory()->createGlyph();
     pendingGlyph->glyphModel = model;
     pendingGlyph->block = currentBlock;
     pendingGlyph->dbText = dbText;
@@ -179,7 +179,7 @@ void TDFLoader::statementGL(LineCursor& cursor) {
     pendingLink = QString();
 }
 
-void TDFLoader::statementAC(LineCursor& cursor) {
+void TraceReader::statementAC(LineCursor& cursor) {
     QString text;
     TDFDBText* dbText;
     if (!readTextArgument(cursor, TextStatement::AC, text, dbText))
@@ -196,8 +196,8 @@ void TDFLoader::statementAC(LineCursor& cursor) {
     makeAction(dbText, instance, text);
 }
 
-void TDFLoader::makeAction(TDFDBText* dbText, TDFInstance* instance, const QString& text) {
-    TDFAction* action = getFactory()->createAction();
+void TraceReader::makeAction(TDFDBText* dbText, TDFInstance* instance, const QString& text) {
+    TDFAction* action = objectFactory()->createAction();
     action->dbText = dbText;
     action->instance = instance;
     action->setText(text);
@@ -206,7 +206,7 @@ void TDFLoader::makeAction(TDFDBText* dbText, TDFInstance* instance, const QStri
     stamp(action);
 }
 
-void TDFLoader::statementBA(LineCursor& cursor) {
+void TraceReader::statementBA(LineCursor& cursor) {
     actionDbText = nullptr;
     QString text;
     TDFDBText* dbText;
@@ -227,16 +227,16 @@ void TDFLoader::statementBA(LineCursor& cursor) {
     inAction = true;
 }
 
-void TDFLoader::statementEA(LineCursor&) {
+void TraceReader::statementEA(LineCursor&) {
     if (--actionDepth > 0)
         return;
     inAction = false;
     makeAction(actionDbText, actionInstance, actionText);
 }
 
-TDFSynchronisation* TDFLoader::makeSynchronisation(
+TDFSynchronisation* TraceReader::makeSynchronisation(
     TDFDBText* dbText, std::unique_ptr<std::vector<TDFInstance*>> instances, const QString& text) {
-    TDFSynchronisation* synchronisation = getFactory()->createSynchronisation();
+    TDFSynchronisation* synchronisation = objectFactory()->createSynchronisation();
     synchronisation->dbText = dbText;
     synchronisation->instances = std::move(instances);
     synchronisation->setText(text);
@@ -246,7 +246,7 @@ TDFSynchronisation* TDFLoader::makeSynchronisation(
     return synchronisation;
 }
 
-void TDFLoader::statementSA(LineCursor& cursor) {
+void TraceReader::statementSA(LineCursor& cursor) {
     QString text;
     TDFDBText* dbText;
     if (!readTextArgument(cursor, TextStatement::SA, text, dbText))
@@ -275,7 +275,7 @@ void TDFLoader::statementSA(LineCursor& cursor) {
     synchronisation->block = currentBlock;
 }
 
-void TDFLoader::statementSY(LineCursor& cursor) {
+void TraceReader::statementSY(LineCursor& cursor) {
     QString text;
     TDFDBText* dbText;
     if (!readTextArgument(cursor, TextStatement::SY, text, dbText))

@@ -48,7 +48,7 @@ QString joinLoopPath(const std::vector<int>& counters) {
 
 } // namespace
 
-void TDFLoader::statementLS(LineCursor& cursor) {
+void TraceReader::statementLS(LineCursor& cursor) {
     uint32_t iterations;
     if (!readNumber(cursor, iterations)) {
         readerError(
@@ -72,7 +72,7 @@ void TDFLoader::statementLS(LineCursor& cursor) {
                              : QString();
     loopPathStack.push_back(1);
 
-    TDFLoopStart* start = getFactory()->createLoopStart();
+    TDFLoopStart* start = objectFactory()->createLoopStart();
     start->iterations = iterations;
     start->instance = currentInstance;
     start->setText(name);
@@ -92,7 +92,7 @@ void TDFLoader::statementLS(LineCursor& cursor) {
     loopFirstPending = true;
 }
 
-void TDFLoader::statementLE(LineCursor&) {
+void TraceReader::statementLE(LineCursor&) {
     if (refusedLoopStarts > 0) {
         --refusedLoopStarts;
         return;
@@ -123,7 +123,7 @@ void TDFLoader::statementLE(LineCursor&) {
     // A deletion finding no return of its model names none, in later iterations too.
     unnamedReturns.loopEnded(start->iterations);
 
-    TDFLoopEnd* end = getFactory()->createLoopEnd();
+    TDFLoopEnd* end = objectFactory()->createLoopEnd();
     end->instance = currentInstance;
     takePendingStyleAndLink(end);
     end->loopStart = start;
@@ -139,11 +139,11 @@ void TDFLoader::statementLE(LineCursor&) {
     ++loopPathStack.back();
 }
 
-TDFThread* TDFLoader::threadById(int threadId) {
+TDFThread* TraceReader::threadById(int threadId) {
     auto found = threadsById.find(threadId);
     if (found != threadsById.end())
         return found->second;
-    TDFThread* thread = getFactory()->createThread();
+    TDFThread* thread = objectFactory()->createThread();
     thread->threadId = threadId;
     thread->colour = nextThreadColour;
     threadList.emplace_back(thread);
@@ -152,7 +152,7 @@ TDFThread* TDFLoader::threadById(int threadId) {
     return thread;
 }
 
-void TDFLoader::statementTI(LineCursor& cursor) {
+void TraceReader::statementTI(LineCursor& cursor) {
     if (!currentBlock) {
         readerError(QCoreApplication::translate("Error", "no current definition block defined"));
         return;
@@ -190,7 +190,7 @@ void TDFLoader::statementTI(LineCursor& cursor) {
         return;
     }
 
-    TDFThreadInfo* info = getFactory()->createThreadInfo();
+    TDFThreadInfo* info = objectFactory()->createThreadInfo();
     info->thread = threadById(static_cast<int>(threadId));
     info->block = currentBlock;
     if (named)
@@ -223,7 +223,7 @@ void TDFLoader::statementTI(LineCursor& cursor) {
     currentThread = threadInfoList[static_cast<size_t>(runningThreadInfo)]->thread;
 }
 
-bool TDFLoader::readWideNumber(LineCursor& cursor, uint64_t& value) {
+bool TraceReader::readWideNumber(LineCursor& cursor, uint64_t& value) {
     uint32_t first;
     if (!readNumber(cursor, first))
         return false;
@@ -237,34 +237,34 @@ bool TDFLoader::readWideNumber(LineCursor& cursor, uint64_t& value) {
     return true;
 }
 
-void TDFLoader::statementTM(LineCursor& cursor) {
+void TraceReader::statementTM(LineCursor& cursor) {
     if (!readWideNumber(cursor, clock))
         readerError(QCoreApplication::translate("Error", "can't read time."));
 }
 
-void TDFLoader::statementTS(LineCursor& cursor) {
+void TraceReader::statementTS(LineCursor& cursor) {
     if (!readWideNumber(cursor, timeStep))
         readerError(QCoreApplication::translate("Error", "can't read time step."));
 }
 
-void TDFLoader::statementTU(LineCursor& cursor) {
+void TraceReader::statementTU(LineCursor& cursor) {
     // The unit is only checked for being there.
     QString unit;
     if (!readString(cursor, unit, false))
         readerError(QCoreApplication::translate("Error", "Can't read time unit."));
 }
 
-void TDFLoader::statementHS(LineCursor& cursor) {
+void TraceReader::statementHS(LineCursor& cursor) {
     if (!readWideNumber(cursor, currentHeapSize))
         readerError(QCoreApplication::translate("Error", "can't read heap size."));
 }
 
-void TDFLoader::statementET(LineCursor&) {
+void TraceReader::statementET(LineCursor&) {
     if (externalTrigger) {
         readerError(QCoreApplication::translate("Error", "ET opcode already seen in traces"));
         return;
     }
-    externalTrigger = getFactory()->createExternalTrigger();
+    externalTrigger = objectFactory()->createExternalTrigger();
     stamp(externalTrigger);
     discardPendingDecorations();
     // The pending link is left for the next statement that takes one.
@@ -272,7 +272,7 @@ void TDFLoader::statementET(LineCursor&) {
     appendObject(externalTrigger);
 }
 
-void TDFLoader::statementGA(LineCursor&) {
+void TraceReader::statementGA(LineCursor&) {
     if (!externalTrigger) {
         readerError(QCoreApplication::translate(
             "Error", "GA opcode cannot be used: not in external trigger mode (ET)"));
@@ -282,7 +282,7 @@ void TDFLoader::statementGA(LineCursor&) {
         readerError(QCoreApplication::translate("Error", "GA opcode already seen in traces"));
         return;
     }
-    triggerStart = getFactory()->createTriggerStart();
+    triggerStart = objectFactory()->createTriggerStart();
     stamp(triggerStart);
     triggerStart->instance = currentInstance;
     discardPendingDecorations();
@@ -290,7 +290,7 @@ void TDFLoader::statementGA(LineCursor&) {
     appendObject(triggerStart);
 }
 
-void TDFLoader::statementGS(LineCursor&) {
+void TraceReader::statementGS(LineCursor&) {
     if (!externalTrigger) {
         readerError(QCoreApplication::translate(
             "Error", "GS opcode cannot be used: not in external trigger mode (ET)"));
@@ -304,7 +304,7 @@ void TDFLoader::statementGS(LineCursor&) {
         readerError(QCoreApplication::translate("Error", "GS opcode cannot be used prior GA one"));
         return;
     }
-    triggerStop = getFactory()->createTriggerStop();
+    triggerStop = objectFactory()->createTriggerStop();
     stamp(triggerStop);
     triggerStop->instance = currentInstance;
     discardPendingDecorations();
@@ -312,10 +312,10 @@ void TDFLoader::statementGS(LineCursor&) {
     appendObject(triggerStop);
 }
 
-void TDFLoader::statementNT(LineCursor&) {
+void TraceReader::statementNT(LineCursor&) {
     reset(true);
     // Not stamped: the clock starts again at 0 with the new trace.
-    TDFNewTrace* start = getFactory()->createNewTrace();
+    TDFNewTrace* start = objectFactory()->createNewTrace();
     TDFNewTrace::Carried& carried = start->carried;
     carried.runningThread = currentThread;
     carried.nextThreadColour = nextThreadColour;

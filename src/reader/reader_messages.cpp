@@ -10,9 +10,9 @@
 // last few.
 #include "reader.h"
 
-#include "naming.h"
 #include "definitions.h"
 #include "factory.h"
+#include "naming.h"
 #include "objects.h"
 #include "textobjects.h"
 
@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-void TDFLoader::statementCI(LineCursor& cursor) {
+void TraceReader::statementCI(LineCursor& cursor) {
     uint32_t number;
     if (readNumber(cursor, number)) {
         if (number == 0) {
@@ -48,7 +48,7 @@ void TDFLoader::statementCI(LineCursor& cursor) {
     }
 }
 
-void TDFLoader::statementNI(LineCursor& cursor) {
+void TraceReader::statementNI(LineCursor& cursor) {
     uint32_t staticId;
     uint32_t dynamicId;
     QString name;
@@ -74,7 +74,7 @@ void TDFLoader::statementNI(LineCursor& cursor) {
     // remembers what the lifeline was before.
     TDFInstanceBinding* binding = nullptr;
     if (instance && !instance->deletion) {
-        binding = getFactory()->createInstanceBinding();
+        binding = objectFactory()->createInstanceBinding();
         binding->instance = instance;
         binding->previousDbInstance = instance->dbInstance;
         binding->previousNamed = instance->named;
@@ -90,7 +90,7 @@ void TDFLoader::statementNI(LineCursor& cursor) {
             instance->laterBinding = binding;
     }
     if (!instance || instance->deletion) {
-        instance = getFactory()->createInstance();
+        instance = objectFactory()->createInstance();
         instance->instanceId = id;
         instance->setText(name);
         instance->setStyle(pendingStyle);
@@ -125,7 +125,7 @@ void TDFLoader::statementNI(LineCursor& cursor) {
     }
 }
 
-void TDFLoader::statementMC(LineCursor& cursor) {
+void TraceReader::statementMC(LineCursor& cursor) {
     uint32_t callId;
     uint32_t modelId;
     if (!readNumber(cursor, callId)) {
@@ -165,13 +165,13 @@ void TDFLoader::statementMC(LineCursor& cursor) {
 
     // The message waits outside the trace until a message statement completes it; the link,
     // note and glyph are left for that statement.
-    TDFMessage* message = getFactory()->createMessage();
+    TDFMessage* message = objectFactory()->createMessage();
     message->source = sender;
     message->model = model;
     message->setStyle(pendingStyle);
     pendingStyle = nullptr;
 
-    TDFMessageCall* call = getFactory()->createMessageCall();
+    TDFMessageCall* call = objectFactory()->createMessageCall();
     call->callId = static_cast<int>(callId);
     call->message = message;
     message->setCall(call);
@@ -183,7 +183,7 @@ void TDFLoader::statementMC(LineCursor& cursor) {
     call->heapSize = currentHeapSize;
 }
 
-void TDFLoader::statementME(LineCursor& cursor) {
+void TraceReader::statementME(LineCursor& cursor) {
     if (!currentBlock) {
         readerError(
             QCoreApplication::translate("Error", "no definition block while reading message"));
@@ -257,7 +257,7 @@ void TDFLoader::statementME(LineCursor& cursor) {
     if (targetId != 0) {
         target = findLifeline(static_cast<int>(targetId));
         if (!target || target->deletion) {
-            target = getFactory()->createInstance();
+            target = objectFactory()->createInstance();
             target->instanceId = static_cast<int>(targetId);
             target->occurrence = modelessCount++;
             target->setText(modelessInstanceName(target->occurrence));
@@ -275,7 +275,7 @@ void TDFLoader::statementME(LineCursor& cursor) {
         message->target = target;
         message->setText(name);
     } else {
-        message = getFactory()->createMessage();
+        message = objectFactory()->createMessage();
         message->source = currentInstance;
         message->target = target;
         message->setText(name);
@@ -322,7 +322,7 @@ void TDFLoader::statementME(LineCursor& cursor) {
                         .arg(modelId));
 }
 
-void TDFLoader::statementMR(LineCursor& cursor) {
+void TraceReader::statementMR(LineCursor& cursor) {
     uint32_t modelId = 0;
     const bool modelGiven = readNumber(cursor, modelId);
 
@@ -332,7 +332,7 @@ void TDFLoader::statementMR(LineCursor& cursor) {
     query.modelId = modelId;
     if (TDFMessage* message =
             static_cast<TDFMessage*>(openMessages.take({currentThread, currentBlock}, query))) {
-        messageReturn = getFactory()->createMessageReturn();
+        messageReturn = objectFactory()->createMessageReturn();
         messageReturn->message = message;
         messageReturn->namesModel = modelGiven;
         messageReturn->sourceHidden = message->source && message->source->hidden;
@@ -366,7 +366,7 @@ void TDFLoader::statementMR(LineCursor& cursor) {
             QCoreApplication::translate("Error", "can't found corresponding message for return."));
 }
 
-void TDFLoader::statementDI(LineCursor& cursor) {
+void TraceReader::statementDI(LineCursor& cursor) {
     uint32_t instanceId;
     if (!readNumber(cursor, instanceId)) {
         readerError(QCoreApplication::translate("Error", "can't read instance id."));
@@ -392,7 +392,7 @@ void TDFLoader::statementDI(LineCursor& cursor) {
         // Before the first loop statement: the destructor's return is nearly always among
         // the last objects.
         for (size_t i = std::min(firstLoopObject, objects_.size()); !destructorReturn && i-- > 0;) {
-            if (objects_[i]->kind != TDF_MESSAGE_RETURN)
+            if (objects_[i]->kind != ObjectKind::MessageReturn)
                 continue;
             TDFMessageReturn* candidate = static_cast<TDFMessageReturn*>(objects_[i]);
             const TDFMessage* message = candidate->message;
@@ -405,7 +405,7 @@ void TDFLoader::statementDI(LineCursor& cursor) {
     if (instance == currentInstance)
         currentInstance = nullptr;
 
-    TDFInstanceDelete* deletion = getFactory()->createInstanceDelete();
+    TDFInstanceDelete* deletion = objectFactory()->createInstanceDelete();
     deletion->instance = instance;
     takePendingStyleAndLink(deletion);
     // A second deletion of the same lifeline replaces the first in it.
@@ -435,8 +435,8 @@ void TDFLoader::statementDI(LineCursor& cursor) {
         appendObject(note);
 }
 
-void TDFLoader::statementDA(LineCursor&) {
-    TDFInstanceDeleteAll* deleteAll = getFactory()->createInstanceDeleteAll();
+void TraceReader::statementDA(LineCursor&) {
+    TDFInstanceDeleteAll* deleteAll = objectFactory()->createInstanceDeleteAll();
     deleteAll->setStyle(pendingStyle);
     stamp(deleteAll);
 
@@ -444,7 +444,7 @@ void TDFLoader::statementDA(LineCursor&) {
     auto deleted = std::make_unique<std::vector<TDFInstance*>>();
     for (size_t i = objects_.size(); i-- > 0;) {
         TDFObject* object = objects_[i];
-        if (object->kind == TDF_INSTANCE_DELETE_ALL || object->kind == TDF_NEW_TRACE)
+        if (object->kind == ObjectKind::InstanceDeleteAll || object->kind == ObjectKind::NewTrace)
             break;
         TDFInstance* instance = object->toInstance();
         if (!instance || instance->deletion)

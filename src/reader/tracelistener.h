@@ -10,9 +10,9 @@
 
 class TDFObject;
 
-class TDFTraceListener {
+class TraceListener {
 public:
-    virtual ~TDFTraceListener() = default;
+    virtual ~TraceListener() = default;
 
     // Every object of the list is complete: no later statement changes what loop detection
     // compares in it. Called every few thousand objects and once the reading ends; the list

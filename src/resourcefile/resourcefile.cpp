@@ -7,7 +7,7 @@
 // so that the user learns both what the file says and what would have been accepted there.
 //
 // Recursion follows the nesting of the file, which the file controls: groups, lists and
-// includes together are limited to QARes::maxDepth levels, and deleting a tree walks it
+// includes together are limited to ResourceNode::maxDepth levels, and deleting a tree walks it
 // iteratively, so neither reading nor releasing a hostile file can exhaust the stack.
 #include "resourcefile.h"
 
@@ -25,15 +25,15 @@
 
 // Links the nodes of a chain while it is built, and owns them until released: a parse that
 // fails half-way frees what it had built by destroying its builders.
-class QAResBuilder {
+class ResourceBuilder {
 public:
-    QAResBuilder() = default;
-    ~QAResBuilder() { QARes::deleteChain(first_); }
-    QAResBuilder(const QAResBuilder&) = delete;
-    QAResBuilder& operator=(const QAResBuilder&) = delete;
+    ResourceBuilder() = default;
+    ~ResourceBuilder() { ResourceNode::deleteChain(first_); }
+    ResourceBuilder(const ResourceBuilder&) = delete;
+    ResourceBuilder& operator=(const ResourceBuilder&) = delete;
 
-    void append(std::unique_ptr<QARes> owned) {
-        QARes* node = owned.release();
+    void append(std::unique_ptr<ResourceNode> owned) {
+        ResourceNode* node = owned.release();
         if (last_)
             last_->next_ = node;
         else
@@ -42,7 +42,7 @@ public:
     }
 
     // Moves the whole chain of other to the end of this one.
-    void splice(QAResBuilder& other) {
+    void splice(ResourceBuilder& other) {
         if (!other.first_)
             return;
         if (last_)
@@ -53,25 +53,25 @@ public:
         other.first_ = other.last_ = nullptr;
     }
 
-    QARes* release() {
-        QARes* first = first_;
+    ResourceNode* release() {
+        ResourceNode* first = first_;
         first_ = last_ = nullptr;
         return first;
     }
 
-    static void setContent(QAResGroup* group, QAResBuilder& content) {
+    static void setContent(ResourceGroup* group, ResourceBuilder& content) {
         group->first_ = content.release();
     }
-    static void setContent(QAResList* list, QAResBuilder& content) {
+    static void setContent(ResourceList* list, ResourceBuilder& content) {
         list->first_ = content.release();
     }
 
     // Detaches the content of a group or list, so that it can be freed without recursion.
-    static QARes* takeContent(QARes* node) {
-        QARes** content = nullptr;
-        if (QAResGroup* group = node->toResGroup())
+    static ResourceNode* takeContent(ResourceNode* node) {
+        ResourceNode** content = nullptr;
+        if (ResourceGroup* group = node->toGroup())
             content = &group->first_;
-        else if (QAResList* list = node->toResList())
+        else if (ResourceList* list = node->toList())
             content = &list->first_;
         if (!content)
             return nullptr;
@@ -79,22 +79,23 @@ public:
     }
 
 private:
-    QARes* first_ = nullptr;
-    QARes* last_ = nullptr;
+    ResourceNode* first_ = nullptr;
+    ResourceNode* last_ = nullptr;
 };
 
-QARes::QARes(int type, const QString& name, const QString& fileName, int line, int column)
+ResourceNode::ResourceNode(Type type, const QString& name, const QString& fileName, int line,
+                           int column)
     : type_(type), name_(name), fileName_(fileName), line_(line), column_(column) {}
 
-QARes::~QARes() = default;
+ResourceNode::~ResourceNode() = default;
 
-void QARes::deleteChain(QARes* first) {
+void ResourceNode::deleteChain(ResourceNode* first) {
     while (first) {
-        QARes* node = first;
+        ResourceNode* node = first;
         first = node->next_;
         // The content goes in front of the remaining siblings: one loop frees any depth.
-        if (QARes* content = QAResBuilder::takeContent(node)) {
-            QARes* last = content;
+        if (ResourceNode* content = ResourceBuilder::takeContent(node)) {
+            ResourceNode* last = content;
             while (last->next_)
                 last = last->next_;
             last->next_ = first;
@@ -104,36 +105,36 @@ void QARes::deleteChain(QARes* first) {
     }
 }
 
-QARes* QARes::search(const QString& name, char sep) {
+ResourceNode* ResourceNode::search(const QString& name, char sep) {
     const qsizetype split = name.indexOf(QLatin1Char(sep));
     const QString head = split < 0 ? name : name.left(split);
-    QARes* node = this;
+    ResourceNode* node = this;
     while (node && node->name_ != head)
         node = node->next_;
     if (!node || split < 0)
         return node;
-    QAResGroup* group = node->toResGroup();
+    ResourceGroup* group = node->toGroup();
     if (!group || !group->value())
         return nullptr;
     return group->value()->search(name.mid(split + 1), sep);
 }
 
-QAResGroup::QAResGroup(const QString& name, const QString& fileName, int line, int column)
-    : QARes(Group, name, fileName, line, column) {}
+ResourceGroup::ResourceGroup(const QString& name, const QString& fileName, int line, int column)
+    : ResourceNode(Type::Group, name, fileName, line, column) {}
 
-QAResGroup::~QAResGroup() {
+ResourceGroup::~ResourceGroup() {
     deleteChain(first_);
 }
 
-QAResList::QAResList(const QString& name, const QString& fileName, int line, int column)
-    : QARes(List, name, fileName, line, column) {}
+ResourceList::ResourceList(const QString& name, const QString& fileName, int line, int column)
+    : ResourceNode(Type::List, name, fileName, line, column) {}
 
-QAResList::~QAResList() {
+ResourceList::~ResourceList() {
     deleteChain(first_);
 }
 
-bool QAResList::isListOf(int type) const {
-    for (QARes* element = first_; element; element = element->next()) {
+bool ResourceList::isListOf(Type type) const {
+    for (ResourceNode* element = first_; element; element = element->next()) {
         if (element->type() != type)
             return false;
     }
@@ -436,7 +437,7 @@ public:
         : context_(context), fileName_(fileName), lexer_(fileName, text) {}
 
     // Reads every entry of the file into out; false after an error, which has been reported.
-    bool parseFile(QAResBuilder& out) {
+    bool parseFile(ResourceBuilder& out) {
         if (!advance())
             return false;
         while (token_.kind != Token::End) {
@@ -454,7 +455,7 @@ private:
         ~Nesting() { --context_.depth; }
         Nesting(const Nesting&) = delete;
         Nesting& operator=(const Nesting&) = delete;
-        bool tooDeep() const { return context_.depth > QARes::maxDepth; }
+        bool tooDeep() const { return context_.depth > ResourceNode::maxDepth; }
 
     private:
         ReadContext& context_;
@@ -517,13 +518,13 @@ private:
     bool tooDeep(const Token& at) const {
         error(QCoreApplication::translate("Load TCF", "nesting deeper than %1 levels",
                                           "%1 is a number")
-                  .arg(QARes::maxDepth),
+                  .arg(ResourceNode::maxDepth),
               at);
         return false;
     }
 
     // entry := NAME '=' value ';' | NAME '{' entry* '}' [';'] | 'include' STRING ';'
-    bool parseEntry(QAResBuilder& out, const QString& expectedName) {
+    bool parseEntry(ResourceBuilder& out, const QString& expectedName) {
         if (isWord(token_, "include"))
             return parseInclude(out);
         if (token_.kind != Token::Word || isWord(token_, "true") || isWord(token_, "false"))
@@ -533,7 +534,7 @@ private:
         if (!advance())
             return false;
         if (isPunct(token_, '{')) {
-            std::unique_ptr<QARes> group;
+            std::unique_ptr<ResourceNode> group;
             if (!parseGroup(name, nameToken, group))
                 return false;
             out.append(std::move(group));
@@ -545,7 +546,7 @@ private:
             return syntaxError(QCoreApplication::translate("Load TCF", "'=' or '{'"));
         if (!advance())
             return false;
-        std::unique_ptr<QARes> value;
+        std::unique_ptr<ResourceNode> value;
         if (!parseValue(name, nameToken, value))
             return false;
         out.append(std::move(value));
@@ -560,20 +561,20 @@ private:
     // One value; its node takes the name and the place of the entry (or of its own first
     // token for a list element). The parse functions of values hand their node over even when
     // the token after it fails, so that nothing is lost on the way out.
-    bool parseValue(const QString& name, const Token& place, std::unique_ptr<QARes>& out) {
+    bool parseValue(const QString& name, const Token& place, std::unique_ptr<ResourceNode>& out) {
         if (token_.kind == Token::Integer) {
-            out =
-                std::make_unique<QAResInt>(name, fileName_, place.line, place.column, token_.value);
+            out = std::make_unique<ResourceInt>(name, fileName_, place.line, place.column,
+                                                token_.value);
             return advance();
         }
         if (token_.kind == Token::String) {
-            out = std::make_unique<QAResString>(name, fileName_, place.line, place.column,
-                                                QString::fromUtf8(token_.text));
+            out = std::make_unique<ResourceString>(name, fileName_, place.line, place.column,
+                                                   QString::fromUtf8(token_.text));
             return advance();
         }
         if (isWord(token_, "true") || isWord(token_, "false")) {
-            out = std::make_unique<QAResBoolean>(name, fileName_, place.line, place.column,
-                                                 isWord(token_, "true"));
+            out = std::make_unique<ResourceBoolean>(name, fileName_, place.line, place.column,
+                                                    isWord(token_, "true"));
             return advance();
         }
         if (isWord(token_, "rgb")) {
@@ -583,8 +584,8 @@ private:
                 return parseColour(name, place, out);
         }
         if (token_.kind == Token::Word) {
-            out = std::make_unique<QAResIdentifier>(name, fileName_, place.line, place.column,
-                                                    QString::fromLatin1(token_.text));
+            out = std::make_unique<ResourceIdentifier>(name, fileName_, place.line, place.column,
+                                                       QString::fromLatin1(token_.text));
             return advance();
         }
         if (isPunct(token_, '('))
@@ -595,13 +596,13 @@ private:
     }
 
     // '{' entry* '}', the current token being the brace.
-    bool parseGroup(const QString& name, const Token& place, std::unique_ptr<QARes>& out) {
+    bool parseGroup(const QString& name, const Token& place, std::unique_ptr<ResourceNode>& out) {
         Nesting nesting(context_);
         if (nesting.tooDeep())
             return tooDeep(token_);
         if (!advance())
             return false;
-        QAResBuilder content;
+        ResourceBuilder content;
         const QString expected = QCoreApplication::translate("Load TCF", "a name or '}'");
         while (!isPunct(token_, '}')) {
             if (token_.kind == Token::End)
@@ -609,25 +610,25 @@ private:
             if (!parseEntry(content, expected))
                 return false;
         }
-        auto group = std::make_unique<QAResGroup>(name, fileName_, place.line, place.column);
-        QAResBuilder::setContent(group.get(), content);
+        auto group = std::make_unique<ResourceGroup>(name, fileName_, place.line, place.column);
+        ResourceBuilder::setContent(group.get(), content);
         out = std::move(group);
         return advance();
     }
 
     // '(' [ value { ',' value } [','] ] ')', the current token being the parenthesis.
-    bool parseList(const QString& name, const Token& place, std::unique_ptr<QARes>& out) {
+    bool parseList(const QString& name, const Token& place, std::unique_ptr<ResourceNode>& out) {
         Nesting nesting(context_);
         if (nesting.tooDeep())
             return tooDeep(token_);
         if (!advance())
             return false;
-        QAResBuilder elements;
+        ResourceBuilder elements;
         while (!isPunct(token_, ')')) {
             if (!startsValue(token_))
                 return syntaxError(QCoreApplication::translate("Load TCF", "a value or ')'"));
             const Token elementPlace = token_;
-            std::unique_ptr<QARes> element;
+            std::unique_ptr<ResourceNode> element;
             if (!parseValue(QString(), elementPlace, element))
                 return false;
             elements.append(std::move(element));
@@ -638,14 +639,14 @@ private:
                 return syntaxError(QCoreApplication::translate("Load TCF", "',' or ')'"));
             }
         }
-        auto list = std::make_unique<QAResList>(name, fileName_, place.line, place.column);
-        QAResBuilder::setContent(list.get(), elements);
+        auto list = std::make_unique<ResourceList>(name, fileName_, place.line, place.column);
+        ResourceBuilder::setContent(list.get(), elements);
         out = std::move(list);
         return advance();
     }
 
     // 'rgb' '(' INTEGER ',' INTEGER ',' INTEGER ')', the current token being the word.
-    bool parseColour(const QString& name, const Token& place, std::unique_ptr<QARes>& out) {
+    bool parseColour(const QString& name, const Token& place, std::unique_ptr<ResourceNode>& out) {
         if (!advance() || !advance()) // the word and the parenthesis
             return false;
         int components[3];
@@ -660,13 +661,13 @@ private:
         }
         if (!isPunct(token_, ')'))
             return syntaxError(quoted(QStringLiteral(")")));
-        out = std::make_unique<QAResRGB>(name, fileName_, place.line, place.column,
-                                         RGBValue(components[0], components[1], components[2]));
+        out = std::make_unique<ResourceRGB>(name, fileName_, place.line, place.column,
+                                            RGBValue(components[0], components[1], components[2]));
         return advance();
     }
 
     // 'include' STRING ';': the entries of that file become entries of this place.
-    bool parseInclude(QAResBuilder& out) {
+    bool parseInclude(ResourceBuilder& out) {
         const Token includeToken = token_;
         if (!advance())
             return false;
@@ -698,7 +699,7 @@ private:
             return false;
         }
         context_.openFiles.append(identity);
-        QAResBuilder included;
+        ResourceBuilder included;
         const bool ok = Parser(context_, fileName, text).parseFile(included);
         context_.openFiles.removeLast();
         if (!ok)
@@ -715,11 +716,11 @@ private:
     bool hasPeeked_ = false;
 };
 
-QARes* parseTopLevel(const QByteArray& text, const QString& fileName) {
+ResourceNode* parseTopLevel(const QByteArray& text, const QString& fileName) {
     ReadContext context;
     if (isPossibleFileName(fileName))
         context.openFiles.append(fileIdentity(fileName));
-    QAResBuilder chain;
+    ResourceBuilder chain;
     if (!Parser(context, fileName, text).parseFile(chain))
         return nullptr;
     return chain.release();
@@ -727,12 +728,12 @@ QARes* parseTopLevel(const QByteArray& text, const QString& fileName) {
 
 } // namespace
 
-QARes* QARes::read(const QString& fileName, bool) {
+ResourceNode* ResourceNode::read(const QString& fileName, bool) {
     QString reason;
     return read(fileName, reason);
 }
 
-QARes* QARes::read(const QString& fileName, QString& reason) {
+ResourceNode* ResourceNode::read(const QString& fileName, QString& reason) {
     reason.clear();
     QByteArray text;
     if (!readRegularFile(fileName, text, &reason))
@@ -740,6 +741,6 @@ QARes* QARes::read(const QString& fileName, QString& reason) {
     return parseTopLevel(text, fileName);
 }
 
-QARes* QARes::readText(const QByteArray& text, const QString& fileName) {
+ResourceNode* ResourceNode::readText(const QByteArray& text, const QString& fileName) {
     return parseTopLevel(text, fileName);
 }

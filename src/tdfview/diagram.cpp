@@ -9,13 +9,13 @@
 // activations stay balanced.
 #include "diagram.h"
 
-#include "style.h"
 #include "config.h"
 #include "definitions.h"
 #include "objects.h"
+#include "style.h"
+#include "textforms.h"
 #include "textobjects.h"
 #include "thread.h"
-#include "textforms.h"
 
 #include <QCoreApplication>
 
@@ -47,8 +47,8 @@ public:
             const TraceWindow& window)
         : config_(config), objects_(objects) {
         diagram_.window = window;
-        diagram_.lifelineStyle = defaultStyle(DEFAULT_STYLE_INSTANCE_DESACTIVATED);
-        diagram_.activationStyle = defaultStyle(DEFAULT_STYLE_INSTANCE_ACTIVATED);
+        diagram_.lifelineStyle = defaultStyle(DefaultStyle::InstanceDesactivated);
+        diagram_.activationStyle = defaultStyle(DefaultStyle::InstanceActivated);
     }
 
     Diagram build() {
@@ -65,7 +65,7 @@ public:
             add(objects_[i]);
         for (; openFrames_ > 0; --openFrames_) {
             DiagramEvent end(EventKind::LoopEnd);
-            end.style = defaultStyle(DEFAULT_STYLE_LOOP_END);
+            end.style = defaultStyle(DefaultStyle::LoopEnd);
             end.open = true;
             diagram_.events.push_back(end);
         }
@@ -75,10 +75,10 @@ public:
     }
 
 private:
-    const Style* defaultStyle(DefaultStyleSlot slot) const {
-        return config_ ? config_->defaultStyles[slot] : nullptr;
+    const Style* defaultStyle(DefaultStyle slot) const {
+        return config_ ? config_->defaultStyle(slot) : nullptr;
     }
-    const Style* resolve(const Style* own, DefaultStyleSlot slot) const {
+    const Style* resolve(const Style* own, DefaultStyle slot) const {
         return own ? own : defaultStyle(slot);
     }
 
@@ -103,7 +103,7 @@ private:
         actor.world = true;
         actor.name = QCoreApplication::translate(
             "Naming", "World", "name of the lifeline that stands for the world actor in a diagram");
-        actor.style = defaultStyle(DEFAULT_STYLE_WORLD);
+        actor.style = defaultStyle(DefaultStyle::World);
         worldIndex_ = addParticipant(actor);
     }
 
@@ -123,7 +123,7 @@ private:
         Participant lifeline;
         lifeline.instance = instance;
         lifeline.name = instanceName(instance);
-        lifeline.style = resolve(instance->effectiveStyle(), DEFAULT_STYLE_INSTANCE_TITLE);
+        lifeline.style = resolve(instance->effectiveStyle(), DefaultStyle::InstanceTitle);
         const int index = addParticipant(lifeline);
         index_.emplace(instance, index);
         return index;
@@ -178,29 +178,29 @@ private:
 
     void add(const TDFObject* object) {
         switch (object->kind) {
-        case TDF_INSTANCE:
+        case ObjectKind::Instance:
             return create(object->toInstance());
-        case TDF_MESSAGE:
+        case ObjectKind::Message:
             return message(object->toMessage());
-        case TDF_MESSAGE_CALL:
+        case ObjectKind::MessageCall:
             return call(object->toMessageCall());
-        case TDF_MESSAGE_RETURN:
+        case ObjectKind::MessageReturn:
             return messageReturn(object->toMessageReturn());
-        case TDF_NOTE:
+        case ObjectKind::Note:
             return note(object->toNote());
-        case TDF_GLYPH:
+        case ObjectKind::Glyph:
             return glyph(object->toGlyph());
-        case TDF_ACTION:
+        case ObjectKind::Action:
             return action(object->toAction());
-        case TDF_SYNCHRONISATION:
+        case ObjectKind::Synchronisation:
             return synchronisation(object->toSynchronisation());
-        case TDF_INSTANCE_DELETE:
+        case ObjectKind::InstanceDelete:
             return deleteOne(object->toInstanceDelete());
-        case TDF_INSTANCE_DELETE_ALL:
+        case ObjectKind::InstanceDeleteAll:
             return deleteAll(object->toInstanceDeleteAll());
-        case TDF_LOOP_START:
+        case ObjectKind::LoopStart:
             return loopStart(object->toLoopStart());
-        case TDF_LOOP_END:
+        case ObjectKind::LoopEnd:
             return loopEnd(object->toLoopEnd());
         default:
             // Thread switches colour the messages; time, triggers and new traces are not drawn.
@@ -219,7 +219,7 @@ private:
         Participant lifeline;
         lifeline.instance = instance;
         lifeline.name = instanceName(instance);
-        lifeline.style = resolve(instance->effectiveStyle(), DEFAULT_STYLE_INSTANCE_TITLE);
+        lifeline.style = resolve(instance->effectiveStyle(), DefaultStyle::InstanceTitle);
         lifeline.createdInWindow = true;
         const int index = addParticipant(lifeline);
         index_.emplace(instance, index);
@@ -237,7 +237,7 @@ private:
         event.text = messageLabel(message);
         if (message->call())
             event.text += QStringLiteral(" #%1").arg(message->call()->callId);
-        event.style = resolve(message->effectiveStyle(), DEFAULT_STYLE_MESSAGE_BODY);
+        event.style = resolve(message->effectiveStyle(), DefaultStyle::MessageBody);
         event.thread = threadColour(message->thread);
         event.activates = event.to != noParticipant;
         event.object = message;
@@ -254,7 +254,7 @@ private:
         event.from = participant(message->source);
         event.to = message->inTrace ? existingParticipant(message->target) : noParticipant;
         event.text = messageLabel(message) + QStringLiteral(" #%1").arg(call->callId);
-        event.style = resolve(message->effectiveStyle(), DEFAULT_STYLE_MESSAGE_BODY);
+        event.style = resolve(message->effectiveStyle(), DefaultStyle::MessageBody);
         event.object = call;
         push(event);
     }
@@ -267,7 +267,7 @@ private:
         event.from = participant(message->target);
         event.to = participant(message->source);
         event.text = messageLabel(message);
-        event.style = resolve(messageReturn->effectiveStyle(), DEFAULT_STYLE_MESSAGE_RETURN);
+        event.style = resolve(messageReturn->effectiveStyle(), DefaultStyle::MessageReturn);
         event.object = messageReturn;
         if (event.from != noParticipant) {
             auto& open = active_[event.from];
@@ -284,12 +284,12 @@ private:
 
     void note(const TDFNote* note) {
         DiagramEvent event(EventKind::Note);
-        DefaultStyleSlot slot = DEFAULT_STYLE_INSTANCE_NOTE;
+        DefaultStyle slot = DefaultStyle::InstanceNote;
         const TDFObject* decorated = note->attachedTo;
         if (!decorated) {
         } else if (const TDFMessage* message = decorated->toMessage()) {
             event.to = participant(message->target ? message->target : message->source);
-            slot = DEFAULT_STYLE_MESSAGE_NOTE;
+            slot = DefaultStyle::MessageNote;
         } else if (const TDFInstance* instance = decorated->toInstance()) {
             event.to = participant(instance);
         } else if (const TDFInstanceDelete* deletion = decorated->toInstanceDelete()) {
@@ -320,8 +320,8 @@ private:
         event.text = glyph->effectiveText();
         if (event.text.isEmpty() && glyph->glyphModel)
             event.text = glyph->glyphModel->name;
-        event.glyphType = glyph->glyphModel ? glyph->glyphModel->glyphType : 0;
-        event.style = resolve(glyph->effectiveStyle(), DEFAULT_STYLE_MESSAGE_NOTE);
+        event.glyphType = glyph->glyphModel ? glyph->glyphModel->glyphType : GlyphType::CallFailed;
+        event.style = resolve(glyph->effectiveStyle(), DefaultStyle::MessageNote);
         event.object = glyph;
         push(event);
     }
@@ -330,7 +330,7 @@ private:
         DiagramEvent event(EventKind::Action);
         event.to = participant(action->instance);
         event.text = action->effectiveText();
-        event.style = resolve(action->effectiveStyle(), DEFAULT_STYLE_ACTION);
+        event.style = resolve(action->effectiveStyle(), DefaultStyle::Action);
         event.object = action;
         push(event);
     }
@@ -346,7 +346,7 @@ private:
                     event.participants.push_back(index);
             }
         event.text = sync->effectiveText();
-        event.style = resolve(sync->effectiveStyle(), DEFAULT_STYLE_SYNCHRONISATION);
+        event.style = resolve(sync->effectiveStyle(), DefaultStyle::Synchronisation);
         event.object = sync;
         push(event);
     }
@@ -358,7 +358,7 @@ private:
         const int index = participant(deletion->instance);
         event.participants.push_back(index);
         active_[index].clear();
-        event.style = resolve(deletion->effectiveStyle(), DEFAULT_STYLE_INSTANCE_DELETE);
+        event.style = resolve(deletion->effectiveStyle(), DefaultStyle::InstanceDelete);
         event.object = deletion;
         push(event);
     }
@@ -377,7 +377,7 @@ private:
             }
         if (event.participants.empty())
             return;
-        event.style = resolve(deletion->effectiveStyle(), DEFAULT_STYLE_INSTANCE_DELETE);
+        event.style = resolve(deletion->effectiveStyle(), DefaultStyle::InstanceDelete);
         event.object = deletion;
         push(event);
     }
@@ -391,7 +391,7 @@ private:
                              : loop->loopPath;
         event.iterations = loop->iterations;
         event.countInName = nameShowsCount(loop, event.text);
-        event.style = resolve(loop->effectiveStyle(), DEFAULT_STYLE_LOOP_START);
+        event.style = resolve(loop->effectiveStyle(), DefaultStyle::LoopStart);
         // Only places an empty frame; the loop's instance is not brought in for it.
         auto known = index_.find(loop->instance);
         event.to = known == index_.end() ? noParticipant : known->second;
@@ -415,7 +415,7 @@ private:
             return;
         --openFrames_;
         DiagramEvent event(EventKind::LoopEnd);
-        event.style = resolve(end->effectiveStyle(), DEFAULT_STYLE_LOOP_END);
+        event.style = resolve(end->effectiveStyle(), DefaultStyle::LoopEnd);
         event.object = end;
         push(event);
     }

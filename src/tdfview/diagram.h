@@ -10,6 +10,7 @@
 // the events out and write them.
 #pragma once
 
+#include "config.h"
 #include "window.h"
 
 #include <QString>
@@ -78,7 +79,7 @@ struct DiagramEvent {
     // activation.
     int opener = -1;
     // Glyph type of the configuration (0 to 3).
-    int glyphType = 0;
+    GlyphType glyphType = GlyphType::CallFailed;
     // LoopStart: the iteration count; continued: the loop began before the window. to: the
     // lifeline current at the loop start, when the diagram shows it.
     // LoopEnd: open: the loop ends after the window.

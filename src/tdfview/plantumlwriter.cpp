@@ -27,15 +27,15 @@ QString arrow(const Style* style, bool dashed) {
     QString head = QStringLiteral(">");
     QStringList options;
     if (style) {
-        if (style->arrow == OPEN_ARROW)
+        if (style->arrow == ArrowHead::Open)
             head = QStringLiteral(">>");
-        else if (style->arrow == HALF_ARROW)
+        else if (style->arrow == ArrowHead::Half)
             head = QStringLiteral("\\");
         if (!(style->lineColor == RGBValue(0, 0, 0)))
             options << hex(style->lineColor);
-        if (style->lineStyle == DOT_LINE)
+        if (style->lineStyle == LineStyle::Dot)
             options << QStringLiteral("dotted");
-        else if (style->lineStyle != SOLID_LINE && !dashed)
+        else if (style->lineStyle != LineStyle::Solid && !dashed)
             options << QStringLiteral("dashed");
     }
     QString shaft = QStringLiteral("-");

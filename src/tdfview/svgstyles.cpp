@@ -36,15 +36,15 @@ std::string colour(const RGBValue& value) {
     return text;
 }
 
-const char* dashes(int lineStyle) {
+const char* dashes(LineStyle lineStyle) {
     switch (lineStyle) {
-    case DOT_LINE:
+    case LineStyle::Dot:
         return "1 3";
-    case DASH_LINE:
+    case LineStyle::Dash:
         return "6 4";
-    case DASH_DOT_LINE:
+    case LineStyle::DashDot:
         return "6 3 1 3";
-    case DASH_DOT_DOT_LINE:
+    case LineStyle::DashDotDot:
         return "6 3 1 3 1 3";
     default:
         return nullptr;
@@ -68,11 +68,11 @@ std::string textRule(const Style& style) {
     std::string rule = "fill:" + colour(style.textColor) +
                        ";font-size:" + std::to_string(fontSizeOf(&style)) + "px;" +
                        fontFamily(style.font);
-    if (style.textStyle & BOLD)
+    if (style.textStyle & TextStyle::Bold)
         rule += "font-weight:bold;";
-    if (style.textStyle & ITALIC)
+    if (style.textStyle & TextStyle::Italic)
         rule += "font-style:italic;";
-    if (style.textStyle & UNDERLINE)
+    if (style.textStyle & TextStyle::Underline)
         rule += "text-decoration:underline;";
     return rule;
 }
@@ -91,11 +91,11 @@ std::string arrowHead(const std::string& id, const Style& style) {
     const std::string fill = colour(style.lineColor);
     std::string head;
     switch (style.arrow) {
-    case OPEN_ARROW:
+    case ArrowHead::Open:
         head = "<path d=\"M0 0L10 5L0 10\" fill=\"none\" stroke=\"" + fill +
                "\" stroke-width=\"1.5\"/>";
         break;
-    case HALF_ARROW:
+    case ArrowHead::Half:
         head = "<path d=\"M0 0L10 5H0z\" fill=\"" + fill + "\"/>";
         break;
     default:
@@ -128,7 +128,7 @@ int fontSizeOf(const Style* style) {
 }
 
 bool isBold(const Style* style) {
-    return orBuiltIn(style).textStyle & BOLD;
+    return orBuiltIn(style).textStyle & TextStyle::Bold;
 }
 
 int textWidth(const QString& text, const Style* style) {
@@ -186,8 +186,8 @@ const std::string& SvgStyles::bar(int thread) {
     return barNames_[index];
 }
 
-std::string SvgStyles::glyph(int glyphType) {
-    const int index = glyphType >= 0 && glyphType < 4 ? glyphType : 0;
+std::string SvgStyles::glyph(GlyphType glyphType) {
+    const int index = static_cast<int>(glyphType);
     glyphsUsed_[index] = true;
     return "#g" + std::to_string(index);
 }

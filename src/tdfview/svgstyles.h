@@ -8,6 +8,8 @@
 // black text and lines on white, solid lines, plain arrows, 12 pixel text.
 #pragma once
 
+#include "config.h"
+
 #include <QString>
 
 #include <memory>
@@ -37,7 +39,7 @@ public:
     // The class of an activation bar in a thread colour (0 to 10, or -1 without thread).
     const std::string& bar(int thread);
     // The id of the marker of a glyph type; marks it as used.
-    std::string glyph(int glyphType);
+    std::string glyph(GlyphType glyphType);
 
     // Lifelines and activation bars take their lines from these styles.
     void setLifelineStyle(const Style* style) { lifelineStyle_ = style; }

@@ -65,7 +65,7 @@ std::vector<QByteArray> TdfviewOptions::optionWords() {
 }
 
 void TdfviewOptions::parseArgument(const QByteArray& word) {
-    switch (opt_is) {
+    switch (expected) {
     case OptionOrFile: {
         const auto found = std::find_if(std::begin(options), std::end(options),
                                         [&](const auto& entry) { return word == entry.word; });
@@ -73,16 +73,16 @@ void TdfviewOptions::parseArgument(const QByteArray& word) {
             return addFile(word);
         switch (found->option) {
         case Option::Output:
-            opt_is = OutputFile;
+            expected = OutputFile;
             return;
         case Option::Format:
-            opt_is = Format;
+            expected = Format;
             return;
         case Option::From:
-            opt_is = FromEvent;
+            expected = FromEvent;
             return;
         case Option::Count:
-            opt_is = EventCount;
+            expected = EventCount;
             return;
         case Option::Help:
             usage();
@@ -95,7 +95,7 @@ void TdfviewOptions::parseArgument(const QByteArray& word) {
             progress = true;
             return;
         case Option::OptionFile:
-            opt_is = OptionFile;
+            expected = OptionFile;
             return;
         case Option::Version:
             printVersion(viewerTitle());
@@ -105,7 +105,7 @@ void TdfviewOptions::parseArgument(const QByteArray& word) {
     }
     case OutputFile:
         outputFile = word;
-        opt_is = OptionOrFile;
+        expected = OptionOrFile;
         return;
     case Format:
         if (word == "svg")
@@ -119,21 +119,21 @@ void TdfviewOptions::parseArgument(const QByteArray& word) {
                      "Error", "Error: unknown diagram format \"%1\" (svg, plantuml or mermaid)\n",
                      "%1 is the word given after -f")
                      .arg(fileName(word)));
-        opt_is = OptionOrFile;
+        expected = OptionOrFile;
         return;
     case FromEvent:
         from = eventNumber(word, "--from");
-        opt_is = OptionOrFile;
+        expected = OptionOrFile;
         return;
     case EventCount:
         count = eventNumber(word, "--count");
         if (count == 0)
             fail(QCoreApplication::translate("Error", "Error: --count needs at least one event\n"));
         countGiven = true;
-        opt_is = OptionOrFile;
+        expected = OptionOrFile;
         return;
     case OptionFile:
-        opt_is = OptionOrFile;
+        expected = OptionOrFile;
         readOptionFile(word);
         return;
     default:

@@ -61,27 +61,27 @@ WindowStart scanBefore(const ChunkedList<TDFObject*>& objects, size_t first) {
     for (size_t i = 0; i < first && i < objects.size(); ++i) {
         const TDFObject* object = objects[i];
         switch (object->kind) {
-        case TDF_LOOP_START:
+        case ObjectKind::LoopStart:
             start.openLoops.push_back(object->toLoopStart());
             break;
-        case TDF_LOOP_END: {
+        case ObjectKind::LoopEnd: {
             const TDFLoopStart* loop = object->toLoopEnd()->loopStart;
             auto found = std::find(start.openLoops.rbegin(), start.openLoops.rend(), loop);
             if (found != start.openLoops.rend())
                 start.openLoops.erase(std::next(found).base());
             break;
         }
-        case TDF_MESSAGE:
+        case ObjectKind::Message:
             if (object->toMessage()->target)
                 messages.open(object->toMessage());
             break;
-        case TDF_MESSAGE_RETURN:
+        case ObjectKind::MessageReturn:
             messages.close(object->toMessageReturn()->message);
             break;
-        case TDF_INSTANCE_DELETE:
+        case ObjectKind::InstanceDelete:
             deleted.insert(object->toInstanceDelete()->instance);
             break;
-        case TDF_INSTANCE_DELETE_ALL:
+        case ObjectKind::InstanceDeleteAll:
             if (const auto& list = object->toInstanceDeleteAll()->deletedInstances)
                 deleted.insert(list->begin(), list->end());
             break;

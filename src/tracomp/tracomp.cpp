@@ -12,17 +12,17 @@
 #include "backgroundfold.h"
 #include "exit.h"
 #include "foldedwriter.h"
+#include "objects.h"
 #include "outofmemory.h"
 #include "outputfile.h"
 #include "programstart.h"
 #include "rangewriter.h"
-#include "sanitizer.h"
 #include "reader.h"
+#include "sanitizer.h"
 #include "tracefold.h"
-#include "objects.h"
-#include "writer.h"
 #include "traceinput.h"
 #include "tracomp_options.h"
+#include "writer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -108,7 +108,7 @@ private:
         if (fold_) {
             detection_ = &fold_->finish(input_->reader().objects().size(), options_.progress);
         } else {
-            foldAfterReading_ = std::make_unique<TDFLoopDetection>(options_.maxPatternLength);
+            foldAfterReading_ = std::make_unique<TraceFold>(options_.maxPatternLength);
             foldAfterReading_->run(input_->reader(), options_.progress);
             detection_ = foldAfterReading_.get();
         }
@@ -137,8 +137,8 @@ private:
         if (options_.outputFile.isNull())
             return;
         OutputFile output(fileArgument(options_.outputFile), options_.verbose);
-        TDFWriter writer(output.stream());
-        const TDFLoader& reader = input_->reader();
+        TraceWriter writer(output.stream());
+        const TraceReader& reader = input_->reader();
         writer.setFallbackBlock(reader.blocks().empty() ? nullptr : reader.blocks().front());
         writer.setWriteDeletionTimes(reader.synchronisationsFollowDeletionTimes());
         writer.setOwnDefinitions(reader.blocksOfLastFile());
@@ -150,12 +150,12 @@ private:
     }
 
     // Every object of the trace in reading order.
-    void writeCompact(TDFWriter& writer) {
+    void writeCompact(TraceWriter& writer) {
         const ChunkedList<TDFObject*>& objects = input_->reader().objects();
         writer.writeTraceHead(objects.empty() ? nullptr : objects[0], false);
         writeInRanges(
             writer, objects.size(),
-            [&objects](TDFWriter& objectWriter, std::size_t i) {
+            [&objects](TraceWriter& objectWriter, std::size_t i) {
                 objectWriter.writeObject(objects[i]);
             },
             options_.progress);
@@ -167,8 +167,8 @@ private:
     // Holds items that point into the reader's trace, and reads it on a thread of its own
     // until finished: released before it.
     std::unique_ptr<BackgroundFold> fold_;
-    std::unique_ptr<TDFLoopDetection> foldAfterReading_;
-    TDFLoopDetection* detection_ = nullptr;
+    std::unique_ptr<TraceFold> foldAfterReading_;
+    TraceFold* detection_ = nullptr;
 };
 
 } // namespace

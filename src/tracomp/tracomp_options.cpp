@@ -49,7 +49,7 @@ std::vector<QByteArray> TracompOptions::optionWords() {
 }
 
 void TracompOptions::parseArgument(const QByteArray& word) {
-    switch (opt_is) {
+    switch (expected) {
     case OptionOrFile: {
         const auto found = std::find_if(std::begin(options), std::end(options),
                                         [&](const auto& entry) { return word == entry.word; });
@@ -57,7 +57,7 @@ void TracompOptions::parseArgument(const QByteArray& word) {
             return addFile(word);
         switch (found->option) {
         case Option::Output:
-            opt_is = OutputFile;
+            expected = OutputFile;
             return;
         case Option::Help:
             usage();
@@ -73,10 +73,10 @@ void TracompOptions::parseArgument(const QByteArray& word) {
             progress = true;
             return;
         case Option::PatternLength:
-            opt_is = PatternLength;
+            expected = PatternLength;
             return;
         case Option::OptionFile:
-            opt_is = OptionFile;
+            expected = OptionFile;
             return;
         case Option::Version:
             printVersion();
@@ -86,14 +86,14 @@ void TracompOptions::parseArgument(const QByteArray& word) {
     }
     case OutputFile:
         outputFile = word;
-        opt_is = OptionOrFile;
+        expected = OptionOrFile;
         return;
     case PatternLength:
         maxPatternLength = std::atoi(word.constData());
-        opt_is = OptionOrFile;
+        expected = OptionOrFile;
         return;
     case OptionFile:
-        opt_is = OptionOrFile;
+        expected = OptionOrFile;
         readOptionFile(word);
         return;
     default:
@@ -141,4 +141,3 @@ void TracompOptions::usage() {
     printVersion();
     exitRun(1);
 }
-

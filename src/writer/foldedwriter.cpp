@@ -13,17 +13,17 @@ namespace {
 // The lifeline an object is drawn on, for the loop it begins.
 TDFInstance* lifelineOf(const TDFObject* object) {
     switch (object->kind) {
-    case TDF_MESSAGE:
+    case ObjectKind::Message:
         return static_cast<const TDFMessage*>(object)->source;
-    case TDF_NOTE: {
+    case ObjectKind::Note: {
         const TDFObject* attachedTo = static_cast<const TDFNote*>(object)->attachedTo;
         return attachedTo ? const_cast<TDFObject*>(attachedTo)->toInstance() : nullptr;
     }
-    case TDF_SYNCHRONISATION: {
+    case ObjectKind::Synchronisation: {
         const auto& instances = static_cast<const TDFSynchronisation*>(object)->instances;
         return instances && !instances->empty() ? instances->front() : nullptr;
     }
-    case TDF_ACTION:
+    case ObjectKind::Action:
         return static_cast<const TDFAction*>(object)->instance;
     default:
         return nullptr;
@@ -37,12 +37,12 @@ struct Frame {
 };
 
 // Writes one loop with everything nested in it.
-void writeLoop(const Loop* loop, TDFWriter& writer, std::vector<Frame>& open) {
+void writeLoop(const Loop* loop, TraceWriter& writer, std::vector<Frame>& open) {
     TraceOutput& out = writer.stream();
     auto begin = [&](const Loop* started) {
         // A loop standing first in the one just begun is drawn on the same lifeline, and one
         // further in a body on none: the chain is walked once.
-        TDFInstance* lifeline = open.empty()             ? loopLifeline(started)
+        TDFInstance* lifeline = open.empty()            ? loopLifeline(started)
                                 : open.back().next == 1 ? open.back().lifeline
                                                         : nullptr;
         writer.selectInstanceToShow(lifeline);
@@ -78,12 +78,12 @@ TDFInstance* loopLifeline(const Loop* loop) {
                               : nullptr;
 }
 
-void writeFolded(TDFWriter& writer, const LoopItem* items, std::size_t count, bool progress) {
+void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress) {
     writer.writeTraceHead(count > 0 && !items[0].isLoop()
                               ? static_cast<const TDFObject*>(items[0].payload())
                               : nullptr,
                           true);
-    auto writeItem = [items](TDFWriter& itemWriter, std::size_t i) {
+    auto writeItem = [items](TraceWriter& itemWriter, std::size_t i) {
         // Each thread that writes items walks loops with frames of its own.
         thread_local std::vector<Frame> open;
         if (items[i].isLoop())

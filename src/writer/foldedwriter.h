@@ -13,11 +13,11 @@
 #include <cstddef>
 
 class TDFInstance;
-class TDFWriter;
+class TraceWriter;
 
 // Writes the head of the trace ("NT", after what a new trace carries from the ones before),
 // then every item. With progress, a progress bar on the standard output follows the top level.
-void writeFolded(TDFWriter& writer, const LoopItem* items, std::size_t count, bool progress);
+void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress);
 
 // The lifeline a loop is drawn on: that of the object at the bottom of the chain of loops
 // standing first in it; null when there is none or it is drawn on no lifeline.

@@ -2,8 +2,8 @@
 
 #include "console.h"
 #include "progress.h"
-#include "writer.h"
 #include "traceoutput.h"
+#include "writer.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -34,15 +34,15 @@ struct Slot {
     bool known = false;
     std::size_t knownAt = 0;
     std::size_t knownOffset = 0;
-    TDFWriter::State knownState{};
-    TDFWriter::State endState{};
+    TraceWriter::State knownState{};
+    TraceWriter::State endState{};
     bool introducedBlocks = false;
 };
 
 class RangeWriter {
 public:
-    RangeWriter(TDFWriter& writer, std::size_t count,
-                const std::function<void(TDFWriter&, std::size_t)>& writeItem,
+    RangeWriter(TraceWriter& writer, std::size_t count,
+                const std::function<void(TraceWriter&, std::size_t)>& writeItem,
                 std::size_t rangeItems, unsigned threads)
         : writer_(writer), count_(count), writeItem_(writeItem), rangeItems_(rangeItems),
           ranges_((count + rangeItems - 1) / rangeItems), slots_(threads + 1) {
@@ -58,7 +58,7 @@ public:
         writeItems(writer_, 0, end(0));
         // The blocks introduced so far, for the workers to start from; the run's writer
         // keeps changing while they write.
-        seed_ = std::make_unique<TDFWriter>(unused_, writer_);
+        seed_ = std::make_unique<TraceWriter>(unused_, writer_);
         nextRange_ = 1;
         std::size_t started = 0;
         for (std::thread& worker : workers_) {
@@ -100,7 +100,7 @@ private:
         }
     }
 
-    void writeItems(TDFWriter& writer, std::size_t from, std::size_t to) {
+    void writeItems(TraceWriter& writer, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i)
             writeItem_(writer, i);
     }
@@ -142,7 +142,7 @@ private:
         slot.range = range;
         slot.known = false;
         const std::uint64_t base = slot.output.size();
-        TDFWriter writer(slot.output, *seed_);
+        TraceWriter writer(slot.output, *seed_);
         for (std::size_t i = begin(range); i < end(range); ++i) {
             writeItem_(writer, i);
             if (!slot.known && writer.stateKnown()) {
@@ -191,16 +191,16 @@ private:
         return true;
     }
 
-    TDFWriter& writer_;
+    TraceWriter& writer_;
     const std::size_t count_;
-    const std::function<void(TDFWriter&, std::size_t)>& writeItem_;
+    const std::function<void(TraceWriter&, std::size_t)>& writeItem_;
     const std::size_t rangeItems_;
     const std::size_t ranges_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<std::thread> workers_;
     // The stream of seed_, which writes nothing.
     StringTraceOutput unused_{16};
-    std::unique_ptr<TDFWriter> seed_;
+    std::unique_ptr<TraceWriter> seed_;
 
     std::mutex mutex_;
     std::condition_variable freed_; // workers wait for a slot
@@ -213,8 +213,8 @@ private:
 
 } // namespace
 
-void writeInRanges(TDFWriter& writer, std::size_t count,
-                   const std::function<void(TDFWriter&, std::size_t)>& writeItem, bool progress,
+void writeInRanges(TraceWriter& writer, std::size_t count,
+                   const std::function<void(TraceWriter&, std::size_t)>& writeItem, bool progress,
                    std::size_t rangeItems, unsigned threads) {
     if (progress) {
         ProgressBar bar(consoleOut(), count);

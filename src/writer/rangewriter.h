@@ -15,13 +15,13 @@
 #include <cstddef>
 #include <functional>
 
-class TDFWriter;
+class TraceWriter;
 
 // Writes item i of count through the writer given, for every i in order. writeItem is called
 // from several threads at once, and must not change what other items write. With progress, a
 // progress bar on the standard output follows the items, which are then written one after
 // another, as they are with one thread or few items. rangeItems (items per range) and threads
 // are for tests; 0 chooses.
-void writeInRanges(TDFWriter& writer, std::size_t count,
-                   const std::function<void(TDFWriter&, std::size_t)>& writeItem, bool progress,
+void writeInRanges(TraceWriter& writer, std::size_t count,
+                   const std::function<void(TraceWriter&, std::size_t)>& writeItem, bool progress,
                    std::size_t rangeItems = 0, unsigned threads = 0);

@@ -44,7 +44,7 @@ uint32_t instanceNumber(const TDFInstance* instance) {
 
 // "ME model target [call] [name]", with what comes before it: the sender's selection, the
 // note and glyph the message takes, its link and style.
-void writeMessageStatement(TDFWriter& writer, const TDFMessage* message) {
+void writeMessageStatement(TraceWriter& writer, const TDFMessage* message) {
     TDFDefinitionBlock* block = modelBlock(message);
     TraceOutput& out = writer.stream();
     writer.selectInstance(message->source);
@@ -71,14 +71,14 @@ void writeMessageStatement(TDFWriter& writer, const TDFMessage* message) {
     writer.setCurrentInstance(message->target);
 }
 
-void writeMessage(TDFWriter& writer, const TDFMessage* message) {
+void writeMessage(TraceWriter& writer, const TDFMessage* message) {
     // The lifeline it created writes it, right before its own statement.
     if (message->target && message->target->creationMessage == message)
         return;
     writeMessageStatement(writer, message);
 }
 
-void writeMessageCall(TDFWriter& writer, const TDFMessageCall* call) {
+void writeMessageCall(TraceWriter& writer, const TDFMessageCall* call) {
     const TDFMessage* message = call->message;
     const TDFDBMessage* model = message ? message->model : nullptr;
     TraceOutput& out = writer.stream();
@@ -105,7 +105,7 @@ void writeMessageCall(TDFWriter& writer, const TDFMessageCall* call) {
     out.put('\n');
 }
 
-void writeMessageReturn(TDFWriter& writer, const TDFMessageReturn* messageReturn) {
+void writeMessageReturn(TraceWriter& writer, const TDFMessageReturn* messageReturn) {
     const TDFMessage* message = messageReturn->message;
     TDFDefinitionBlock* block = modelBlock(message);
     TraceOutput& out = writer.stream();
@@ -133,7 +133,7 @@ void writeMessageReturn(TDFWriter& writer, const TDFMessageReturn* messageReturn
 }
 
 // "NI static dynamic [name]" with the link and style the statement takes.
-void writeBinding(TDFWriter& writer, const TDFDBInstance* dbInstance, int instanceId,
+void writeBinding(TraceWriter& writer, const TDFDBInstance* dbInstance, int instanceId,
                   const QString* name, const QString& link, const Style* style) {
     TraceOutput& out = writer.stream();
     if (!link.isNull()) {
@@ -159,7 +159,7 @@ void writeBinding(TDFWriter& writer, const TDFDBInstance* dbInstance, int instan
     out.put('\n');
 }
 
-void writeInstance(TDFWriter& writer, const TDFInstance* instance) {
+void writeInstance(TraceWriter& writer, const TDFInstance* instance) {
     if (instance->creationMessage)
         writeMessageStatement(writer, instance->creationMessage);
     // As the lifeline was made; later binding statements write themselves.
@@ -175,7 +175,7 @@ void writeInstance(TDFWriter& writer, const TDFInstance* instance) {
     writer.setCurrentInstance(const_cast<TDFInstance*>(instance));
 }
 
-void writeInstanceBinding(TDFWriter& writer, const TDFInstanceBinding* binding) {
+void writeInstanceBinding(TraceWriter& writer, const TDFInstanceBinding* binding) {
     if (!binding->instance || !binding->dbInstance)
         return;
     writeBinding(writer, binding->dbInstance, binding->instance->instanceId,
@@ -184,7 +184,7 @@ void writeInstanceBinding(TDFWriter& writer, const TDFInstanceBinding* binding) 
     writer.setCurrentInstance(binding->instance);
 }
 
-void writeInstanceDelete(TDFWriter& writer, const TDFInstanceDelete* deletion) {
+void writeInstanceDelete(TraceWriter& writer, const TDFInstanceDelete* deletion) {
     const TDFMessageReturn* messageReturn = deletion->messageReturn;
     const TDFMessage* destructor = messageReturn ? messageReturn->message : nullptr;
     TDFDefinitionBlock* block =
@@ -211,7 +211,7 @@ void writeInstanceDelete(TDFWriter& writer, const TDFInstanceDelete* deletion) {
         writer.setCurrentInstance(nullptr);
 }
 
-void writeInstanceDeleteAll(TDFWriter& writer, const TDFInstanceDeleteAll* deleteAll) {
+void writeInstanceDeleteAll(TraceWriter& writer, const TDFInstanceDeleteAll* deleteAll) {
     if (writer.writesDeletionTimes())
         writer.writeTime(deleteAll->time);
     writer.writeStyle(deleteAll, nullptr);
@@ -219,7 +219,7 @@ void writeInstanceDeleteAll(TDFWriter& writer, const TDFInstanceDeleteAll* delet
     writer.setCurrentInstance(nullptr);
 }
 
-void writeLifelineNote(TDFWriter& writer, const TDFNote* note) {
+void writeLifelineNote(TraceWriter& writer, const TDFNote* note) {
     // A message or deletion writes its own note.
     if (note->attachedTo && !note->attachedTo->toInstance())
         return;
@@ -238,7 +238,7 @@ void writeLifelineNote(TDFWriter& writer, const TDFNote* note) {
     writer.setCurrentInstance(instance);
 }
 
-void writeLifelineGlyph(TDFWriter& writer, const TDFGlyph* glyph) {
+void writeLifelineGlyph(TraceWriter& writer, const TDFGlyph* glyph) {
     // The message or return it decorates writes it.
     if (glyph->attachedTo && !glyph->attachedTo->toInstance())
         return;
@@ -253,7 +253,7 @@ void writeLifelineGlyph(TDFWriter& writer, const TDFGlyph* glyph) {
     writer.setCurrentInstance(instance);
 }
 
-void writeSynchronisation(TDFWriter& writer, const TDFSynchronisation* synchronisation) {
+void writeSynchronisation(TraceWriter& writer, const TDFSynchronisation* synchronisation) {
     TraceOutput& out = writer.stream();
     const auto& instances = synchronisation->instances;
     if (synchronisation->allLifelines) {
@@ -294,7 +294,7 @@ void writeSynchronisation(TDFWriter& writer, const TDFSynchronisation* synchroni
     out.put('\n');
 }
 
-void writeAction(TDFWriter& writer, const TDFAction* action) {
+void writeAction(TraceWriter& writer, const TDFAction* action) {
     TraceOutput& out = writer.stream();
     if (action->dbText)
         writer.selectBlock(action->dbText->block);
@@ -315,7 +315,7 @@ void writeAction(TDFWriter& writer, const TDFAction* action) {
     out.put('\n');
 }
 
-void writeLoopStart(TDFWriter& writer, const TDFLoopStart* start) {
+void writeLoopStart(TraceWriter& writer, const TDFLoopStart* start) {
     TraceOutput& out = writer.stream();
     writer.writeLink(start);
     writer.writeStyle(start, staticBlock(start->instance));
@@ -325,14 +325,14 @@ void writeLoopStart(TDFWriter& writer, const TDFLoopStart* start) {
     out.put('\n');
 }
 
-void writeLoopEnd(TDFWriter& writer, const TDFLoopEnd* end) {
+void writeLoopEnd(TraceWriter& writer, const TDFLoopEnd* end) {
     writer.writeLink(end);
     writer.writeStyle(end, staticBlock(end->instance));
     writer.selectInstance(end->instance);
     writer.stream() << "LE\n";
 }
 
-void writeThreadInfo(TDFWriter& writer, const TDFThreadInfo* info) {
+void writeThreadInfo(TraceWriter& writer, const TDFThreadInfo* info) {
     if (!info->thread)
         return;
     // The thread states are those of the selected block's configuration.
@@ -352,48 +352,48 @@ void writeThreadInfo(TDFWriter& writer, const TDFThreadInfo* info) {
 }
 
 // A trigger start or stop takes the current lifeline.
-void writeTrigger(TDFWriter& writer, TDFInstance* instance, const char* statement) {
+void writeTrigger(TraceWriter& writer, TDFInstance* instance, const char* statement) {
     writer.selectInstance(instance);
     writer.stream() << statement;
 }
 
 } // namespace
 
-void TDFWriter::writeObject(const TDFObject* object) {
+void TraceWriter::writeObject(const TDFObject* object) {
     switch (object->kind) {
-    case TDF_MESSAGE:
+    case ObjectKind::Message:
         return writeMessage(*this, static_cast<const TDFMessage*>(object));
-    case TDF_MESSAGE_CALL:
+    case ObjectKind::MessageCall:
         return writeMessageCall(*this, static_cast<const TDFMessageCall*>(object));
-    case TDF_MESSAGE_RETURN:
+    case ObjectKind::MessageReturn:
         return writeMessageReturn(*this, static_cast<const TDFMessageReturn*>(object));
-    case TDF_INSTANCE:
+    case ObjectKind::Instance:
         return writeInstance(*this, static_cast<const TDFInstance*>(object));
-    case TDF_INSTANCE_BINDING:
+    case ObjectKind::InstanceBinding:
         return writeInstanceBinding(*this, static_cast<const TDFInstanceBinding*>(object));
-    case TDF_INSTANCE_DELETE:
+    case ObjectKind::InstanceDelete:
         return writeInstanceDelete(*this, static_cast<const TDFInstanceDelete*>(object));
-    case TDF_INSTANCE_DELETE_ALL:
+    case ObjectKind::InstanceDeleteAll:
         return writeInstanceDeleteAll(*this, static_cast<const TDFInstanceDeleteAll*>(object));
-    case TDF_NOTE:
+    case ObjectKind::Note:
         return writeLifelineNote(*this, static_cast<const TDFNote*>(object));
-    case TDF_GLYPH:
+    case ObjectKind::Glyph:
         return writeLifelineGlyph(*this, static_cast<const TDFGlyph*>(object));
-    case TDF_SYNCHRONISATION:
+    case ObjectKind::Synchronisation:
         return writeSynchronisation(*this, static_cast<const TDFSynchronisation*>(object));
-    case TDF_ACTION:
+    case ObjectKind::Action:
         return writeAction(*this, static_cast<const TDFAction*>(object));
-    case TDF_LOOP_START:
+    case ObjectKind::LoopStart:
         return writeLoopStart(*this, static_cast<const TDFLoopStart*>(object));
-    case TDF_LOOP_END:
+    case ObjectKind::LoopEnd:
         return writeLoopEnd(*this, static_cast<const TDFLoopEnd*>(object));
-    case TDF_THREAD_INFO:
+    case ObjectKind::ThreadInfo:
         return writeThreadInfo(*this, static_cast<const TDFThreadInfo*>(object));
-    case TDF_TRIGGER_START:
+    case ObjectKind::TriggerStart:
         return writeTrigger(*this, static_cast<const TDFTriggerStart*>(object)->instance, "GA\n");
-    case TDF_TRIGGER_STOP:
+    case ObjectKind::TriggerStop:
         return writeTrigger(*this, static_cast<const TDFTriggerStop*>(object)->instance, "GS\n");
-    case TDF_EXTERNAL_TRIGGER:
+    case ObjectKind::ExternalTrigger:
         stream_ << "ET\n";
         return;
     default:

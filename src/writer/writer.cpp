@@ -7,10 +7,10 @@
 // later, so the output does not depend on the SF numbers of the input.
 #include "writer.h"
 
-#include "style.h"
 #include "config.h"
 #include "definitions.h"
 #include "objects.h"
+#include "style.h"
 #include "textobjects.h"
 #include "traceoutput.h"
 
@@ -21,22 +21,22 @@
 #include <algorithm>
 #include <vector>
 
-TDFWriter::TDFWriter(TraceOutput& stream) : stream_(stream) {}
+TraceWriter::TraceWriter(TraceOutput& stream) : stream_(stream) {}
 
-TDFWriter::TDFWriter(TraceOutput& stream, const TDFWriter& other)
+TraceWriter::TraceWriter(TraceOutput& stream, const TraceWriter& other)
     : stream_(stream), fallbackBlock_(other.fallbackBlock_), blockKnown_(false),
       instanceKnown_(false), clockKnown_(!other.deletionTimes_),
       deletionTimes_(other.deletionTimes_), nextRefNumber(other.nextRefNumber) {
-    for (const TDFDBRef* ref : other.refs)
-        refs.insert(new TDFDBRef{ref->block, ref->refNumber});
+    for (const BlockRef* ref : other.refs)
+        refs.insert(new BlockRef{ref->block, ref->refNumber});
 }
 
-TDFWriter::~TDFWriter() {
-    for (TDFDBRef* ref : refs)
+TraceWriter::~TraceWriter() {
+    for (BlockRef* ref : refs)
         delete ref;
 }
 
-void TDFWriter::writeNumber(uint32_t value) {
+void TraceWriter::writeNumber(uint32_t value) {
     if (value < 1000000) {
         stream_.writeUnsigned(value);
         return;
@@ -56,7 +56,7 @@ void TDFWriter::writeNumber(uint32_t value) {
     stream_.write(p, static_cast<size_t>(end - p));
 }
 
-void TDFWriter::writeQuoted(const QString& text) {
+void TraceWriter::writeQuoted(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     stream_.put('"');
     const char* run = bytes.constData();
@@ -72,18 +72,18 @@ void TDFWriter::writeQuoted(const QString& text) {
     stream_.put('"');
 }
 
-bool TDFWriter::selectBlock(TDFDefinitionBlock* block) {
+bool TraceWriter::selectBlock(TDFDefinitionBlock* block) {
     if (!block || (blockKnown_ && block == currentBlock_))
         return false;
     currentBlock_ = block;
     blockKnown_ = true;
-    if (const TDFDBRef* ref = refs.find(block)) {
+    if (const BlockRef* ref = refs.find(block)) {
         stream_ << "CS ";
         stream_.writeSigned(ref->refNumber);
         stream_.put('\n');
         return true;
     }
-    TDFDBRef* ref = new TDFDBRef{block, nextRefNumber++};
+    BlockRef* ref = new BlockRef{block, nextRefNumber++};
     refs.insert(ref);
     stream_ << "SF ";
     stream_.writeSigned(ref->refNumber);
@@ -96,12 +96,12 @@ bool TDFWriter::selectBlock(TDFDefinitionBlock* block) {
     return true;
 }
 
-void TDFWriter::ensureBlock(TDFDefinitionBlock* block) {
+void TraceWriter::ensureBlock(TDFDefinitionBlock* block) {
     if (blockKnown_ && !currentBlock_)
         selectBlock(block ? block : fallbackBlock_);
 }
 
-void TDFWriter::deselectBlock() {
+void TraceWriter::deselectBlock() {
     if (blockKnown_ && !currentBlock_)
         return;
     currentBlock_ = nullptr;
@@ -109,7 +109,7 @@ void TDFWriter::deselectBlock() {
     stream_ << "SF\n";
 }
 
-void TDFWriter::writeTime(uint64_t time) {
+void TraceWriter::writeTime(uint64_t time) {
     if (clockKnown_ && time == clock_)
         return;
     clock_ = time;
@@ -123,11 +123,11 @@ void TDFWriter::writeTime(uint64_t time) {
     stream_.put('\n');
 }
 
-bool TDFWriter::canName(const TDFInstance* instance) {
+bool TraceWriter::canName(const TDFInstance* instance) {
     return instance->instanceId != 0;
 }
 
-bool TDFWriter::selectInstance(TDFInstance* instance) {
+bool TraceWriter::selectInstance(TDFInstance* instance) {
     if (instanceKnown_ && instance == currentInstance_)
         return false;
     currentInstance_ = instance;
@@ -139,7 +139,7 @@ bool TDFWriter::selectInstance(TDFInstance* instance) {
     return true;
 }
 
-void TDFWriter::writeLink(const TDFObject* object) {
+void TraceWriter::writeLink(const TDFObject* object) {
     // An inherited link is found again through the definition when the output is read; an
     // empty one of its own replaces it, so it is written too.
     if (object->link().isNull())
@@ -149,11 +149,11 @@ void TDFWriter::writeLink(const TDFObject* object) {
     stream_.put('\n');
 }
 
-void TDFWriter::writeStyle(const TDFObject* object) {
+void TraceWriter::writeStyle(const TDFObject* object) {
     writeStyle(object, nullptr);
 }
 
-void TDFWriter::writeStyle(const TDFObject* object, TDFDefinitionBlock* block) {
+void TraceWriter::writeStyle(const TDFObject* object, TDFDefinitionBlock* block) {
     const Style* style = object->style();
     if (!style)
         return;
@@ -164,11 +164,11 @@ void TDFWriter::writeStyle(const TDFObject* object, TDFDefinitionBlock* block) {
     stream_.put('\n');
 }
 
-void TDFWriter::writeNote(TDFNote* note) {
+void TraceWriter::writeNote(TDFNote* note) {
     writeNote(note, nullptr);
 }
 
-void TDFWriter::writeNote(TDFNote* note, TDFDefinitionBlock* block) {
+void TraceWriter::writeNote(TDFNote* note, TDFDefinitionBlock* block) {
     if (!note)
         return;
     if (note->dbText)
@@ -180,7 +180,7 @@ void TDFWriter::writeNote(TDFNote* note, TDFDefinitionBlock* block) {
     stream_.put('\n');
 }
 
-bool TDFWriter::writeGlyph(const TDFGlyph* glyph, TDFDefinitionBlock* block) {
+bool TraceWriter::writeGlyph(const TDFGlyph* glyph, TDFDefinitionBlock* block) {
     if (!glyph || !glyph->glyphModel)
         return false;
     // The glyph's model comes from the configuration of the selected block, and its static
@@ -202,7 +202,7 @@ bool TDFWriter::writeGlyph(const TDFGlyph* glyph, TDFDefinitionBlock* block) {
     return true;
 }
 
-void TDFWriter::writeDefinition(const TDFDefinitionBlock* block) {
+void TraceWriter::writeDefinition(const TDFDefinitionBlock* block) {
     if (!block->config)
         return;
     auto declaration = [this](const TDFDBObject* object) {
@@ -241,7 +241,7 @@ void TDFWriter::writeDefinition(const TDFDefinitionBlock* block) {
         writeQuoted(source->fileName);
         stream_.put(' ');
         writeNumber(static_cast<uint32_t>(source->date));
-        stream_ << (source->type == TDFSource::XRD ? " \"xrd\"\n" : " \"txt\"\n");
+        stream_ << (source->type == TDFSource::Type::Xrd ? " \"xrd\"\n" : " \"txt\"\n");
     }
     for (const TDFDBInstance* instance : block->instances) {
         declaration(instance);
@@ -272,11 +272,12 @@ void TDFWriter::writeDefinition(const TDFDefinitionBlock* block) {
     stream_ << "ED\n";
 }
 
-void TDFWriter::writeTraceHead(const TDFObject* first, bool always) {
+void TraceWriter::writeTraceHead(const TDFObject* first, bool always) {
     for (const TDFDefinitionBlock* block : ownDefinitions_)
         writeDefinition(block);
-    const TDFNewTrace* start =
-        first && first->kind == TDF_NEW_TRACE ? static_cast<const TDFNewTrace*>(first) : nullptr;
+    const TDFNewTrace* start = first && first->kind == ObjectKind::NewTrace
+                                   ? static_cast<const TDFNewTrace*>(first)
+                                   : nullptr;
     if (!start || !start->carried.any()) {
         if (always)
             stream_ << "NT\n";
@@ -372,7 +373,7 @@ void TDFWriter::writeTraceHead(const TDFObject* first, bool always) {
     stream_ << "NT\n";
 }
 
-void TDFWriter::writeTextRef(const TDFTextObject* object) {
+void TraceWriter::writeTextRef(const TDFTextObject* object) {
     if (!object->dbText) {
         writeQuoted(object->effectiveText());
         return;

@@ -22,17 +22,17 @@ class TDFObject;
 class TDFTextObject;
 class TraceOutput;
 
-class TDFWriter {
+class TraceWriter {
 public:
-    explicit TDFWriter(TraceOutput& stream);
+    explicit TraceWriter(TraceOutput& stream);
     // A writer that takes up another one's output at a point it does not know: it knows the
     // blocks other introduced, but not which block and lifeline are current there. Until its
     // statements have selected both, what it writes may differ from what other would write
     // at that point; from then on it writes the same (see stateKnown).
-    TDFWriter(TraceOutput& stream, const TDFWriter& other);
-    ~TDFWriter();
-    TDFWriter(const TDFWriter&) = delete;
-    TDFWriter& operator=(const TDFWriter&) = delete;
+    TraceWriter(TraceOutput& stream, const TraceWriter& other);
+    ~TraceWriter();
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
 
     // The statements of one object (nothing for a definition block or a new-trace marker,
     // whose statements the head of the trace holds).
@@ -151,7 +151,7 @@ public:
 
 private:
     TraceOutput& stream_;
-    TDFDBRefHash refs{101}; // its elements owned
+    BlockRefHash refs{101}; // its elements owned
     TDFDefinitionBlock* currentBlock_ = nullptr;
     TDFInstance* currentInstance_ = nullptr;
     TDFDefinitionBlock* fallbackBlock_ = nullptr;

@@ -23,7 +23,7 @@ public:
         if (word.isEmpty() || word.size() > maxWordLength)
             std::abort();
         // Keep one option waiting for its argument now and then, as -o does.
-        opt_is = word == "-o" ? 1 : 0;
+        expected = word == "-o" ? 1 : 0;
     }
     void checkArguments() override {}
 };

@@ -4,9 +4,9 @@
 // operations the loader relies on, then loaded, and the generated names are formed. The file
 // name points into a directory that does not exist, so that relative includes fail the same
 // way on every machine. Diagnostics go to a string stream to keep the run quiet.
+#include "config.h"
 #include "diagnostics.h"
 #include "resourcefile.h"
-#include "config.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,19 +16,19 @@
 namespace {
 
 // Visits every node without recursion, the tree's depth being the input's choice.
-void walk(QARes* first) {
-    std::vector<QARes*> pending{first};
+void walk(ResourceNode* first) {
+    std::vector<ResourceNode*> pending{first};
     while (!pending.empty()) {
-        QARes* node = pending.back();
+        ResourceNode* node = pending.back();
         pending.pop_back();
         for (; node; node = node->next()) {
             if (node->search(node->name()) != node)
                 __builtin_trap();
             (void)node->search(node->name() + QStringLiteral(".x.y"));
-            if (QAResGroup* group = node->toResGroup())
+            if (ResourceGroup* group = node->toGroup())
                 pending.push_back(group->value());
-            if (QAResList* list = node->toResList()) {
-                (void)list->isListOf(QARes::Identifier);
+            if (ResourceList* list = node->toList()) {
+                (void)list->isListOf(ResourceNode::Type::Identifier);
                 pending.push_back(list->value());
             }
         }
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     errorCount = 0;
 
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QAResTree tree(QARes::readText(text, QStringLiteral("/nonexistent-fuzz-dir/fuzz.tcf")));
+    ResourceTree tree(
+        ResourceNode::readText(text, QStringLiteral("/nonexistent-fuzz-dir/fuzz.tcf")));
     if (!tree)
         return 0;
     walk(tree.get());

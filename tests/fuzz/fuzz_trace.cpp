@@ -6,18 +6,18 @@
 // error is folded and written compact and folded; both outputs must read back without error
 // and unroll to the same events as the input (expansion.h), within a bound on the events
 // compared. Anything else ends the run: a crash, a sanitizer report, or a trap here.
+#include "config.h"
+#include "definitions.h"
 #include "diagnostics.h"
 #include "expansion.h"
 #include "foldedwriter.h"
 #include "mixtrace.h"
-#include "resourcefile.h"
-#include "config.h"
-#include "definitions.h"
-#include "reader.h"
-#include "tracefold.h"
 #include "objects.h"
-#include "writer.h"
+#include "reader.h"
+#include "resourcefile.h"
+#include "tracefold.h"
 #include "traceoutput.h"
+#include "writer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +33,7 @@ constexpr uint64_t compareLimit = 20000;
 const char* const fixedDynamic =
     "SF 1 1\nNI 1 1\nNI 2 2\nCI 1\nME 10 2\nMR\nLS 2\nME 11 2\nMR\nLE\n";
 
-void feed(TDFLoader& reader, const std::string& text) {
+void feed(TraceReader& reader, const std::string& text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -46,10 +46,10 @@ void feed(TDFLoader& reader, const std::string& text) {
 
 // A reader that has read the static trace and the dynamic one; null when either was refused
 // as the program would refuse it.
-std::unique_ptr<TDFLoader> read(const TCFConfigList* configs, const std::string& staticText,
-                                const std::string& dynamicText) {
+std::unique_ptr<TraceReader> read(const TCFConfigList* configs, const std::string& staticText,
+                                  const std::string& dynamicText) {
     const int errorsBefore = errorCount;
-    auto reader = std::make_unique<TDFLoader>(configs);
+    auto reader = std::make_unique<TraceReader>(configs);
     reader->setFileName(QStringLiteral("fuzz.tsf"));
     feed(*reader, staticText);
     if (errorCount != errorsBefore || reader->blocks().empty())
@@ -65,16 +65,16 @@ std::unique_ptr<TDFLoader> read(const TCFConfigList* configs, const std::string&
     return reader;
 }
 
-TDFWriter& prepare(TDFWriter& writer, const TDFLoader& reader) {
+TraceWriter& prepare(TraceWriter& writer, const TraceReader& reader) {
     writer.setFallbackBlock(reader.blocks().front());
     writer.setWriteDeletionTimes(reader.synchronisationsFollowDeletionTimes());
     writer.setOwnDefinitions(reader.blocksOfLastFile());
     return writer;
 }
 
-std::string compact(const TDFLoader& reader) {
+std::string compact(const TraceReader& reader) {
     StringTraceOutput out;
-    TDFWriter writer(out);
+    TraceWriter writer(out);
     prepare(writer, reader);
     const ChunkedList<TDFObject*>& objects = reader.objects();
     writer.writeTraceHead(objects.empty() ? nullptr : objects[0], false);
@@ -83,17 +83,17 @@ std::string compact(const TDFLoader& reader) {
     return out.text();
 }
 
-std::string folded(const TDFLoader& reader, int limit) {
-    TDFLoopDetection detection(limit);
+std::string folded(const TraceReader& reader, int limit) {
+    TraceFold detection(limit);
     detection.run(reader, false);
     StringTraceOutput out;
-    TDFWriter writer(out);
+    TraceWriter writer(out);
     writeFolded(prepare(writer, reader), detection.items(), detection.size(), false);
     return out.text();
 }
 
 // The unrolled events, or nothing with tooLarge set.
-Expansion events(const TDFLoader& reader, std::string& text) {
+Expansion events(const TraceReader& reader, std::string& text) {
     return expandTrace(reader.objects(), compareLimit,
                        [&text](const std::string& piece) { text += piece; });
 }
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ostringstream diagnostics;
     DiagnosticCapture capture(diagnostics);
     // The configuration is the same for every input: read once.
-    static QAResTree root(QARes::readText(mixtrace::configurationText(), "fuzz.tcf"));
+    static ResourceTree root(ResourceNode::readText(mixtrace::configurationText(), "fuzz.tcf"));
     static std::unique_ptr<TCFConfigList> configs = loadTcf(root.get());
 
     const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string dynamicText = staticInput ? std::string(fixedDynamic) : input;
     const int limit = 1 + data[1] % 100;
 
-    std::unique_ptr<TDFLoader> original = read(configs.get(), staticText, dynamicText);
+    std::unique_ptr<TraceReader> original = read(configs.get(), staticText, dynamicText);
     if (!original)
         return 0;
     std::string originalEvents;
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap(); // the reader resolved a loop body otherwise than its repetition
 
     for (const std::string& output : {compact(*original), folded(*original, limit)}) {
-        std::unique_ptr<TDFLoader> again = read(configs.get(), staticText, output);
+        std::unique_ptr<TraceReader> again = read(configs.get(), staticText, output);
         if (!again)
             __builtin_trap(); // the program's own output is refused
         std::string againEvents;

@@ -3,10 +3,10 @@
 // reader's rules replayed on the unrolled sequence.
 #include "expansion.h"
 
-#include "style.h"
 #include "config.h"
 #include "definitions.h"
 #include "objects.h"
+#include "style.h"
 #include "textobjects.h"
 #include "thread.h"
 
@@ -59,12 +59,12 @@ public:
         };
         for (size_t i = 0; i < objects_.size(); ++i) {
             const TDFObject* object = objects_[i];
-            if (object->kind == TDF_LOOP_START) {
+            if (object->kind == ObjectKind::LoopStart) {
                 const uint64_t iterations = object->toLoopStart()->iterations;
                 open.push_back(Open{i, iterations == 0 ? 1 : iterations, 0});
-            } else if (object->kind == TDF_LOOP_END && !open.empty()) {
+            } else if (object->kind == ObjectKind::LoopEnd && !open.empty()) {
                 close(i, true);
-            } else if (object->kind != TDF_NEW_TRACE) {
+            } else if (object->kind != ObjectKind::NewTrace) {
                 add(1);
             }
         }
@@ -97,14 +97,14 @@ public:
             if (position == size)
                 return;
             const TDFObject* object = objects_[position];
-            if (object->kind == TDF_LOOP_START) {
+            if (object->kind == ObjectKind::LoopStart) {
                 const LoopExtent& extent = extents_.at(position);
                 frames.push_back(Frame{++position, extent.end, extent.repeats});
                 continue;
             }
             // A loop end closes a frame above; one here matched no loop start. A new trace is
             // always the first object, the mark of a trace that began afresh, and no event.
-            if (object->kind != TDF_NEW_TRACE)
+            if (object->kind != ObjectKind::NewTrace)
                 emit(object);
             ++position;
         }
@@ -195,7 +195,7 @@ public:
         common(out, object);
         bool agrees = true;
         switch (object->kind) {
-        case TDF_MESSAGE: {
+        case ObjectKind::Message: {
             const TDFMessage* message = object->toMessage();
             messageFields(out, message);
             if (const TDFMessageCall* call = message->call()) {
@@ -205,14 +205,14 @@ public:
             resolver_.opened(message, position);
             break;
         }
-        case TDF_MESSAGE_CALL: {
+        case ObjectKind::MessageCall: {
             const TDFMessageCall* call = object->toMessageCall();
             out += " id=" + std::to_string(call->callId) + " message{";
             nestedMessage(out, call->message);
             out += '}';
             break;
         }
-        case TDF_MESSAGE_RETURN: {
+        case ObjectKind::MessageReturn: {
             const TDFMessageReturn* messageReturn = object->toMessageReturn();
             out += " message{";
             nestedMessage(out, messageReturn->message);
@@ -234,12 +234,12 @@ public:
             resolver_.returned(messageReturn, position);
             break;
         }
-        case TDF_NOTE:
+        case ObjectKind::Note:
             out += " text=";
             quoted(out, object->toNote()->fullText());
             attachment(out, object->toNote()->attachedTo);
             break;
-        case TDF_SYNCHRONISATION: {
+        case ObjectKind::Synchronisation: {
             const TDFSynchronisation* synchronisation = object->toSynchronisation();
             out += " text=";
             quoted(out, synchronisation->effectiveText());
@@ -247,13 +247,13 @@ public:
             references(out, synchronisation->instances.get());
             break;
         }
-        case TDF_ACTION:
+        case ObjectKind::Action:
             out += " text=";
             quoted(out, object->effectiveText());
             out += " on=";
             reference(out, object->toAction()->instance);
             break;
-        case TDF_INSTANCE: {
+        case ObjectKind::Instance: {
             const TDFInstance* instance = object->toInstance();
             out += ' ';
             reference(out, instance);
@@ -268,7 +268,7 @@ public:
                 out += " named";
             break;
         }
-        case TDF_INSTANCE_DELETE: {
+        case ObjectKind::InstanceDelete: {
             const TDFInstanceDelete* deletion = object->toInstanceDelete();
             out += ' ';
             reference(out, deletion->instance);
@@ -288,13 +288,13 @@ public:
             }
             break;
         }
-        case TDF_INSTANCE_DELETE_ALL: {
+        case ObjectKind::InstanceDeleteAll: {
             const auto& deleted = object->toInstanceDeleteAll()->deletedInstances;
             out += " deletes=";
             references(out, deleted.get());
             break;
         }
-        case TDF_GLYPH: {
+        case ObjectKind::Glyph: {
             const TDFGlyph* glyph = object->toGlyph();
             out += " model=";
             out += glyph->glyphModel ? std::to_string(glyph->glyphModel->id) : std::string("-");
@@ -303,7 +303,7 @@ public:
             attachment(out, glyph->attachedTo);
             break;
         }
-        case TDF_THREAD_INFO: {
+        case ObjectKind::ThreadInfo: {
             const TDFThreadInfo* info = object->toThreadInfo();
             out += " thread=";
             out += info->thread ? std::to_string(info->thread->threadId) : std::string("-");
@@ -317,7 +317,7 @@ public:
                 out += " colour=" + std::to_string(info->thread->colour);
             break;
         }
-        case TDF_INSTANCE_BINDING: {
+        case ObjectKind::InstanceBinding: {
             const TDFInstanceBinding* binding = static_cast<const TDFInstanceBinding*>(object);
             out += ' ';
             reference(out, binding->instance);
@@ -329,11 +329,11 @@ public:
             out += " occurrence=" + std::to_string(binding->occurrence);
             break;
         }
-        case TDF_TRIGGER_START:
+        case ObjectKind::TriggerStart:
             out += " on=";
             reference(out, static_cast<const TDFTriggerStart*>(object)->instance);
             break;
-        case TDF_TRIGGER_STOP:
+        case ObjectKind::TriggerStop:
             out += " on=";
             reference(out, static_cast<const TDFTriggerStop*>(object)->instance);
             break;
@@ -348,13 +348,15 @@ public:
     std::string problem;
 
 private:
-    static const char* kindName(int kind) {
+    static const char* kindName(ObjectKind objectKind) {
+        const int kind = static_cast<int>(objectKind);
         static const char* const names[] = {
             "object",           "message", "call",   "return",    "instance",      "delete",
             "delete-all",       "note",    "glyph",  "sync",      "action",        "loop-start",
             "loop-end",         "block",   "thread", "new-trace", "trigger-start", "trigger-stop",
             "external-trigger", "binding"};
-        return kind >= 0 && kind <= TDF_INSTANCE_BINDING ? names[kind] : "unknown";
+        return kind >= 0 && kind <= static_cast<int>(ObjectKind::InstanceBinding) ? names[kind]
+                                                                                  : "unknown";
     }
 
     // Style, link and note: what every kind compares.

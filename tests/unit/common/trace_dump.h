@@ -5,12 +5,12 @@
 // the trace (#3), so that one expected string shows the whole trace and its links.
 #pragma once
 
-#include "diagnostics.h"
-#include "resourcefile.h"
 #include "config.h"
 #include "definitions.h"
-#include "reader.h"
+#include "diagnostics.h"
 #include "objects.h"
+#include "reader.h"
+#include "resourcefile.h"
 #include "textobjects.h"
 #include "thread.h"
 
@@ -31,7 +31,7 @@ inline std::string quoted(const QString& text) {
 
 class Dumper {
 public:
-    explicit Dumper(const TDFLoader& loader) : loader_(loader) {
+    explicit Dumper(const TraceReader& loader) : loader_(loader) {
         for (size_t i = 0; i < loader.objects().size(); ++i)
             positions_[loader.objects()[i]] = static_cast<int>(i);
     }
@@ -57,7 +57,7 @@ public:
         out << kindName(object->kind);
         common(out, object);
         switch (object->kind) {
-        case TDF_INSTANCE: {
+        case ObjectKind::Instance: {
             const TDFInstance* i = object->toInstance();
             out << " " << i->instanceId;
             if (i->dbInstance)
@@ -71,7 +71,7 @@ public:
                 out << " createdBy=" << ref(i->creationMessage);
             break;
         }
-        case TDF_INSTANCE_BINDING: {
+        case ObjectKind::InstanceBinding: {
             const auto* b = static_cast<const TDFInstanceBinding*>(object);
             out << " " << ref(b->instance);
             if (b->dbInstance)
@@ -79,7 +79,7 @@ public:
             out << " occ=" << b->occurrence;
             break;
         }
-        case TDF_MESSAGE: {
+        case ObjectKind::Message: {
             const TDFMessage* m = object->toMessage();
             out << " model=" << (m->model ? std::to_string(m->model->id) : "none");
             out << " from=" << ref(m->source) << " to=" << ref(m->target);
@@ -93,7 +93,7 @@ public:
                 out << " thread=" << m->thread->threadId;
             break;
         }
-        case TDF_MESSAGE_CALL: {
+        case ObjectKind::MessageCall: {
             const TDFMessageCall* c = object->toMessageCall();
             out << " " << c->callId;
             if (c->message) {
@@ -104,21 +104,21 @@ public:
             }
             break;
         }
-        case TDF_MESSAGE_RETURN: {
+        case ObjectKind::MessageReturn: {
             const TDFMessageReturn* r = object->toMessageReturn();
             out << " of=" << ref(r->message);
             if (r->deletion())
                 out << " deletion=" << ref(r->deletion());
             break;
         }
-        case TDF_INSTANCE_DELETE: {
+        case ObjectKind::InstanceDelete: {
             const TDFInstanceDelete* d = object->toInstanceDelete();
             out << " " << ref(d->instance);
             if (d->messageReturn)
                 out << " return=" << ref(d->messageReturn);
             break;
         }
-        case TDF_INSTANCE_DELETE_ALL: {
+        case ObjectKind::InstanceDeleteAll: {
             const TDFInstanceDeleteAll* a = object->toInstanceDeleteAll();
             out << " [";
             if (a->deletedInstances) {
@@ -128,26 +128,26 @@ public:
             out << "]";
             break;
         }
-        case TDF_NOTE: {
+        case ObjectKind::Note: {
             const TDFNote* n = object->toNote();
             textObject(out, n);
             out << " on=" << ref(n->attachedTo);
             break;
         }
-        case TDF_GLYPH: {
+        case ObjectKind::Glyph: {
             const TDFGlyph* g = object->toGlyph();
             out << " model=" << (g->glyphModel ? std::to_string(g->glyphModel->id) : "none");
             textObject(out, g);
             out << " on=" << ref(g->attachedTo);
             break;
         }
-        case TDF_ACTION: {
+        case ObjectKind::Action: {
             const TDFAction* a = object->toAction();
             textObject(out, a);
             out << " on=" << ref(a->instance);
             break;
         }
-        case TDF_SYNCHRONISATION: {
+        case ObjectKind::Synchronisation: {
             const TDFSynchronisation* s = object->toSynchronisation();
             textObject(out, s);
             out << " [";
@@ -158,20 +158,20 @@ public:
             out << "]";
             break;
         }
-        case TDF_LOOP_START: {
+        case ObjectKind::LoopStart: {
             const TDFLoopStart* l = object->toLoopStart();
             out << " " << l->iterations << " number=" << l->loopNumber
                 << " path=" << l->loopPath.toStdString() << " on=" << ref(l->instance)
                 << " first=" << ref(l->firstObject) << " end=" << ref(l->loopEnd);
             break;
         }
-        case TDF_LOOP_END: {
+        case ObjectKind::LoopEnd: {
             const TDFLoopEnd* l = object->toLoopEnd();
             out << " on=" << ref(l->instance) << " start=" << ref(l->loopStart)
                 << " last=" << ref(l->lastObject);
             break;
         }
-        case TDF_THREAD_INFO: {
+        case ObjectKind::ThreadInfo: {
             const TDFThreadInfo* t = object->toThreadInfo();
             out << " thread=" << (t->thread ? std::to_string(t->thread->threadId) : "none")
                 << " state=" << t->stateId << " priority=" << t->priority;
@@ -179,10 +179,10 @@ public:
                 out << " colour=" << t->thread->colour;
             break;
         }
-        case TDF_TRIGGER_START:
+        case ObjectKind::TriggerStart:
             out << " on=" << ref(object->toTriggerStart()->instance);
             break;
-        case TDF_TRIGGER_STOP:
+        case ObjectKind::TriggerStop:
             out << " on=" << ref(object->toTriggerStop()->instance);
             break;
         default:
@@ -192,19 +192,21 @@ public:
     }
 
 private:
-    static const char* kindName(int kind) {
+    static const char* kindName(ObjectKind objectKind) {
+        const int kind = static_cast<int>(objectKind);
         static const char* const names[] = {
             "object",   "message",      "call",        "return",          "instance",
             "delete",   "deleteAll",    "note",        "glyph",           "sync",
             "action",   "loopStart",    "loopEnd",     "block",           "threadInfo",
             "newTrace", "triggerStart", "triggerStop", "externalTrigger", "binding"};
-        return kind >= 0 && kind <= TDF_INSTANCE_BINDING ? names[kind] : "?";
+        return kind >= 0 && kind <= static_cast<int>(ObjectKind::InstanceBinding) ? names[kind]
+                                                                                  : "?";
     }
 
     void common(std::ostringstream& out, const TDFObject* object) const {
-        if (object->kind != TDF_THREAD_INFO && !object->text().isNull())
+        if (object->kind != ObjectKind::ThreadInfo && !object->text().isNull())
             out << " text=" << quoted(object->text());
-        if (object->kind == TDF_THREAD_INFO && !object->effectiveText().isNull())
+        if (object->kind == ObjectKind::ThreadInfo && !object->effectiveText().isNull())
             out << " name=" << quoted(object->effectiveText());
         if (object->style())
             out << " style=" << object->style()->id;
@@ -225,7 +227,7 @@ private:
             out << " dbText=" << object->dbText->id;
     }
 
-    const TDFLoader& loader_;
+    const TraceReader& loader_;
     std::map<const TDFObject*, int> positions_;
 };
 
@@ -234,9 +236,9 @@ private:
 class ReaderFixture {
 public:
     explicit ReaderFixture(const char* configText) : capture_(diagnostics_) {
-        root_.reset(QARes::readText(configText, "test.tcf"));
+        root_.reset(ResourceNode::readText(configText, "test.tcf"));
         configs_ = loadTcf(root_.get());
-        loader_ = std::make_unique<TDFLoader>(configs_.get());
+        loader_ = std::make_unique<TraceReader>(configs_.get());
     }
 
     // Feeds each line of text (separated by line feeds) to the reader.
@@ -255,15 +257,15 @@ public:
     std::string trace() const { return Dumper(*loader_).trace(); }
     std::string diagnostics() const { return diagnostics_.str(); }
     void clearDiagnostics() { diagnostics_.str(""); }
-    TDFLoader& loader() { return *loader_; }
+    TraceReader& loader() { return *loader_; }
     const TCFConfigList& configs() const { return *configs_; }
 
 private:
     std::ostringstream diagnostics_;
     DiagnosticCapture capture_;
-    QAResTree root_;
+    ResourceTree root_;
     std::unique_ptr<TCFConfigList> configs_;
-    std::unique_ptr<TDFLoader> loader_;
+    std::unique_ptr<TraceReader> loader_;
 };
 
 } // namespace tracedump

@@ -55,10 +55,10 @@ template <typename Objects> std::vector<std::string> events(const Objects& objec
     std::vector<std::pair<size_t, unsigned>> open; // first event and iterations of each loop
     for (const TDFObject* object : objects) {
         switch (object->kind) {
-        case TDF_LOOP_START:
+        case ObjectKind::LoopStart:
             open.emplace_back(out.size(), object->toLoopStart()->iterations);
             break;
-        case TDF_LOOP_END: {
+        case ObjectKind::LoopEnd: {
             if (open.empty())
                 break;
             const auto [first, iterations] = open.back();
@@ -72,17 +72,17 @@ template <typename Objects> std::vector<std::string> events(const Objects& objec
                     out.push_back(out[k]);
             break;
         }
-        case TDF_MESSAGE: {
+        case ObjectKind::Message: {
             const TDFMessage* m = object->toMessage();
             out.push_back("ME " + message(m) + (m->glyph() ? glyph(m->glyph(), m) : ""));
             break;
         }
-        case TDF_MESSAGE_RETURN: {
+        case ObjectKind::MessageReturn: {
             const TDFMessageReturn* r = object->toMessageReturn();
             out.push_back("MR " + message(r->message) + (r->glyph() ? glyph(r->glyph(), r) : ""));
             break;
         }
-        case TDF_GLYPH: {
+        case ObjectKind::Glyph: {
             const TDFGlyph* g = object->toGlyph();
             // A glyph on a message or return is shown with it.
             if (g->attachedTo && !g->attachedTo->toInstance())
@@ -91,7 +91,7 @@ template <typename Objects> std::vector<std::string> events(const Objects& objec
                           glyph(g, g->attachedTo));
             break;
         }
-        case TDF_ACTION: {
+        case ObjectKind::Action: {
             const TDFAction* a = object->toAction();
             out.push_back("AC " + textOf(a) + " on " + lifeline(a->instance));
             break;

@@ -33,7 +33,9 @@ std::string dumpNaming(const TCFNaming* naming) {
     for (size_t i = 0; i < naming->arguments.size(); ++i) {
         const TCFNaming::Argument& argument = naming->arguments[i];
         out += i ? "," : "";
-        out += argument.kind == TCFNaming::LITERAL ? quote(argument.literal) : kinds[argument.kind];
+        out += argument.kind == TCFNaming::ArgumentKind::Literal
+                   ? quote(argument.literal)
+                   : kinds[static_cast<int>(argument.kind)];
     }
     return out + ")";
 }
@@ -48,10 +50,10 @@ std::string dumpStyle(const Style& style) {
         out += " line=" + dumpRgb(style.lineColor);
     if (style.textStyle != 0)
         out += " text_style=" + std::to_string(style.textStyle);
-    if (style.lineStyle != 0)
-        out += " line_style=" + std::to_string(style.lineStyle);
-    if (style.arrow != 0)
-        out += " arrow=" + std::to_string(style.arrow);
+    if (style.lineStyle != LineStyle::Solid)
+        out += " line_style=" + std::to_string(static_cast<int>(style.lineStyle));
+    if (style.arrow != ArrowHead::Plain)
+        out += " arrow=" + std::to_string(static_cast<int>(style.arrow));
     if (!style.font.isNull())
         out += " font=" + quote(style.font);
     if (style.fontSize != 12)
@@ -81,7 +83,7 @@ std::string dumpConfig(const TCFConfig& config) {
         anyDefault = anyDefault || style;
     if (anyDefault) {
         out += "defaults=";
-        for (int slot = 0; slot < DEFAULT_STYLE_COUNT; ++slot) {
+        for (int slot = 0; slot < defaultStyleCount; ++slot) {
             const Style* style = config.defaultStyles[slot];
             out += slot ? "," : "";
             out += style ? std::to_string(style->id) : "-";
@@ -107,8 +109,8 @@ std::string dumpConfig(const TCFConfig& config) {
     }
     for (const auto& glyph : config.glyphs) {
         out += "glyph " + std::to_string(glyph->id) + " " + quote(glyph->name);
-        if (glyph->glyphType != 0)
-            out += " type=" + std::to_string(glyph->glyphType);
+        if (glyph->glyphType != GlyphType::CallFailed)
+            out += " type=" + std::to_string(static_cast<int>(glyph->glyphType));
         if (!glyph->iconTag.isNull())
             out += " icon=" + quote(glyph->iconTag);
         out += glyph->config == &config ? "\n" : " (foreign owner)\n";
@@ -122,7 +124,7 @@ struct Load {
         std::ostringstream out;
         DiagnosticCapture capture(out);
         const int before = errorCount;
-        tree.reset(QARes::readText(QByteArray::fromStdString(text), "t.tcf"));
+        tree.reset(ResourceNode::readText(QByteArray::fromStdString(text), "t.tcf"));
         configs = loadTcf(tree.get());
         diagnostics = out.str();
         errors = errorCount - before;
@@ -136,7 +138,7 @@ struct Load {
         return out;
     }
 
-    QAResTree tree;
+    ResourceTree tree;
     std::unique_ptr<TCFConfigList> configs;
     std::string diagnostics;
     int errors = 0;
@@ -467,21 +469,21 @@ TEST(TcfLoad, CasesGiveTheirConfigurationsAndDiagnostics) {
 
 // Each key under default_style fills its own slot, and only that one.
 TEST(TcfLoad, DefaultStyleKeysFillTheirSlots) {
-    const char* const keys[DEFAULT_STYLE_COUNT] = {"world",
-                                                   "instance { title",
-                                                   "instance { activated",
-                                                   "instance { desactivated",
-                                                   "instance { delete",
-                                                   "instance { note",
-                                                   "message { body",
-                                                   "message { return",
-                                                   "message { note",
-                                                   "synchronisation",
-                                                   "action",
-                                                   "loop { start",
-                                                   "loop { end",
-                                                   "time"};
-    for (int slot = 0; slot < DEFAULT_STYLE_COUNT; ++slot) {
+    const char* const keys[defaultStyleCount] = {"world",
+                                                 "instance { title",
+                                                 "instance { activated",
+                                                 "instance { desactivated",
+                                                 "instance { delete",
+                                                 "instance { note",
+                                                 "message { body",
+                                                 "message { return",
+                                                 "message { note",
+                                                 "synchronisation",
+                                                 "action",
+                                                 "loop { start",
+                                                 "loop { end",
+                                                 "time"};
+    for (int slot = 0; slot < defaultStyleCount; ++slot) {
         const std::string key = keys[slot];
         const bool nested = key.find('{') != std::string::npos;
         const std::string text = "tcf { name = \"a\"; style { name = \"s\"; id = 1; } "
@@ -490,7 +492,7 @@ TEST(TcfLoad, DefaultStyleKeysFillTheirSlots) {
         Load load(text);
         ASSERT_TRUE(load.configs && load.configs->size() == 1) << key << load.diagnostics;
         const TCFConfig& config = *load.configs->front();
-        for (int i = 0; i < DEFAULT_STYLE_COUNT; ++i) {
+        for (int i = 0; i < defaultStyleCount; ++i) {
             ASSERT_TRUE(config.defaultStyles[i]) << key;
             EXPECT_EQ(config.defaultStyles[i]->id, i == slot ? 2 : 1) << key << " slot " << i;
         }

@@ -86,7 +86,8 @@ const FoldCase kFoldCases[] = {
 
     // Restarts.
     {kMax, "", "(A B)x2 (A B)x2 A", "", "B", "(A B)x5"}, // extension, restart, merge
-    {kMax, "", "(A B C)x2 (A B C)x2 A B", "", "C", "(A B C)x2 (A B C)x3"}, // step-4 stop
+    // An extension reaching back over more than half the items ends the step: no merge.
+    {kMax, "", "(A B C)x2 (A B C)x2 A B", "", "C", "(A B C)x2 (A B C)x3"},
 
     // Counts that would pass 4294967295 are not made.
     {kMax, "", "(A)x4294967295", "", "A", "(A)x4294967295 A"},

@@ -1,12 +1,12 @@
 // The fold that follows the reader gives what a fold after the reading gives: the same items,
 // statistics and progress bar, over the last trace only.
-#include "foldedwriter.h"
 #include "backgroundfold.h"
+#include "foldedwriter.h"
 
 #include "console.h"
 #include "trace_dump.h"
-#include "writer.h"
 #include "traceoutput.h"
+#include "writer.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +47,9 @@ std::string trace(unsigned seed, int statements, int newTraceEvery) {
     return text;
 }
 
-std::string written(TDFLoopDetection& detection) {
+std::string written(TraceFold& detection) {
     StringTraceOutput output;
-    TDFWriter writer(output);
+    TraceWriter writer(output);
     writeFolded(writer, detection.items(), detection.size(), false);
     return output.text();
 }
@@ -65,7 +65,7 @@ Folded foldAfterReading(const std::string& lines, bool progress) {
     fixture.feed(kBlock);
     fixture.feed(lines);
     EXPECT_EQ(fixture.diagnostics(), "");
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     std::ostringstream out;
     std::ostringstream err;
     {
@@ -86,7 +86,7 @@ Folded foldWhileReading(const std::string& lines, bool progress) {
     EXPECT_EQ(fixture.diagnostics(), "");
     std::ostringstream out;
     std::ostringstream err;
-    TDFLoopDetection* detection;
+    TraceFold* detection;
     {
         ConsoleCapture capture(out, err);
         detection = &fold.finish(fixture.loader().objects().size(), progress);
@@ -144,7 +144,7 @@ TEST(BackgroundFold, StopsWithoutFinishingWhenTheRunFails) {
         fixture.loader().setListener(nullptr);
     }
     // The stopped fold left the trace as it was: folded now, it gives the usual result.
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     detection.run(fixture.loader(), false);
     EXPECT_EQ(written(detection), foldAfterReading(lines, false).trace);
 }

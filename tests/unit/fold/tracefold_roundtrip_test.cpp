@@ -6,9 +6,9 @@
 
 #include "trace_dump.h"
 #include "trace_events.h"
-#include "writer.h"
 #include "tracegen.h"
 #include "traceoutput.h"
+#include "writer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 using tracedump::ReaderFixture;
 
-TEST(TDFLoopDetection, FoldedOutputReadsBackWithTheGlyphsOfTheInput) {
+TEST(TraceFold, FoldedOutputReadsBackWithTheGlyphsOfTheInput) {
     const std::string configuration = tracegen::configurationText();
     const std::string blocks = tracegen::staticText();
     int folded = 0;
@@ -34,12 +34,12 @@ TEST(TDFLoopDetection, FoldedOutputReadsBackWithTheGlyphsOfTheInput) {
                 input.feed(tracegen::dynamicText(options));
                 ASSERT_EQ(input.diagnostics(), "");
 
-                TDFLoopDetection detection(maxPatternLength);
+                TraceFold detection(maxPatternLength);
                 detection.run(input.loader(), false);
                 folded += detection.statistics().loopCount > 0;
                 StringTraceOutput output;
                 {
-                    TDFWriter writer(output);
+                    TraceWriter writer(output);
                     writeFolded(writer, detection.items(), detection.size(), false);
                 }
 

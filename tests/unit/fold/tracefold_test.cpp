@@ -9,14 +9,14 @@
 #include "tracefold.h"
 
 #include "console.h"
-#include "style.h"
-#include "trace_dump.h"
 #include "definitions.h"
 #include "factory.h"
 #include "objects.h"
+#include "style.h"
 #include "textobjects.h"
-#include "writer.h"
+#include "trace_dump.h"
 #include "traceoutput.h"
+#include "writer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@
 
 namespace {
 
-TDFFactory& factory() {
-    return *TDFFactory::instance();
+ObjectFactory& factory() {
+    return *ObjectFactory::instance();
 }
 
 // Owns the objects of one test and names them for the dumps.
@@ -154,16 +154,16 @@ private:
 };
 
 // Feeds the objects, closes what stayed open and computes the statistics, as run() does.
-void feed(TDFLoopDetection& detection, const std::vector<TDFObject*>& objects) {
+void feed(TraceFold& detection, const std::vector<TDFObject*>& objects) {
     for (TDFObject* object : objects)
         detection.add(object);
     detection.closeOpenLoops();
     detection.computeStatistics();
 }
 
-std::string written(TDFLoopDetection& detection, TDFInstance* current = nullptr) {
+std::string written(TraceFold& detection, TDFInstance* current = nullptr) {
     StringTraceOutput output;
-    TDFWriter writer(output);
+    TraceWriter writer(output);
     writer.setCurrentInstance(current);
     writeFolded(writer, detection.items(), detection.size(), false);
     return output.text();
@@ -201,9 +201,9 @@ std::vector<const TDFObject*> expandInput(const std::vector<TDFObject*>& objects
             open.back().body.insert(open.back().body.end(), inner.body.begin(), inner.body.end());
     };
     for (TDFObject* object : objects) {
-        if (object->kind == TDF_LOOP_START)
+        if (object->kind == ObjectKind::LoopStart)
             open.push_back({object->toLoopStart()->iterations, {}});
-        else if (object->kind == TDF_LOOP_END && open.size() > 1)
+        else if (object->kind == ObjectKind::LoopEnd && open.size() > 1)
             close(true);
         else
             open.back().body.push_back(object);
@@ -215,7 +215,7 @@ std::vector<const TDFObject*> expandInput(const std::vector<TDFObject*>& objects
 
 // --- Loop starts -------------------------------------------------------------------------------
 
-TEST(TDFLoopDetection, NoLoopBeginsWithAReturn) {
+TEST(TraceFold, NoLoopBeginsWithAReturn) {
     Objects o;
     TDFInstance* a = o.instance(1);
     TDFInstance* b = o.instance(2);
@@ -224,7 +224,7 @@ TEST(TDFLoopDetection, NoLoopBeginsWithAReturn) {
     TDFMessage* m2 = o.message(model, a, b, "M");
     TDFMessage* m3 = o.message(model, a, b, "M");
 
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     // The atoms the detection makes answer as the hook says.
     detection.add(o.returnOf(m3, "R"));
     detection.add(o.action(QStringLiteral("x"), nullptr, "X"));
@@ -232,7 +232,7 @@ TEST(TDFLoopDetection, NoLoopBeginsWithAReturn) {
     EXPECT_TRUE(detection.canStartLoop(detection.item(1)));
 
     // X R M R M R: R M is refused at the fifth object, M R folds at the sixth.
-    TDFLoopDetection trace(100);
+    TraceFold trace(100);
     feed(trace, {o.action(QStringLiteral("x"), nullptr, "X"), o.returnOf(m, "R"), m2,
                  o.returnOf(m2, "R"), m3, o.returnOf(m3, "R")});
     EXPECT_EQ(o.dump(&trace), "X R (M R)x2");
@@ -439,12 +439,12 @@ class ObjectsEqual : public testing::TestWithParam<EqualCase> {};
 TEST_P(ObjectsEqual, ComparesWhatMakesTheEvent) {
     Objects o;
     auto [a, b] = GetParam().make(o);
-    EXPECT_EQ(TDFLoopDetection::objectsEqual(a, b), GetParam().equal);
+    EXPECT_EQ(TraceFold::objectsEqual(a, b), GetParam().equal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjectsEqual, testing::ValuesIn(kEqualCases));
 
-TEST(TDFLoopDetection, ObjectsOfOtherKindsNeverCompareEqual) {
+TEST(TraceFold, ObjectsOfOtherKindsNeverCompareEqual) {
     Objects o;
     const std::function<TDFObject*()> makers[] = {
         [&] { return o.instance(1); },
@@ -460,9 +460,9 @@ TEST(TDFLoopDetection, ObjectsOfOtherKindsNeverCompareEqual) {
     };
     for (const auto& make : makers) {
         TDFObject* object = make();
-        SCOPED_TRACE(testing::Message() << "kind " << object->kind);
-        EXPECT_FALSE(TDFLoopDetection::objectsEqual(object, make()));
-        EXPECT_FALSE(TDFLoopDetection::objectsEqual(object, object));
+        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(object->kind));
+        EXPECT_FALSE(TraceFold::objectsEqual(object, make()));
+        EXPECT_FALSE(TraceFold::objectsEqual(object, object));
     }
 }
 
@@ -515,7 +515,7 @@ class InputLoops : public testing::TestWithParam<InputCase> {};
 
 TEST_P(InputLoops, AreRebuiltAndSearched) {
     Objects o;
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     feed(detection, inputObjects(o, GetParam().input));
     EXPECT_EQ(o.dump(&detection), GetParam().folded);
     EXPECT_EQ(detection.nested(), nullptr);
@@ -523,9 +523,9 @@ TEST_P(InputLoops, AreRebuiltAndSearched) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputLoops, testing::ValuesIn(kInputCases));
 
-TEST(TDFLoopDetection, CollectsAnOpenInputLoopInItsNestedDetection) {
+TEST(TraceFold, CollectsAnOpenInputLoopInItsNestedDetection) {
     Objects o;
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     for (TDFObject* object : inputObjects(o, "A [7 B [2 C"))
         detection.add(object);
     ASSERT_NE(detection.nested(), nullptr);
@@ -542,7 +542,7 @@ TEST(TDFLoopDetection, CollectsAnOpenInputLoopInItsNestedDetection) {
 
 // --- Lifelines of loops, statistics ------------------------------------------------------------
 
-TEST(TDFLoopDetection, GivesLoopsTheLifelineOfTheirFirstObject) {
+TEST(TraceFold, GivesLoopsTheLifelineOfTheirFirstObject) {
     Objects o;
     TDFInstance* a = o.instance(1);
     TDFInstance* b = o.instance(2);
@@ -581,7 +581,7 @@ TEST(TDFLoopDetection, GivesLoopsTheLifelineOfTheirFirstObject) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        TDFLoopDetection detection(100);
+        TraceFold detection(100);
         feed(detection, test.input);
         ASSERT_EQ(detection.size(), 1u);
         // The chain of loops standing first shares the lifeline of the object at its bottom.
@@ -593,20 +593,19 @@ TEST(TDFLoopDetection, GivesLoopsTheLifelineOfTheirFirstObject) {
 }
 
 // Loops further in a body are drawn on no lifeline: the one before them stays current.
-TEST(TDFLoopDetection, LoopsFurtherInABodySelectNoLifeline) {
+TEST(TraceFold, LoopsFurtherInABodySelectNoLifeline) {
     Objects o;
     TDFInstance* a = o.instance(1);
     TDFInstance* b = o.instance(2);
     TDFInstance* c = o.instance(3);
     TDFMessage* message = o.message(o.model(5), a, b);
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     feed(detection, {o.loopStart(2), message, o.loopStart(3), o.action(QStringLiteral("x"), c),
                      o.loopEnd(), o.loopEnd()});
-    EXPECT_EQ(written(detection),
-              "NT\nCI 1\nLS 2\nME 5 2\nCI 0\nLS 3\nAC \"x\" 3\nLE\nLE\n");
+    EXPECT_EQ(written(detection), "NT\nCI 1\nLS 2\nME 5 2\nCI 0\nLS 3\nAC \"x\" 3\nLE\nLE\n");
 }
 
-TEST(TDFLoopDetection, CountsLoopsAtEveryDepth) {
+TEST(TraceFold, CountsLoopsAtEveryDepth) {
     Objects o;
     struct Case {
         const char* input;
@@ -621,7 +620,7 @@ TEST(TDFLoopDetection, CountsLoopsAtEveryDepth) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.input);
-        TDFLoopDetection detection(100);
+        TraceFold detection(100);
         feed(detection, inputObjects(o, test.input));
         const LoopStatistics& s = detection.statistics();
         EXPECT_EQ(s.loopCount, test.expected.loopCount);
@@ -634,7 +633,7 @@ TEST(TDFLoopDetection, CountsLoopsAtEveryDepth) {
 
 // --- Writing -----------------------------------------------------------------------------------
 
-TEST(TDFLoopDetection, WritesLoopsAroundOneOccurrence) {
+TEST(TraceFold, WritesLoopsAroundOneOccurrence) {
     Objects o;
     TDFInstance* a = o.instance(1);
     TDFInstance* b = o.instance(2);
@@ -646,13 +645,13 @@ TEST(TDFLoopDetection, WritesLoopsAroundOneOccurrence) {
         input.push_back(message);
         input.push_back(o.returnOf(message));
     }
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     feed(detection, input);
     EXPECT_EQ(written(detection), "NT\nCI 1\nLS 50\nME 5 2\nMR 5\nLE\n");
     EXPECT_EQ(written(detection, a), "NT\nLS 50\nME 5 2\nMR 5\nLE\n");
 }
 
-TEST(TDFLoopDetection, WritesInputLoops) {
+TEST(TraceFold, WritesInputLoops) {
     Objects o;
     TDFInstance* a = o.instance(1);
     struct Case {
@@ -671,13 +670,13 @@ TEST(TDFLoopDetection, WritesInputLoops) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.input);
-        TDFLoopDetection detection(100);
+        TraceFold detection(100);
         feed(detection, inputObjects(o, test.input));
         EXPECT_EQ(written(detection, test.current), test.expected);
     }
 }
 
-TEST(TDFLoopDetection, WritesEveryMessageOfTheInputOnce) {
+TEST(TraceFold, WritesEveryMessageOfTheInputOnce) {
     // The first message created its target; the lifeline writes it.
     Objects o;
     TDFInstance* a = o.instance(1);
@@ -691,14 +690,14 @@ TEST(TDFLoopDetection, WritesEveryMessageOfTheInputOnce) {
         input.push_back(message);
         input.push_back(o.returnOf(message));
     }
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     feed(detection, input);
     EXPECT_EQ(written(detection, a), "NT\nME 5 2\nMR 5\nLS 2\nME 5 2\nMR 5\nLE\n");
 }
 
-TEST(TDFLoopDetection, DrawsProgressOnlyWhenAsked) {
+TEST(TraceFold, DrawsProgressOnlyWhenAsked) {
     Objects o;
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     feed(detection, inputObjects(o, "A B C"));
     std::ostringstream out;
     std::ostringstream err;
@@ -710,7 +709,7 @@ TEST(TDFLoopDetection, DrawsProgressOnlyWhenAsked) {
     {
         ConsoleCapture capture(out, err);
         StringTraceOutput output;
-        TDFWriter writer(output);
+        TraceWriter writer(output);
         writeFolded(writer, detection.items(), detection.size(), true);
     }
     // One bar per third, redrawn in place, and no line end after the last.
@@ -779,7 +778,7 @@ TEST_P(ReadTraces, FoldAndWrite) {
     fixture.feed(GetParam().lines);
     ASSERT_EQ(fixture.diagnostics(), "");
 
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     std::ostringstream out;
     std::ostringstream err;
     {
@@ -792,12 +791,12 @@ TEST_P(ReadTraces, FoldAndWrite) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadTraces, testing::ValuesIn(kReadCases));
 
-TEST(TDFLoopDetection, RunEndsItsProgressBarWithALineEnd) {
+TEST(TraceFold, RunEndsItsProgressBarWithALineEnd) {
     tracedump::ReaderFixture fixture(kReaderConfig);
     fixture.feed(kReaderBlock);
     fixture.feed("NI 10 1\nNI 10 2\nCI 1\nME 5 2\nMR 5\nME 5 2\nMR 5\n");
     ASSERT_EQ(fixture.diagnostics(), "");
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     std::ostringstream out;
     std::ostringstream err;
     {
@@ -816,7 +815,7 @@ TEST(TDFLoopDetection, RunEndsItsProgressBarWithALineEnd) {
 
 // Towers of input loops, one inside the other, each around the next and the innermost around
 // one action. Every walk along that nesting would overflow the stack if it recursed.
-TEST(TDFLoopDetection, ComparesMeasuresAndWritesDeeplyNestedInputLoops) {
+TEST(TraceFold, ComparesMeasuresAndWritesDeeplyNestedInputLoops) {
     constexpr int depth = 200000;
     Objects o;
     TDFLoopStart* start = o.loopStart(2);
@@ -824,7 +823,7 @@ TEST(TDFLoopDetection, ComparesMeasuresAndWritesDeeplyNestedInputLoops) {
     TDFAction* leaf = o.action(QStringLiteral("x"), o.instance(1), "A");
 
     // Two towers in a row: comparing them walks the whole depth, and they merge.
-    TDFLoopDetection detection(100);
+    TraceFold detection(100);
     for (int tower = 0; tower < 2; ++tower) {
         for (int i = 0; i < depth; ++i)
             detection.add(start);
@@ -849,13 +848,13 @@ TEST(TDFLoopDetection, ComparesMeasuresAndWritesDeeplyNestedInputLoops) {
 
 // A million loop starts: every object reaches the innermost loop, and whether the loops are
 // closed by their ends, at the end of the feed, or not at all, nothing overflows the stack.
-TEST(TDFLoopDetection, FeedsAndClosesInputLoopsNestedAMillionDeep) {
+TEST(TraceFold, FeedsAndClosesInputLoopsNestedAMillionDeep) {
     constexpr int depth = 1000000;
     Objects o;
     TDFLoopStart* start = o.loopStart(2);
     TDFAction* leaf = o.action(QStringLiteral("x"), nullptr, "A");
     {
-        TDFLoopDetection open(100);
+        TraceFold open(100);
         for (int i = 0; i < depth; ++i)
             open.add(start);
         open.add(leaf);
@@ -874,7 +873,7 @@ TEST(TDFLoopDetection, FeedsAndClosesInputLoopsNestedAMillionDeep) {
         EXPECT_EQ(item.payload(), leaf);
     }
     // Left open when the detection goes away.
-    TDFLoopDetection abandoned(100);
+    TraceFold abandoned(100);
     for (int i = 0; i < depth; ++i)
         abandoned.add(start);
     abandoned.add(leaf);
@@ -1034,9 +1033,9 @@ std::uint64_t writtenMessages(const std::string& text) {
 bool hasStrayLoopEnd(const std::vector<TDFObject*>& objects) {
     int open = 0;
     for (const TDFObject* object : objects) {
-        if (object->kind == TDF_LOOP_START)
+        if (object->kind == ObjectKind::LoopStart)
             ++open;
-        else if (object->kind == TDF_LOOP_END && open-- == 0)
+        else if (object->kind == ObjectKind::LoopEnd && open-- == 0)
             return true;
     }
     return false;
@@ -1045,10 +1044,10 @@ bool hasStrayLoopEnd(const std::vector<TDFObject*>& objects) {
 // The same event: the very object (events that never compare equal stay themselves), or an
 // equal one.
 bool sameEvent(const TDFObject* a, const TDFObject* b) {
-    return a == b || TDFLoopDetection::objectsEqual(a, b);
+    return a == b || TraceFold::objectsEqual(a, b);
 }
 
-TEST(TDFLoopDetection, ExpandsBackToTheEventsOfGeneratedTraces) {
+TEST(TraceFold, ExpandsBackToTheEventsOfGeneratedTraces) {
     const int limits[] = {1, 2, 5, 100};
     for (unsigned seed = 1; seed <= 1500; ++seed) {
         const auto shape = static_cast<Generator::Shape>(seed % 5);
@@ -1059,7 +1058,7 @@ TEST(TDFLoopDetection, ExpandsBackToTheEventsOfGeneratedTraces) {
         Generator generator(o, seed, shape);
         const std::vector<TDFObject*> input = generator.trace();
 
-        TDFLoopDetection detection(maxPatternLength);
+        TraceFold detection(maxPatternLength);
         feed(detection, input);
         std::vector<const TDFObject*> folded;
         expand(detection.items(), detection.size(), folded);
@@ -1073,7 +1072,7 @@ TEST(TDFLoopDetection, ExpandsBackToTheEventsOfGeneratedTraces) {
             continue;
         std::uint64_t messages = 0;
         for (const TDFObject* event : expected)
-            messages += event->kind == TDF_MESSAGE;
+            messages += event->kind == ObjectKind::Message;
         EXPECT_EQ(writtenMessages(written(detection)), messages);
     }
 }

@@ -4,8 +4,8 @@
 #include "objects.h"
 #include "textobjects.h"
 
-#include "style.h"
 #include "config.h"
+#include "style.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 namespace {
 
-TDFFactory& factory() {
-    return *TDFFactory::instance();
+ObjectFactory& factory() {
+    return *ObjectFactory::instance();
 }
 
 // nullptr stands for the null string, "" for a set but empty one.
@@ -37,7 +37,7 @@ protected:
 
     void setSource(int sourceType, const QString& fileName) {
         block->source.reset(factory().createSource());
-        block->source->type = sourceType;
+        block->source->type = static_cast<TDFSource::Type>(sourceType);
         block->source->fileName = fileName;
     }
 
@@ -199,7 +199,7 @@ TEST_F(DefinitionBlockTest, TextObjectsTakeTheStaticText) {
         std::unique_ptr<TDFTextObject>(factory().createAction()),
     };
     for (auto& object : objects) {
-        SCOPED_TRACE(object->kind);
+        SCOPED_TRACE(static_cast<int>(object->kind));
         object->dbText = dbText;
         object->setText(QStringLiteral("literal"));
         EXPECT_EQ(object->effectiveText(), QStringLiteral("static"));
@@ -334,7 +334,7 @@ TEST_F(DefinitionBlockTest, BlockOwnsItsDefinitions) {
     addMessage(3);
     addText(4);
     TDFObject* asObject = block.release();
-    EXPECT_EQ(asObject->toDefinitionBlock()->findAnyById(3)->kind, TDF_DB_MESSAGE);
+    EXPECT_EQ(asObject->toDefinitionBlock()->findAnyById(3)->kind, DefinitionKind::Message);
     delete asObject;
 }
 

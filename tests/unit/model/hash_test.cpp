@@ -1,7 +1,7 @@
 // Hash tables: chains newest first, unsigned keys, identity keys, clear and iteration.
-#include "hash.h"
 #include "definitions.h"
 #include "factory.h"
+#include "hash.h"
 #include "objects.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 class InstanceHashTest : public testing::Test {
 protected:
     TDFInstance* instance(int instanceId) {
-        owned.emplace_back(TDFFactory::instance()->createInstance());
+        owned.emplace_back(ObjectFactory::instance()->createInstance());
         owned.back()->instanceId = instanceId;
         return owned.back().get();
     }
@@ -32,8 +32,8 @@ protected:
 
 TEST_F(InstanceHashTest, BucketCounts) {
     EXPECT_EQ(hash.bucketCount(), 613u);
-    EXPECT_EQ(TDF_USE_DBTraceIdHash().bucketCount(), 101u);
-    EXPECT_EQ(TDFDBRefHash().bucketCount(), 101u);
+    EXPECT_EQ(BlockNumberHash().bucketCount(), 101u);
+    EXPECT_EQ(BlockRefHash().bucketCount(), 101u);
     EXPECT_EQ(TDFDBMessageHash().bucketCount(), 51u);
 }
 
@@ -107,9 +107,9 @@ TEST_F(InstanceHashTest, ClearLeavesTheElements) {
 }
 
 TEST(TraceIdHashTest, FindsBySfNumber) {
-    TDF_USE_DBTraceIdHash hash;
-    TDF_USE_DBTraceId first{nullptr, 5};
-    TDF_USE_DBTraceId other{nullptr, 106}; // same bucket as 5
+    BlockNumberHash hash;
+    BlockNumber first{nullptr, 5};
+    BlockNumber other{nullptr, 106}; // same bucket as 5
     hash.insert(&first);
     hash.insert(&other);
     EXPECT_EQ(hash.find(5), &first);
@@ -119,11 +119,11 @@ TEST(TraceIdHashTest, FindsBySfNumber) {
 }
 
 TEST(DBRefHashTest, FindsByBlockIdentity) {
-    std::unique_ptr<TDFDefinitionBlock> a(TDFFactory::instance()->createDefinitionBlock());
-    std::unique_ptr<TDFDefinitionBlock> b(TDFFactory::instance()->createDefinitionBlock());
-    TDFDBRefHash hash;
-    TDFDBRef refA{a.get(), 1};
-    TDFDBRef refB{b.get(), 2};
+    std::unique_ptr<TDFDefinitionBlock> a(ObjectFactory::instance()->createDefinitionBlock());
+    std::unique_ptr<TDFDefinitionBlock> b(ObjectFactory::instance()->createDefinitionBlock());
+    BlockRefHash hash;
+    BlockRef refA{a.get(), 1};
+    BlockRef refB{b.get(), 2};
     hash.insert(&refA);
     EXPECT_EQ(hash.find(a.get()), &refA);
     EXPECT_EQ(hash.find(b.get()), nullptr);
@@ -134,7 +134,7 @@ TEST(DBRefHashTest, FindsByBlockIdentity) {
 
 TEST(DBMessageHashTest, KeyIsTheModelNumber) {
     TDFDBMessageHash hash;
-    std::unique_ptr<TDFDBMessage> m(TDFFactory::instance()->createDBMessage(-1, QString()));
+    std::unique_ptr<TDFDBMessage> m(ObjectFactory::instance()->createDBMessage(-1, QString()));
     EXPECT_EQ(hash.hashKey(m.get()), 4294967295u % 51);
     hash.insert(m.get());
     EXPECT_EQ(hash.find(-1), m.get());

@@ -5,8 +5,8 @@
 #include "textobjects.h"
 #include "thread.h"
 
-#include "style.h"
 #include "config.h"
+#include "style.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 
 namespace {
 
-TDFFactory& factory() {
-    return *TDFFactory::instance();
+ObjectFactory& factory() {
+    return *ObjectFactory::instance();
 }
 
 // The casts in slot order, each giving the object back as a TDFObject (or null).
@@ -78,7 +78,7 @@ TEST(TDFObjectTest, EveryClassAnswersOnlyItsOwnCasts) {
     for (const ClassCase& c : classes) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<TDFObject> object(c.create());
-        EXPECT_EQ(object->kind, c.kind);
+        EXPECT_EQ(static_cast<int>(object->kind), c.kind);
         for (int i = 0; i < int(std::size(casts)); ++i) {
             SCOPED_TRACE(casts[i].name);
             const bool answers = i == 0 || i == c.ownCast || (i == 1 && c.isText);
@@ -121,17 +121,18 @@ TEST(TDFObjectTest, DatabaseObjectsContinueTheKinds) {
     std::unique_ptr<TDFDBObject> instance(
         factory().createDBInstance(2, &type, QStringLiteral("i")));
     std::unique_ptr<TDFDBObject> text(factory().createDBText(3, QStringLiteral("t")));
-    std::unique_ptr<TDFDBObject> plain(factory().createDBObject(77, 4, QStringLiteral("p")));
-    EXPECT_EQ(message->kind, 101);
-    EXPECT_EQ(instance->kind, 102);
-    EXPECT_EQ(text->kind, 103);
-    EXPECT_EQ(plain->kind, 77);
+    std::unique_ptr<TDFDBObject> plain(
+        factory().createDBObject(DefinitionKind::Text, 4, QStringLiteral("p")));
+    EXPECT_EQ(message->kind, DefinitionKind::Message);
+    EXPECT_EQ(instance->kind, DefinitionKind::Instance);
+    EXPECT_EQ(text->kind, DefinitionKind::Text);
+    EXPECT_EQ(plain->kind, DefinitionKind::Text);
     EXPECT_EQ(plain->id, 4);
     EXPECT_EQ(plain->name, QStringLiteral("p"));
 }
 
 TEST(TDFObjectTest, FactoryIsOneObject) {
-    EXPECT_EQ(TDFFactory::instance(), TDFFactory::instance());
+    EXPECT_EQ(ObjectFactory::instance(), ObjectFactory::instance());
 }
 
 TEST(TDFObjectTest, InitialValues) {
@@ -174,7 +175,7 @@ TEST(TDFObjectTest, InitialValues) {
     std::unique_ptr<TDFSource> source(factory().createSource());
     EXPECT_TRUE(source->fileName.isNull());
     EXPECT_EQ(source->date, 0);
-    EXPECT_EQ(source->type, 0);
+    EXPECT_EQ(source->type, TDFSource::Type::Text);
 }
 
 // The out-of-line fields keep what they were given, and a null string stays distinct from an

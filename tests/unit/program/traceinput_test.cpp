@@ -21,7 +21,7 @@ namespace {
 const QByteArray shared = TRACOMP_TEST_DATA_DIR "/../../e2e/shared/";
 
 // Does something to the trace file when the reader first announces objects, part way in.
-class ChangeWhileRead : public TDFTraceListener {
+class ChangeWhileRead : public TraceListener {
 public:
     explicit ChangeWhileRead(std::function<void()> change) : change_(std::move(change)) {}
     void objectsComplete(const ChunkedList<TDFObject*>&) override {

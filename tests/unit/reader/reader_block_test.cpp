@@ -42,7 +42,7 @@ std::string dbObject(const TDFDBObject* object) {
 }
 
 // One line per accepted block: configuration, identification, source, then its declarations.
-std::string blocks(const TDFLoader& loader) {
+std::string blocks(const TraceReader& loader) {
     std::string text;
     for (const TDFDefinitionBlock* block : loader.blocks()) {
         text += "block " + (block->config ? block->config->name.toStdString() : "none") + " [";
@@ -51,7 +51,8 @@ std::string blocks(const TDFLoader& loader) {
         text += "]";
         if (block->source)
             text += " source=\"" + block->source->fileName.toStdString() + "\"/" +
-                    std::to_string(block->source->date) + "/" + std::to_string(block->source->type);
+                    std::to_string(block->source->date) + "/" +
+                    std::to_string(static_cast<int>(block->source->type));
         text += "\n";
         for (const TDFDBInstance* instance : block->instances) {
             text += " IN " + dbObject(instance);

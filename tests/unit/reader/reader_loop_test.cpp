@@ -39,7 +39,7 @@ struct Reader {
     }
 
     // One field of every object of the given kinds, joined by blanks.
-    std::string fields(const std::set<int>& kinds,
+    std::string fields(const std::set<ObjectKind>& kinds,
                        const std::function<std::string(const TDFObject*)>& field) {
         std::string text;
         for (const TDFObject* object : fixture.loader().objects()) {
@@ -50,7 +50,7 @@ struct Reader {
     }
 
     // The dump lines of the objects of the given kinds.
-    std::string lines(const std::set<int>& kinds) {
+    std::string lines(const std::set<ObjectKind>& kinds) {
         const Dumper dumper(fixture.loader());
         return fields(kinds, [&](const TDFObject* object) { return dumper.line(object); });
     }
@@ -225,7 +225,7 @@ TEST(ReaderLoops, Time) {
     for (const TimeCase& c : timeCases) {
         Reader reader;
         reader.fixture.feed(c.lines);
-        EXPECT_EQ(reader.fields({TDF_LOOP_START, TDF_LOOP_END},
+        EXPECT_EQ(reader.fields({ObjectKind::LoopStart, ObjectKind::LoopEnd},
                                 [](const TDFObject* o) { return std::to_string(o->time); }),
                   c.times)
             << c.lines;
@@ -240,7 +240,7 @@ TEST(ReaderThreads, ColoursCycleThroughEleven) {
         lines += "TI " + std::to_string(thread) + " 2 0\n";
     lines += "TI 2 1 0\n";
     reader.fixture.feed(lines);
-    EXPECT_EQ(reader.fields({TDF_THREAD_INFO},
+    EXPECT_EQ(reader.fields({ObjectKind::ThreadInfo},
                             [](const TDFObject* o) {
                                 return std::to_string(o->toThreadInfo()->thread->colour);
                             }),
@@ -274,7 +274,7 @@ TEST(ReaderThreads, RunningThreadTagsMessages) {
     for (const RunningCase& c : runningCases) {
         Reader reader;
         reader.fixture.feed(c.lines);
-        EXPECT_EQ(reader.fields({TDF_MESSAGE}, messageThread), c.threads) << c.name;
+        EXPECT_EQ(reader.fields({ObjectKind::Message}, messageThread), c.threads) << c.name;
         EXPECT_EQ(reader.fixture.diagnostics(), "") << c.name;
     }
 }
@@ -282,7 +282,7 @@ TEST(ReaderThreads, RunningThreadTagsMessages) {
 TEST(ReaderLoops, HeapSizeGoesToMessages) {
     Reader reader;
     reader.fixture.feed("HS 3\nME 5 7\nHS 1 2\nME 5 7\nHS 4  9\nME 5 7\nHS\nME 5 7\n");
-    EXPECT_EQ(reader.fields({TDF_MESSAGE},
+    EXPECT_EQ(reader.fields({ObjectKind::Message},
                             [](const TDFObject* o) { return std::to_string(o->heapSize); }),
               "3 4294967298 4 4");
     EXPECT_EQ(reader.fixture.diagnostics(), "t:7:can't read heap size.\n");
@@ -291,7 +291,8 @@ TEST(ReaderLoops, HeapSizeGoesToMessages) {
 TEST(ReaderLoops, MarkersRecordTheCurrentInstance) {
     Reader reader;
     reader.fixture.feed("ME 5 7\nLS 2\nET\nGA\nCI 0\nGS\nLE\n");
-    EXPECT_EQ(reader.lines({TDF_LOOP_START, TDF_LOOP_END, TDF_TRIGGER_START, TDF_TRIGGER_STOP}),
+    EXPECT_EQ(reader.lines({ObjectKind::LoopStart, ObjectKind::LoopEnd, ObjectKind::TriggerStart,
+                            ObjectKind::TriggerStop}),
               "loopStart text=\"Loop1:2\" 2 number=0 path=1 on=i7 first=#3 end=#6 "
               "triggerStart on=i7 triggerStop on=null loopEnd on=null start=#2 last=#5");
     EXPECT_EQ(reader.fixture.diagnostics(), "");

@@ -41,14 +41,15 @@ public:
         for (int i = 0; i < 2; ++i)
             threads_.push_back(std::make_unique<TDFThread>());
         for (int id = 1; id <= 3; ++id)
-            models_.emplace_back(TDFFactory::instance()->createDBMessage(id, QStringLiteral("m")));
+            models_.emplace_back(
+                ObjectFactory::instance()->createDBMessage(id, QStringLiteral("m")));
     }
     ~World() {
         for (TDFMessage* message : messages_)
             delete message;
     }
     TDFMessage* message(int thread, int model) {
-        TDFMessage* message = TDFFactory::instance()->createMessage();
+        TDFMessage* message = ObjectFactory::instance()->createMessage();
         message->thread = threads_[thread].get();
         message->model = models_[model - 1].get();
         messages_.push_back(message);

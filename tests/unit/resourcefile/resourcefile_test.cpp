@@ -34,42 +34,42 @@ std::string quote(const QString& text) {
     return out + "\"";
 }
 
-std::string dumpChain(const QARes* first, bool positions);
+std::string dumpChain(const ResourceNode* first, bool positions);
 
 // name=value, name{entries} for a group; list elements and unnamed groups without a name.
-std::string dumpNode(QARes* node, bool positions) {
+std::string dumpNode(ResourceNode* node, bool positions) {
     std::string out;
     if (positions)
         out += std::to_string(node->line()) + ":" + std::to_string(node->column()) + ":";
     out += node->name().toStdString();
-    if (QAResGroup* group = node->toResGroup())
+    if (ResourceGroup* group = node->toGroup())
         return out + "{" + dumpChain(group->value(), positions) + "}";
     if (!node->name().isEmpty())
         out += "=";
-    if (QAResList* list = node->toResList()) {
+    if (ResourceList* list = node->toList()) {
         out += "(";
-        for (QARes* element = list->value(); element; element = element->next())
+        for (ResourceNode* element = list->value(); element; element = element->next())
             out += dumpNode(element, positions) + (element->next() ? "," : "");
         return out + ")";
     }
-    if (QAResInt* integer = node->toResInt())
+    if (ResourceInt* integer = node->toInt())
         return out + std::to_string(integer->value());
-    if (QAResBoolean* boolean = node->toResBoolean())
+    if (ResourceBoolean* boolean = node->toBoolean())
         return out + (boolean->value() ? "true" : "false");
-    if (QAResRGB* rgb = node->toResRGB())
+    if (ResourceRGB* rgb = node->toRGB())
         return out + "rgb(" + std::to_string(rgb->red()) + "," + std::to_string(rgb->green()) +
                "," + std::to_string(rgb->blue()) + ")";
-    if (QAResString* string = node->toResString())
+    if (ResourceString* string = node->toString())
         return out + quote(string->value());
-    if (QAResIdentifier* identifier = node->toResIdentifier())
+    if (ResourceIdentifier* identifier = node->toIdentifier())
         return out + identifier->value().toStdString();
     return out + "?";
 }
 
-std::string dumpChain(const QARes* first, bool positions) {
+std::string dumpChain(const ResourceNode* first, bool positions) {
     std::string out;
-    for (const QARes* node = first; node; node = node->next())
-        out += dumpNode(const_cast<QARes*>(node), positions) + (node->next() ? ";" : "");
+    for (const ResourceNode* node = first; node; node = node->next())
+        out += dumpNode(const_cast<ResourceNode*>(node), positions) + (node->next() ? ";" : "");
     return out;
 }
 
@@ -80,13 +80,13 @@ struct Read {
         std::ostringstream out;
         DiagnosticCapture capture(out);
         const int before = errorCount;
-        tree.reset(QARes::readText(QByteArray::fromStdString(text), fileName));
+        tree.reset(ResourceNode::readText(QByteArray::fromStdString(text), fileName));
         diagnostics = out.str();
         errors = errorCount - before;
     }
     std::string dump(bool positions = false) const { return dumpChain(tree.get(), positions); }
 
-    QAResTree tree;
+    ResourceTree tree;
     std::string diagnostics;
     int errors = 0;
 };
@@ -240,7 +240,7 @@ std::string nested(int depth, const char* open, const char* inner, const char* c
 }
 
 TEST(ResRead, NestingIsLimited) {
-    const int limit = QARes::maxDepth;
+    const int limit = ResourceNode::maxDepth;
     EXPECT_EQ(Read(nested(limit, "(", "1", ")")).errors, 0);
     EXPECT_EQ(Read(nested(limit, "{b=", "1", ";}")).errors, 0);
 
@@ -266,7 +266,7 @@ TEST(ResRead, LongChainsAreReadAndReleased) {
     Read siblings(entries + list + ");");
     ASSERT_TRUE(siblings.tree);
     int count = 0;
-    for (QARes* node = siblings.tree.get(); node; node = node->next())
+    for (ResourceNode* node = siblings.tree.get(); node; node = node->next())
         ++count;
     EXPECT_EQ(count, 200001);
 }
@@ -277,8 +277,8 @@ TEST(ResRead, ReadFailsSilentlyOnMissingFilesAndDirectories) {
     const int before = errorCount;
     std::ostringstream out;
     DiagnosticCapture capture(out);
-    EXPECT_EQ(QARes::read(dir.filePath("missing.tcf"), false), nullptr);
-    EXPECT_EQ(QARes::read(dir.path(), false), nullptr);
+    EXPECT_EQ(ResourceNode::read(dir.filePath("missing.tcf"), false), nullptr);
+    EXPECT_EQ(ResourceNode::read(dir.path(), false), nullptr);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(errorCount, before);
 }
@@ -308,12 +308,12 @@ TEST_F(ResInclude, EntriesAreSplicedInPlace) {
     write("empty.tcf", "# nothing\n");
     const QString main = write("main.tcf", "a = 1;\ninclude \"sub/b.tcf\";\ng { include \"e.tcf\"; "
                                            "x = 0; include \"empty.tcf\"; }\nc = 3;");
-    QAResTree tree(QARes::read(main, false));
+    ResourceTree tree(ResourceNode::read(main, false));
     ASSERT_TRUE(tree);
     EXPECT_EQ(dumpChain(tree.get(), true),
               "1:1:a=1;1:1:b=2;2:2:d=4;3:1:g{1:1:e=5;3:22:x=0};4:1:c=3");
-    QARes* b = tree->search("b");
-    QARes* d = tree->search("d");
+    ResourceNode* b = tree->search("b");
+    ResourceNode* d = tree->search("d");
     ASSERT_TRUE(b && d);
     EXPECT_EQ(b->srcFileName().toStdString(), path("sub/b.tcf"));
     EXPECT_EQ(d->srcFileName().toStdString(), path("sub/c.tcf"));
@@ -371,7 +371,7 @@ TEST_F(ResInclude, ProblemsAreReportedAtTheInclude) {
 
 TEST_F(ResInclude, IncludesCountTowardsTheNestingLimit) {
     // Each file opens a group and includes the next: 2 levels per file.
-    const int files = QARes::maxDepth / 2 + 1;
+    const int files = ResourceNode::maxDepth / 2 + 1;
     for (int i = 0; i < files; ++i)
         write(QString("f%1.tcf").arg(i), QString("g { include \"f%1.tcf\"; }").arg(i + 1).toUtf8());
     write(QString("f%1.tcf").arg(files), "x = 1;");
@@ -385,23 +385,23 @@ TEST_F(ResInclude, IncludesCountTowardsTheNestingLimit) {
 TEST(ResSearch, FindsTheFirstMatchAtOrAfterTheNode) {
     Read read("s = 1; t = 2; s = 3; u = 4; s = 5; g { a { b = 7; } b = 8; } v = 9;");
     ASSERT_TRUE(read.tree);
-    QARes* root = read.tree.get();
+    ResourceNode* root = read.tree.get();
 
     // Restarting after each match visits every entry of the name in file order.
     std::string visited;
-    for (QARes* s = root->search("s"); s; s = s->next() ? s->next()->search("s") : nullptr)
-        visited += std::to_string(s->toResInt()->value());
+    for (ResourceNode* s = root->search("s"); s; s = s->next() ? s->next()->search("s") : nullptr)
+        visited += std::to_string(s->toInt()->value());
     EXPECT_EQ(visited, "135");
 
-    QARes* second = root->search("s")->next()->search("s");
+    ResourceNode* second = root->search("s")->next()->search("s");
     EXPECT_EQ(second->search("s"), second);
     EXPECT_EQ(second->search("t"), nullptr);
-    EXPECT_EQ(second->search("u")->toResInt()->value(), 4);
+    EXPECT_EQ(second->search("u")->toInt()->value(), 4);
     EXPECT_EQ(root->search("missing"), nullptr);
 
-    EXPECT_EQ(root->search("g.a.b")->toResInt()->value(), 7);
-    EXPECT_EQ(root->search("g.b")->toResInt()->value(), 8);
-    EXPECT_EQ(root->search("g/a/b", '/')->toResInt()->value(), 7);
+    EXPECT_EQ(root->search("g.a.b")->toInt()->value(), 7);
+    EXPECT_EQ(root->search("g.b")->toInt()->value(), 8);
+    EXPECT_EQ(root->search("g/a/b", '/')->toInt()->value(), 7);
     EXPECT_EQ(root->search("g.x"), nullptr);
     EXPECT_EQ(root->search("v.a"), nullptr);
     EXPECT_EQ(root->search("x.a"), nullptr);
@@ -411,43 +411,46 @@ TEST(ResNodes, CastsTypesAndListsAgree) {
     Read read("g { } l = (A, B); i = 1; b = true; c = rgb(1,2,3); s = \"x\"; d = X; "
               "m = (A, \"B\"); e = ();");
     ASSERT_TRUE(read.tree);
-    QARes* root = read.tree.get();
+    ResourceNode* root = read.tree.get();
     const struct {
         const char* name;
-        int type;
-    } kinds[] = {{"g", QARes::Group},     {"l", QARes::List}, {"i", QARes::Int},
-                 {"b", QARes::Boolean},   {"c", QARes::RGB},  {"s", QARes::String},
-                 {"d", QARes::Identifier}};
+        ResourceNode::Type type;
+    } kinds[] = {{"g", ResourceNode::Type::Group},     {"l", ResourceNode::Type::List},
+                 {"i", ResourceNode::Type::Int},       {"b", ResourceNode::Type::Boolean},
+                 {"c", ResourceNode::Type::RGB},       {"s", ResourceNode::Type::String},
+                 {"d", ResourceNode::Type::Identifier}};
     for (const auto& kind : kinds) {
-        QARes* node = root->search(kind.name);
+        ResourceNode* node = root->search(kind.name);
         ASSERT_TRUE(node) << kind.name;
         EXPECT_EQ(node->type(), kind.type) << kind.name;
-        const bool casts[] = {node->toResGroup() != nullptr,     node->toResList() != nullptr,
-                              node->toResInt() != nullptr,       node->toResBoolean() != nullptr,
-                              node->toResRGB() != nullptr,       node->toResString() != nullptr,
-                              node->toResIdentifier() != nullptr};
-        const int expected[] = {QARes::Group, QARes::List,   QARes::Int,       QARes::Boolean,
-                                QARes::RGB,   QARes::String, QARes::Identifier};
+        const bool casts[] = {node->toGroup() != nullptr,     node->toList() != nullptr,
+                              node->toInt() != nullptr,       node->toBoolean() != nullptr,
+                              node->toRGB() != nullptr,       node->toString() != nullptr,
+                              node->toIdentifier() != nullptr};
+        const ResourceNode::Type expected[] = {
+            ResourceNode::Type::Group,     ResourceNode::Type::List, ResourceNode::Type::Int,
+            ResourceNode::Type::Boolean,   ResourceNode::Type::RGB,  ResourceNode::Type::String,
+            ResourceNode::Type::Identifier};
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(casts[i], expected[i] == kind.type) << kind.name << " cast " << i;
     }
-    EXPECT_EQ(QARes::Group, 1);
-    EXPECT_EQ(QARes::String, 6);
-    EXPECT_EQ(QARes::Identifier, 8);
-    EXPECT_EQ(root->search("g")->toResGroup()->value(), nullptr);
-    EXPECT_EQ(root->search("c")->toResRGB()->value(), RGBValue(1, 2, 3));
+    EXPECT_EQ(static_cast<int>(ResourceNode::Type::Group), 1);
+    EXPECT_EQ(static_cast<int>(ResourceNode::Type::String), 6);
+    EXPECT_EQ(static_cast<int>(ResourceNode::Type::Identifier), 8);
+    EXPECT_EQ(root->search("g")->toGroup()->value(), nullptr);
+    EXPECT_EQ(root->search("c")->toRGB()->value(), RGBValue(1, 2, 3));
     // An empty string is a text all the same: it differs from no text.
     Read emptyText("s = \"\";");
     ASSERT_TRUE(emptyText.tree);
-    EXPECT_FALSE(emptyText.tree->toResString()->value().isNull());
+    EXPECT_FALSE(emptyText.tree->toString()->value().isNull());
 
-    QAResList* identifiers = root->search("l")->toResList();
-    QAResList* mixed = root->search("m")->toResList();
-    QAResList* empty = root->search("e")->toResList();
-    EXPECT_TRUE(identifiers->isListOf(QARes::Identifier));
-    EXPECT_FALSE(identifiers->isListOf(QARes::String));
-    EXPECT_FALSE(mixed->isListOf(QARes::Identifier));
-    EXPECT_TRUE(empty->isListOf(QARes::Identifier));
+    ResourceList* identifiers = root->search("l")->toList();
+    ResourceList* mixed = root->search("m")->toList();
+    ResourceList* empty = root->search("e")->toList();
+    EXPECT_TRUE(identifiers->isListOf(ResourceNode::Type::Identifier));
+    EXPECT_FALSE(identifiers->isListOf(ResourceNode::Type::String));
+    EXPECT_FALSE(mixed->isListOf(ResourceNode::Type::Identifier));
+    EXPECT_TRUE(empty->isListOf(ResourceNode::Type::Identifier));
     EXPECT_EQ(empty->value(), nullptr);
     EXPECT_EQ(root->search("e")->next(), nullptr);
 }

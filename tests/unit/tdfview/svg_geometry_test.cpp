@@ -103,7 +103,7 @@ private:
                 return;
             Style style(QStringLiteral("measure"), 0);
             style.fontSize = look.size;
-            style.textStyle = look.bold ? BOLD : NORMAL;
+            style.textStyle = look.bold ? TextStyle::Bold : TextStyle::Normal;
             const double width = textWidth(line, &style);
             const double left = look.centred ? x - width / 2 : x;
             texts.push_back({left, y - 0.8 * look.size, left + width, y + 0.25 * look.size,

@@ -4,9 +4,9 @@
 #include "rangewriter.h"
 
 #include "objects.h"
-#include "writer.h"
 #include "trace_dump.h"
 #include "traceoutput.h"
+#include "writer.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +54,13 @@ TEST(WriteInRanges, WritesWhatWritingInOrderWrites) {
         fixture.feed(trace(seed, 40 + static_cast<int>(seed) * 7));
         ASSERT_EQ(fixture.diagnostics(), "");
         const ChunkedList<TDFObject*>& objects = fixture.loader().objects();
-        auto writeItem = [&](TDFWriter& writer, std::size_t i) { writer.writeObject(objects[i]); };
+        auto writeItem = [&](TraceWriter& writer, std::size_t i) {
+            writer.writeObject(objects[i]);
+        };
 
         StringTraceOutput inOrder;
         {
-            TDFWriter writer(inOrder);
+            TraceWriter writer(inOrder);
             for (std::size_t i = 0; i < objects.size(); ++i)
                 writeItem(writer, i);
         }
@@ -67,7 +69,7 @@ TEST(WriteInRanges, WritesWhatWritingInOrderWrites) {
                 SCOPED_TRACE(testing::Message() << "seed " << seed << " range " << rangeItems
                                                 << " threads " << threads);
                 StringTraceOutput inRanges;
-                TDFWriter writer(inRanges);
+                TraceWriter writer(inRanges);
                 writeInRanges(writer, objects.size(), writeItem, false, rangeItems, threads);
                 ASSERT_EQ(inRanges.text(), inOrder.text());
             }
@@ -86,13 +88,13 @@ TEST(WriteInRanges, HandsOnAFailureOfAnyThread) {
     const std::thread::id caller = std::this_thread::get_id();
     for (bool onCaller : {true, false}) {
         SCOPED_TRACE(onCaller ? "caller" : "worker");
-        auto writeItem = [&](TDFWriter& writer, std::size_t i) {
+        auto writeItem = [&](TraceWriter& writer, std::size_t i) {
             if (i >= 60 && (std::this_thread::get_id() == caller) == onCaller)
                 throw std::bad_alloc();
             writer.writeObject(objects[i]);
         };
         StringTraceOutput output;
-        TDFWriter writer(output);
+        TraceWriter writer(output);
         EXPECT_THROW(writeInRanges(writer, objects.size(), writeItem, false, 3, 4), std::bad_alloc);
     }
 }

@@ -8,9 +8,9 @@
 #include "trace_dump.h"
 #include "trace_events.h"
 
-#include "writer.h"
 #include "tracegen.h"
 #include "traceoutput.h"
+#include "writer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@ namespace {
 
 using tracedump::ReaderFixture;
 
-std::string writeAll(const TDFLoader& loader) {
+std::string writeAll(const TraceReader& loader) {
     StringTraceOutput output;
-    TDFWriter writer(output);
+    TraceWriter writer(output);
     for (TDFObject* object : loader.objects())
         writer.writeObject(object);
     return output.text();

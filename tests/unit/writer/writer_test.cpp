@@ -9,8 +9,8 @@
 #include "trace_dump.h"
 
 #include "factory.h"
-#include "writer.h"
 #include "traceoutput.h"
+#include "writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,9 +52,9 @@ std::unique_ptr<ReaderFixture> read(const std::string& lines) {
     return fixture;
 }
 
-std::string writeAll(const TDFLoader& loader) {
+std::string writeAll(const TraceReader& loader) {
     StringTraceOutput output;
-    TDFWriter writer(output);
+    TraceWriter writer(output);
     for (TDFObject* object : loader.objects())
         writer.writeObject(object);
     return output.text();
@@ -75,7 +75,7 @@ TEST(Writer, NumberForm) {
     };
     for (const auto& c : cases) {
         StringTraceOutput output;
-        TDFWriter writer(output);
+        TraceWriter writer(output);
         writer.writeNumber(c.value);
         EXPECT_EQ(output.text(), c.text) << c.value;
     }
@@ -219,7 +219,7 @@ TEST(Writer, FirstMessageSelectsItsSenderAndIntroducesItsBlock) {
     ASSERT_EQ(objects.size(), 3u);
 
     StringTraceOutput output;
-    TDFWriter writer(output);
+    TraceWriter writer(output);
     writer.writeObject(objects[2]);
     EXPECT_EQ(output.text(), "CI 5\nSF 1 3 1e8480h\nME 12 7\n");
     EXPECT_EQ(writer.currentInstance(), objects[1]);
@@ -228,9 +228,9 @@ TEST(Writer, FirstMessageSelectsItsSenderAndIntroducesItsBlock) {
 
 TEST(Writer, ReturnWithoutMessageLeavesNoLifelineCurrent) {
     auto input = read("SF 7 3 2000000\nNI 20 5\n");
-    std::unique_ptr<TDFMessageReturn> orphan(TDFFactory::instance()->createMessageReturn());
+    std::unique_ptr<TDFMessageReturn> orphan(ObjectFactory::instance()->createMessageReturn());
     StringTraceOutput output;
-    TDFWriter writer(output);
+    TraceWriter writer(output);
     writer.setCurrentInstance(input->loader().objects()[0]->toInstance());
     writer.writeObject(orphan.get());
     EXPECT_EQ(output.text(), "MR\n");

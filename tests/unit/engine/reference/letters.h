@@ -29,7 +29,8 @@ public:
 
     void print(std::ostream& stream) const override { stream << ' ' << letterOf(this); }
     bool equals(const LoopItem* other) const override {
-        return other && other->itemType() == LOOP_ITEM_ATOM && letterOf(other) == letterOf(this);
+        return other && other->itemType() == LoopItemType::Atom &&
+               letterOf(other) == letterOf(this);
     }
 };
 
@@ -39,7 +40,7 @@ inline std::string dumpItems(const LoopItem* first) {
     for (const LoopItem* item = first; item; item = item->next) {
         if (!out.empty())
             out += ' ';
-        if (item->itemType() == LOOP_ITEM_ATOM) {
+        if (item->itemType() == LoopItemType::Atom) {
             out += letterOf(item);
             continue;
         }
@@ -57,7 +58,7 @@ inline int checkList(const LoopItem* first, std::uint32_t minIterations = 0) {
     for (const LoopItem* item = first; item; prev = item, item = item->next) {
         EXPECT_EQ(item->prev, prev) << "at item " << count;
         ++count;
-        if (item->itemType() != LOOP_ITEM_LOOP)
+        if (item->itemType() != LoopItemType::Loop)
             continue;
         const Loop* loop = static_cast<const Loop*>(item);
         EXPECT_EQ(checkList(loop->body, minIterations), loop->length);
@@ -119,7 +120,7 @@ public:
 
 protected:
     bool canStartLoop(const LoopItem* first) override {
-        return first->itemType() != LOOP_ITEM_ATOM ||
+        return first->itemType() != LoopItemType::Atom ||
                refused.find(letterOf(first)) == std::string::npos;
     }
 
@@ -129,7 +130,7 @@ protected:
 
     bool itemsEqual(const LoopItem* a, const LoopItem* b) override {
         ++comparisons;
-        if (a && b && a->itemType() == LOOP_ITEM_ATOM && b->itemType() == LOOP_ITEM_ATOM) {
+        if (a && b && a->itemType() == LoopItemType::Atom && b->itemType() == LoopItemType::Atom) {
             compared += letterOf(a);
             compared += letterOf(b);
             compared += ' ';

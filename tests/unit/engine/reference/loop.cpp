@@ -37,7 +37,7 @@ void Atom::print(std::ostream& stream) const {
 }
 
 bool Atom::equals(const LoopItem* other) const {
-    return other && other->itemType() == LOOP_ITEM_ATOM &&
+    return other && other->itemType() == LoopItemType::Atom &&
            static_cast<const Atom*>(other)->payload == payload;
 }
 
@@ -46,7 +46,7 @@ LoopStatistics Atom::statistics() const {
 }
 
 Loop::Loop(LoopItem* body, std::uint32_t iterations, int length)
-    : LoopItem(LOOP_ITEM_LOOP, nullptr, nullptr), body(body), iterations(iterations),
+    : LoopItem(LoopItemType::Loop, nullptr, nullptr), body(body), iterations(iterations),
       length(length) {
     if (length > 0)
         return;
@@ -67,7 +67,7 @@ void Loop::print(std::ostream& stream) const {
 }
 
 bool Loop::sameBody(const LoopItem* other) const {
-    if (!other || other->itemType() != LOOP_ITEM_LOOP)
+    if (!other || other->itemType() != LoopItemType::Loop)
         return false;
     const Loop* that = static_cast<const Loop*>(other);
     if (that->length != length)
@@ -84,7 +84,7 @@ bool Loop::sameBody(const LoopItem* other) const {
 
 bool Loop::equals(const LoopItem* other) const {
     // The count is the cheap half of the test: look at it before the bodies.
-    if (!other || other->itemType() != LOOP_ITEM_LOOP ||
+    if (!other || other->itemType() != LoopItemType::Loop ||
         static_cast<const Loop*>(other)->iterations != iterations)
         return false;
     return sameBody(other);
@@ -104,7 +104,7 @@ void destroyItems(LoopItem* first) {
     while (first) {
         LoopItem* item = first;
         first = item->next;
-        if (item->itemType() == LOOP_ITEM_LOOP) {
+        if (item->itemType() == LoopItemType::Loop) {
             // Move the body in front of the rest of the walk, so that the loop's own
             // destructor finds nothing left to destroy.
             Loop* loop = static_cast<Loop*>(item);

@@ -14,10 +14,10 @@
 
 namespace reference {
 
-enum { LOOP_ITEM_ATOM = 0, LOOP_ITEM_LOOP = 1 };
+enum class LoopItemType { Atom, Loop };
 
 // The largest iteration count a loop can hold; a fold that would go beyond it is not made.
-constexpr std::uint32_t LOOP_MAX_ITERATIONS = 4294967295u;
+constexpr std::uint32_t maxLoopIterations = 4294967295u;
 
 // Loop counts and extremes of a sequence; each extreme is -1 while no loop contributed to it.
 struct LoopStatistics {
@@ -37,9 +37,9 @@ public:
     LoopItem& operator=(const LoopItem&) = delete;
     virtual ~LoopItem();
 
-    // LOOP_ITEM_ATOM or LOOP_ITEM_LOOP. Fixed by the class and asked at every position the
+    // LoopItemType::Atom or LoopItemType::Loop. Fixed by the class and asked at every position the
     // search visits, so it is a field rather than a virtual call.
-    int itemType() const { return type_; }
+    LoopItemType itemType() const { return type_; }
     // Diagnostic dump; no output of the program uses it.
     virtual void print(std::ostream& stream) const = 0;
     // The receiver is the item that came earlier in the sequence.
@@ -51,16 +51,17 @@ public:
     LoopItem* next;
 
 protected:
-    LoopItem(int type, LoopItem* prev, LoopItem* next) : prev(prev), next(next), type_(type) {}
+    LoopItem(LoopItemType type, LoopItem* prev, LoopItem* next)
+        : prev(prev), next(next), type_(type) {}
 
 private:
-    const int type_;
+    const LoopItemType type_;
 };
 
 class Atom : public LoopItem {
 public:
     Atom(LoopItem* prev, void* payload, LoopItem* next)
-        : LoopItem(LOOP_ITEM_ATOM, prev, next), payload(payload) {}
+        : LoopItem(LoopItemType::Atom, prev, next), payload(payload) {}
 
     void print(std::ostream& stream) const override;
     // Same payload pointer; subclasses compare what the payloads stand for.

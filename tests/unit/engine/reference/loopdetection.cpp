@@ -6,7 +6,7 @@
 // pair; in a sequence that never repeats this is one comparison per length. The restarts are a
 // loop rather than recursion; each one shortens the sequence, so the search ends.
 //
-// A fold that would lift an iteration count beyond LOOP_MAX_ITERATIONS is not made: the pair
+// A fold that would lift an iteration count beyond maxLoopIterations is not made: the pair
 // counts as unequal and the search goes on, so counts never wrap.
 #include "reference/loopdetection.h"
 
@@ -17,12 +17,12 @@ namespace reference {
 namespace {
 
 bool isLoop(const LoopItem* item) {
-    return item->itemType() == LOOP_ITEM_LOOP;
+    return item->itemType() == LoopItemType::Loop;
 }
 
 // True when a count may grow by add without wrapping.
 bool canGrow(std::uint32_t iterations, std::uint32_t add) {
-    return iterations <= LOOP_MAX_ITERATIONS - add;
+    return iterations <= maxLoopIterations - add;
 }
 
 } // namespace
