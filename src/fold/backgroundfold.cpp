@@ -91,6 +91,7 @@ void BackgroundFold::objectsReleasing() {
 }
 
 void BackgroundFold::hash() {
+    ObjectKeys keyOf;
     Chunks chunks;
     unsigned trace = 0;
     std::size_t hashed = 0;
@@ -123,7 +124,7 @@ void BackgroundFold::hash() {
             end = std::min({complete_, fed_ + ringSize, hashed + batch});
         }
         for (std::size_t i = hashed; i < end; ++i)
-            keys_[i % ringSize] = TraceFold::keyOf(objectAt(chunks, i));
+            keys_[i % ringSize] = keyOf(objectAt(chunks, i));
         hashed = end;
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -216,8 +216,8 @@ std::uint32_t objectHash(const TDFObject* object) {
     default:
         return 0; // lifelines, deletions, glyphs, threads, triggers, markers
     }
-    // Asked only now: the kinds above are all this reads of objects that the reader may
-    // still change (a lifeline is renamed by a later binding).
+    // Asked only now that the kinds that never compare have returned: a lifeline's values may
+    // still change (objects.h).
     if (object->glyph())
         return 0;
     // Objects that differ only in their style or link would otherwise pile up under one hash,
@@ -235,7 +235,7 @@ bool TraceFold::objectsEqual(const TDFObject* a, const TDFObject* b) {
     if (!a || !b || a->kind != b->kind)
         return false;
     // The identities first: they are plain pointer comparisons and settle most pairs, and
-    // they refuse the kinds the reader may still change.
+    // they refuse the kinds whose values may still change (objects.h).
     if (!sameIdentities(a, b))
         return false;
     if (a->glyph() || b->glyph())
@@ -279,17 +279,16 @@ bool TraceFold::canStartLoop(LoopItem first) {
            static_cast<const TDFObject*>(first.payload())->kind != ObjectKind::MessageReturn;
 }
 
-std::uint32_t TraceFold::keyOf(const TDFObject* object) {
+std::uint32_t ObjectKeys::operator()(const TDFObject* object) {
     if (const std::uint32_t hash = objectHash(object))
         return hash;
     // Objects equal to none get even numbers of their own, apart from the (odd) hashes, so
-    // that the search rarely even asks about them. One thread at a time computes keys.
-    static std::uint32_t unique = 0;
-    return unique += 2;
+    // that the search rarely even asks about them.
+    return unique_ += 2;
 }
 
 std::uint32_t TraceFold::payloadKey(const void* payload) {
-    return keyOf(static_cast<const TDFObject*>(payload));
+    return keyOf_(static_cast<const TDFObject*>(payload));
 }
 
 bool TraceFold::payloadsEqual(const void* a, const void* b, std::uint32_t) {
@@ -297,7 +296,7 @@ bool TraceFold::payloadsEqual(const void* a, const void* b, std::uint32_t) {
 }
 
 void TraceFold::add(TDFObject* object) {
-    add(object, keyOf(object));
+    add(object, keyOf_(object));
 }
 
 void TraceFold::add(TDFObject* object, std::uint32_t key) {

@@ -19,6 +19,17 @@
 class TraceReader;
 class TDFObject;
 
+// Equality keys of trace objects: a hash of what TraceFold::objectsEqual compares, or a number
+// of its own for an object that equals none. Whoever computes the keys of a fold holds one.
+// Reads only what the reader no longer changes once the object is announced (objects.h).
+class ObjectKeys {
+public:
+    std::uint32_t operator()(const TDFObject* object);
+
+private:
+    std::uint32_t unique_ = 0;
+};
+
 class TraceFold : public LoopDetection {
 public:
     explicit TraceFold(int maxPatternLength);
@@ -32,12 +43,8 @@ public:
     // folded by a detection of their own; the matching loop end closes it into one loop item
     // at the enclosing level. A loop end with no loop open is an ordinary object.
     void add(TDFObject* object);
-    // The same, with the object's key computed beforehand by keyOf.
+    // The same, with the object's key computed beforehand by an ObjectKeys.
     void add(TDFObject* object, std::uint32_t key);
-    // The equality key of an object: a hash of what objectsEqual compares, or a number of its
-    // own for an object that equals none. Reads only what the reader no longer changes once
-    // the object is complete.
-    static std::uint32_t keyOf(const TDFObject* object);
     // Closes every input loop still open, innermost first, as its loop end would, so that no
     // object is lost to a loop start that was never closed. run() does this after the feed.
     void closeOpenLoops();
@@ -63,6 +70,7 @@ private:
     // its input never closed it.
     void closeInnermost(bool unclosed);
 
+    ObjectKeys keyOf_;
     TraceFold* nested_ = nullptr; // owned
     std::uint32_t nestedIterations_ = 0;
     // The detection whose nested_ is this one; null at the top.

@@ -21,30 +21,28 @@ Style* TDFDBObject::effectiveStyle() const {
     return style;
 }
 
-QString TDFDBObject::link() const {
-    if (!linkCache.isNull())
-        return linkCache;
+QString TDFDBObject::computeLink() const {
     if (!block || !block->source)
         return QString();
     const TDFSource& source = *block->source;
     switch (source.type) {
     case TDFSource::Type::Xrd:
-        linkCache = QLatin1String("xrd#") + source.fileName + QLatin1Char('#') + linkLabel;
-        return linkCache;
+        return QLatin1String("xrd#") + source.fileName + QLatin1Char('#') + linkLabel;
     case TDFSource::Type::Text:
-        if (linkNumber > 0) {
-            linkCache = source.fileName + QStringLiteral(":%1").arg(linkNumber);
-            return linkCache;
-        }
-        // Without a label there is nothing to cache; a later label may still give a link.
+        if (linkNumber > 0)
+            return source.fileName + QStringLiteral(":%1").arg(linkNumber);
         if (linkLabel.isNull())
             return QString();
         // A set but empty label gives an empty but set link, even without a file name.
-        linkCache = source.fileName.isNull() ? linkLabel : source.fileName + linkLabel;
-        return linkCache;
+        return source.fileName.isNull() ? linkLabel : source.fileName + linkLabel;
     default:
         return QString();
     }
+}
+
+void TDFDBObject::settleLink() {
+    link_ = computeLink();
+    linkSettled_ = true;
 }
 
 TDFDBMessage::TDFDBMessage(int id, const QString& name)
@@ -106,6 +104,15 @@ void TDFDefinitionBlock::addInstance(TDFDBInstance* instance) {
 
 void TDFDefinitionBlock::addText(TDFDBText* text) {
     texts.push_back(text);
+}
+
+void TDFDefinitionBlock::settleLinks() {
+    for (TDFDBInstance* instance : instances)
+        instance->settleLink();
+    for (TDFDBMessage* message : messages)
+        message->settleLink();
+    for (TDFDBText* text : texts)
+        text->settleLink();
 }
 
 void TDFDefinitionBlock::addMessage(TDFDBMessage* message) {

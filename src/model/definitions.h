@@ -38,8 +38,10 @@ public:
     virtual Style* effectiveStyle() const;
 
     // Link string built from the block's source, linkNumber and linkLabel; null when there is
-    // nothing to link to. Once a non-null value was computed it is kept.
-    QString link() const;
+    // nothing to link to. Computed once when the block ends (settleLink), so that the threads
+    // that read objects after that never see it change.
+    QString link() const { return linkSettled_ ? link_ : computeLink(); }
+    void settleLink();
 
     DefinitionKind kind;
     // Block that declared the object; not owned.
@@ -53,11 +55,15 @@ public:
     // Label from a string link statement; null when none.
     QString linkLabel;
     Style* style = nullptr;
-    mutable QString linkCache;
 
 protected:
     friend class ObjectFactory;
     TDFDBObject(DefinitionKind kind, int id, const QString& name);
+
+private:
+    QString computeLink() const;
+    QString link_;
+    bool linkSettled_ = false;
 };
 
 class TDFDBMessage : public TDFDBObject {
@@ -126,6 +132,9 @@ public:
     // The identification number at that index; 0 outside 0 <= index < idLength or without a
     // configuration.
     int idAt(int index) const;
+
+    // The block ends: the links of its definitions are computed once and for all.
+    void settleLinks();
 
     // Cleared by any error in the block's statements; an invalid block is discarded.
     bool valid = true;

@@ -6,15 +6,6 @@
 
 #include "objects.h"
 
-unsigned TDFInstanceHash::hashKey(TDFInstance* instance) const {
-    return bucketOf(static_cast<uint32_t>(instance->instanceId));
-}
-
-TDFInstance* TDFInstanceHash::find(int instanceId) const {
-    return findInBucket(bucketOf(static_cast<uint32_t>(instanceId)),
-                        [instanceId](TDFInstance* i) { return i->instanceId == instanceId; });
-}
-
 unsigned BlockNumberHash::hashKey(BlockNumber* traceId) const {
     return bucketOf(static_cast<uint32_t>(traceId->sfNumber));
 }

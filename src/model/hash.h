@@ -12,7 +12,6 @@
 #include <memory>
 
 class TDFDefinitionBlock;
-class TDFInstance;
 
 template <typename T> class Hash;
 
@@ -140,15 +139,6 @@ struct BlockNumber {
 struct BlockRef {
     TDFDefinitionBlock* block;
     int refNumber;
-};
-
-// Instances by their dynamic number.
-class TDFInstanceHash : public Hash<TDFInstance*> {
-public:
-    explicit TDFInstanceHash(unsigned bucketCount = 613) : Hash(bucketCount) {}
-    unsigned hashKey(TDFInstance* instance) const override;
-    // The newest instance with that number, alive or deleted; null if none.
-    TDFInstance* find(int instanceId) const;
 };
 
 // Definition blocks by the number the dynamic trace gave them.

@@ -75,7 +75,7 @@ TDFDefinitionBlock* TDFCast::toDefinitionBlock() {
 TDFObject::TDFObject(ObjectKind kind) : kind(kind) {}
 
 TDFObject::~TDFObject() {
-    delete extras_.load(std::memory_order_relaxed);
+    delete extras_;
 }
 
 TDFObject* TDFObject::toObject() {
@@ -88,12 +88,9 @@ const QString& TDFObject::nullString() {
 }
 
 TDFObject::Extras& TDFObject::extras() {
-    Extras* extras = extras_.load(std::memory_order_relaxed);
-    if (!extras) {
-        extras = new Extras;
-        extras_.store(extras, std::memory_order_release);
-    }
-    return *extras;
+    if (!extras_)
+        extras_ = new Extras;
+    return *extras_;
 }
 
 QString TDFObject::effectiveText() const {
@@ -136,11 +133,6 @@ void TDFObject::storeCall(TDFMessageCall* call) {
 
 void TDFMessage::setCall(TDFMessageCall* call) {
     storeCall(call);
-}
-
-void TDFObject::storeDeletion(TDFInstanceDelete* deletion) {
-    if (loadExtras() || deletion)
-        extras().deletion = deletion;
 }
 
 void TDFObject::setNote(TDFNote* note) {

@@ -14,7 +14,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -134,6 +133,15 @@ private:
     TDFCast* self() const { return const_cast<TDFCast*>(this); }
 };
 
+// An object of the trace.
+//
+// What the threads that follow the reader may read: once the reader has announced an object
+// (tracelistener.h), nothing the fold compares in it changes any more: its kind, its own
+// style, link, text, note and glyph, the records it points to, its counts and flags. Later
+// statements change only what the fold never reads: a lifeline's deletion, bindings, name,
+// link and style (lifelines never compare equal, so the fold reads nothing of one but its
+// identity), a message's return, a call's completion. A deletion that names an earlier return
+// as its destructor's is kept by the reader beside the return (reader.h).
 class TDFObject : public TDFCast {
     // Declared before the public fields so that it sits right behind the vtable pointer.
     struct Extras {
@@ -142,18 +150,12 @@ class TDFObject : public TDFCast {
         QString link;
         TDFNote* note = nullptr;
         TDFGlyph* glyph = nullptr;
-        // Rare links of two classes, which never meet in one object: the call that opened a
-        // message, and the deletion that named a return as its destructor's.
-        union {
-            TDFMessageCall* call = nullptr;
-            TDFInstanceDelete* deletion;
-        };
+        // The call that opened a message.
+        TDFMessageCall* call = nullptr;
     };
-    // Made by the reader on the first rare value; loop detection may read the values of a
-    // finished object on another thread while the reader still adds to a return's record (its
-    // deletion comes later), so the record is published whole.
-    std::atomic<Extras*> extras_{nullptr};
-    const Extras* loadExtras() const { return extras_.load(std::memory_order_acquire); }
+    // Made on the first rarely set value.
+    Extras* extras_ = nullptr;
+    const Extras* loadExtras() const { return extras_; }
 
 public:
     using TDFCast::toObject;
@@ -217,11 +219,6 @@ protected:
         return extras ? extras->call : nullptr;
     }
     void storeCall(TDFMessageCall* call);
-    TDFInstanceDelete* extrasDeletion() const {
-        const Extras* extras = loadExtras();
-        return extras ? extras->deletion : nullptr;
-    }
-    void storeDeletion(TDFInstanceDelete* deletion);
 
 private:
     static const QString& nullString();
@@ -282,10 +279,6 @@ public:
     // The sender it returns to was then hidden by a newer lifeline of the same number.
     bool sourceHidden = false;
     TDFMessage* message = nullptr;
-    // The deletion that named this return as its destructor return, or null; kept with the
-    // rarely set fields.
-    TDFInstanceDelete* deletion() const { return extrasDeletion(); }
-    void setDeletion(TDFInstanceDelete* deletion) { storeDeletion(deletion); }
 
 private:
     friend class ObjectFactory;

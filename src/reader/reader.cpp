@@ -94,7 +94,7 @@ void TraceReader::processStatement(const char* begin, const char* end) {
     LineCursor cursor{begin + (end - begin > 1 ? 2 : 1), end};
     skipBlanks(cursor);
 
-    if (inAction) {
+    if (actionBlock.open) {
         if (first == 'B' && second == 'A')
             statementBA(cursor);
         else if (first == 'E' && second == 'A')
@@ -284,71 +284,6 @@ ObjectFactory* TraceReader::objectFactory() {
     return factory;
 }
 
-TDFInstance* TraceReader::findLifeline(int instanceId) const {
-    if (instanceId >= 0 && instanceId < maxIndexedLifeline) {
-        const size_t index = static_cast<size_t>(instanceId);
-        return index < smallLifelines.size() ? smallLifelines[index] : nullptr;
-    }
-    auto found = newestLifeline.find(instanceId);
-    return found == newestLifeline.end() ? nullptr : found->second;
-}
-
-void TraceReader::insertLifeline(TDFInstance* instance) {
-    instanceHash.insertNew(instance);
-    const int id = instance->instanceId;
-    TDFInstance* hidden;
-    if (id >= 0 && id < maxIndexedLifeline) {
-        const size_t index = static_cast<size_t>(id);
-        if (index >= smallLifelines.size())
-            smallLifelines.resize(index + 1, nullptr);
-        hidden = smallLifelines[index];
-        smallLifelines[index] = instance;
-    } else {
-        TDFInstance*& newest = newestLifeline[id];
-        hidden = newest;
-        newest = instance;
-    }
-    // Once hidden, a number names the new lifeline; returns to the old one know so. No thread
-    // but the reader reads the flag.
-    if (hidden)
-        hidden->hidden = true;
-}
-
-void TraceReader::appendObject(TDFObject* object) {
-    objects_.push_back(object);
-    if (loopFirstPending) {
-        loopStartList.back()->firstObject = object;
-        loopFirstPending = false;
-    }
-}
-
-void TraceReader::stamp(TDFObject* object) {
-    object->time = clock;
-    clock += timeStep;
-}
-
-void TraceReader::takePendingStyleAndLink(TDFObject* object) {
-    object->setStyle(pendingStyle);
-    object->setLink(pendingLink);
-    pendingStyle = nullptr;
-    pendingLink = QString();
-}
-
-void TraceReader::discardPendingNote() {
-    delete pendingNote;
-    pendingNote = nullptr;
-}
-
-void TraceReader::discardPendingGlyph() {
-    delete pendingGlyph;
-    pendingGlyph = nullptr;
-}
-
-void TraceReader::discardPendingDecorations() {
-    discardPendingNote();
-    discardPendingGlyph();
-}
-
 void TraceReader::enterSilentMode() {
     silent = true;
     silentSince = lineNumber;
@@ -370,12 +305,8 @@ void TraceReader::reset(bool newTrace) {
         delete traceId;
     traceIds.clear();
 
-    // A call's message enters the trace only when a message statement completes it; the
-    // others belong to no list and are released here.
-    for (TDFMessageCall* call : pendingCalls) {
-        if (call->message && !call->message->inTrace)
-            delete call->message;
-    }
+    // Before the objects go: the messages never completed are in no list.
+    asyncCalls.clear();
     if (listener && newTrace)
         listener->objectsReleasing();
     announcedObjects = 0;
@@ -393,42 +324,20 @@ void TraceReader::reset(bool newTrace) {
             delete block;
         blocks_.clear();
     }
-    externalTrigger = nullptr;
-    triggerStart = nullptr;
-    triggerStop = nullptr;
 
-    instanceList.clear();
-    instanceHash.clear();
-    newestLifeline.clear();
-    smallLifelines.clear();
-    pendingCalls.clear();
-    // The running thread may still point to a record: they are released with the reader.
-    for (auto& thread : threadList)
-        retiredThreads.push_back(std::move(thread));
-    threadList.clear();
-    threadsById.clear();
-    threadInfoList.clear();
-    runningInfos.clear();
-    loopStartList.clear();
-    openLoops.clear();
-    refusedLoopStarts = 0;
+    pending.clear();
+    lifelines.clear();
     openMessages.clear();
-    unnamedReturns.clear();
-    firstLoopObject = SIZE_MAX;
-    loopPathStack.assign(1, 1);
-    loopsRead = 0;
-    loopFirstPending = false;
-
-    discardPendingDecorations();
-    currentBlock = nullptr;
-    currentInstance = nullptr;
-    pendingStyle = nullptr;
-    runningThreadInfo = -1;
-    pendingLink = QString();
-    mode = Mode::TopLevel;
-    clock = 0;
-    timeStep = 0;
+    destructorReturns.clear();
+    inputLoops.clear();
+    threads.startTrace();
+    clock = Clock();
     currentHeapSize = 0;
+    actionBlock = ActionBlock();
+    triggers = Triggers();
+    currentInstance = nullptr;
+    currentBlock = nullptr;
+    mode = Mode::TopLevel;
     silent = false;
     silentSince = 0;
     synchronisationsFollowTime = false;

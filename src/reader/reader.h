@@ -6,21 +6,34 @@
 // opcode and hands the rest to the statement's handler; a statement that is wrong reports a
 // diagnostic at its line and reading goes on, so one run shows every mistake of a trace. The
 // reader holds the state that statements leave for later ones: the selected definition block,
-// the current lifeline, the pending style, link, note and glyph, the clock, the open loops and
-// messages, and the running thread.
+// the current lifeline, the pending decorations, the clock, the open loops and messages, and
+// the threads.
 //
 // The handlers live in one file per family of statements: definition blocks
 // (reader_blocks.cpp), lifelines and messages (reader_messages.cpp), decorations
-// (reader_decorations.cpp), loops, threads, time and triggers (reader_loops.cpp).
+// (reader_decorations.cpp), loops, threads, time and triggers (reader_loops.cpp). The state
+// they share is kept in small records, each with its own reset: the pending decorations, the
+// lifelines by number, the open calls, messages and destructor returns, the input loops and
+// the threads. A handler parses its arguments and then makes a few calls on them.
+//
+// Objects never change what the fold reads once their statement has ended (objects.h); what a
+// later statement adds to an earlier object that the threads may be reading, such as a
+// deletion naming a return as its destructor's, the reader keeps beside the object.
 #pragma once
 
+#include "asynccalls.h"
 #include "chunkedlist.h"
 #include "config.h"
+#include "destructorreturns.h"
 #include "hash.h"
+#include "inputloops.h"
 #include "lexer.h"
+#include "lifelineindex.h"
 #include "linereader.h"
+#include "objects.h"
+#include "pendingdecorations.h"
 #include "repeatedstacks.h"
-#include "thread.h"
+#include "threadtable.h"
 #include "tracelistener.h"
 
 #include <QString>
@@ -28,7 +41,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class QByteArray;
@@ -41,6 +53,8 @@ class TDFExternalTrigger;
 class ObjectFactory;
 class TDFGlyph;
 class TDFInstance;
+class TDFInstanceBinding;
+class TDFInstanceDelete;
 class TDFLoopStart;
 class TDFMessage;
 class TDFMessageCall;
@@ -56,7 +70,7 @@ class TraceReader {
 public:
     // The deepest nesting of loop statements a trace may have; what the program writes stays
     // within it.
-    static constexpr int maxLoopNesting = 1000;
+    static constexpr int maxLoopNesting = InputLoops::maxNesting;
 
     explicit TraceReader(const TCFConfigList* configs);
     ~TraceReader();
@@ -104,6 +118,9 @@ public:
     // went back): which lifelines such a statement takes depends on the times of deletions.
     bool synchronisationsFollowDeletionTimes() const { return synchronisationsFollowTime; }
 
+    // The deletion that named the return as its destructor's return, or null.
+    TDFInstanceDelete* destructorDeletionOf(const TDFMessageReturn* messageReturn) const;
+
 private:
     enum class Mode { TopLevel, DefinitionBlock };
 
@@ -127,20 +144,17 @@ private:
     bool readOptionalString(LineCursor& cursor, QString& text, bool& absent);
 
     ObjectFactory* objectFactory();
-    // The newest lifeline with that number, alive or deleted, or null.
-    TDFInstance* findLifeline(int instanceId) const;
-    // Enters a new lifeline, which becomes the one its number finds.
-    void insertLifeline(TDFInstance* instance);
     // Puts an object at the end of the trace; the first object after a loop start becomes its
     // first object.
-    void appendObject(TDFObject* object);
+    void appendObject(TDFObject* object) {
+        objects_.push_back(object);
+        inputLoops.appended(object);
+    }
     // Gives the object the clock, which then advances by the time step.
-    void stamp(TDFObject* object);
-    // The object takes the pending style and link, which are cleared.
-    void takePendingStyleAndLink(TDFObject* object);
-    void discardPendingNote();
-    void discardPendingGlyph();
-    void discardPendingDecorations();
+    void stamp(TDFObject* object) {
+        object->time = clock.now;
+        clock.now += clock.step;
+    }
     // Leaves silent mode with the restart warning (when silent).
     void restartAnalysis();
     void enterSilentMode();
@@ -171,8 +185,6 @@ private:
     void declareMessageOrText(LineCursor& cursor, bool message);
     // Reports the error and rejects the block being defined.
     void rejectBlock(const QString& message);
-    // A declaration takes the pending style, link label and link number, which are cleared.
-    void takePendingDeclaration(TDFDBObject* object);
 
     // Lifelines, messages and returns (reader_messages.cpp).
     void statementCI(LineCursor& cursor);
@@ -182,6 +194,15 @@ private:
     void statementMR(LineCursor& cursor);
     void statementDI(LineCursor& cursor);
     void statementDA(LineCursor& cursor);
+    // A new lifeline enters the trace and the index.
+    void enterLifeline(TDFInstance* instance);
+    // NI for a live lifeline: the object that keeps what the lifeline was before.
+    TDFInstanceBinding* makeBinding(TDFInstance* instance, const QString& name, bool nameAbsent);
+    // The lifeline takes its static instance and the occurrence; an unnamed one its name.
+    void bindLifeline(TDFInstance* instance, TDFDBInstance* dbInstance);
+    TDFMessage* completeCall(int callId, int modelId);
+    TDFInstance* targetLifeline(int number, bool& created);
+    void attachDecorations(TDFMessage* message);
 
     // Notes, glyphs, actions and synchronisations (reader_decorations.cpp).
     void statementNO(LineCursor& cursor);
@@ -219,14 +240,7 @@ private:
     void statementNT(LineCursor& cursor);
     // TM, TS and HS: one number, or a high and a low word after exactly one blank.
     bool readWideNumber(LineCursor& cursor, uint64_t& value);
-    // The thread of this trace with that number; a new one takes the next colour.
-    TDFThread* threadById(int threadId);
-    // Threads of threadList by number, and the positions in threadInfoList of the infos with
-    // state 1, oldest first; emptied with those lists.
-    std::unordered_map<int, TDFThread*> threadsById;
-    std::vector<long> runningInfos;
-    // Loop starts refused for nesting too deep, whose loop ends are still to come.
-    int refusedLoopStarts = 0;
+    void enterTriggerObject(TDFObject* object);
 
     ObjectFactory* factory = nullptr;
     std::vector<TDFDefinitionBlock*> blocks_; // owned
@@ -237,65 +251,54 @@ private:
     TraceListener* listener = nullptr;
     // The objects the listener was told about.
     size_t announcedObjects = 0;
-    std::vector<TDFInstance*> instanceList;
-    TDFInstanceHash instanceHash{613};
-    // The newest lifeline of each number, as instanceHash finds it, in constant time: traces
-    // create lifelines by the hundred thousand, and the table's chains grow with them. Nearly
-    // every message names its receiver by a small number, which an array finds at once.
-    static constexpr int maxIndexedLifeline = 1 << 16;
-    std::vector<TDFInstance*> smallLifelines;
-    std::unordered_map<int, TDFInstance*> newestLifeline;
-    std::vector<TDFMessageCall*> pendingCalls;
-    std::vector<TDFThreadInfo*> threadInfoList;
-    std::vector<TDFLoopStart*> loopStartList;
-    std::vector<std::unique_ptr<TDFThread>> threadList;
-    // Threads of earlier traces, kept since currentThread may still point to one.
-    std::vector<std::unique_ptr<TDFThread>> retiredThreads;
-    std::vector<TDFLoopStart*> openLoops;
+
+    // What the statements of the trace leave for later ones.
+    PendingDecorations pending;
+    LifelineIndex lifelines;
+    AsyncCalls asyncCalls;
     // Messages waiting for their return, by thread and block; loop bodies stand for their
     // iterations there.
     RepeatedStacks openMessages;
-    // Returns waiting for a deletion to name them as their destructor's. Before the first loop
-    // statement of a trace, the trace itself is searched, newest first, which costs no memory;
-    // from it on, the returns wait here, where loop bodies stand for their iterations too.
-    RepeatedStacks unnamedReturns;
-    size_t firstLoopObject = SIZE_MAX;
-    std::vector<int> loopPathStack{1};
-    int lineNumber = 0;
+    DestructorReturns destructorReturns;
+    InputLoops inputLoops;
+    ThreadTable threads;
+    struct Clock {
+        uint64_t now = 0;
+        uint64_t step = 0;
+    } clock;
+    uint64_t currentHeapSize = 0;
+    // An action block (BA ... EA) is drawn as one action, made at its outermost end.
+    struct ActionBlock {
+        bool open = false;
+        int depth = 0;
+        QString text;
+        TDFDBText* dbText = nullptr;
+        TDFInstance* instance = nullptr;
+    } actionBlock;
+    // At most one of each per trace.
+    struct Triggers {
+        TDFExternalTrigger* external = nullptr;
+        TDFTriggerStart* start = nullptr;
+        TDFTriggerStop* stop = nullptr;
+    } triggers;
+    TDFInstance* currentInstance = nullptr;
+    int modelessCount = 0;
+
+    // Definition blocks and their selection.
+    Mode mode = Mode::TopLevel;
     TDFDefinitionBlock* currentBlock = nullptr;
     TDFDefinitionBlock* definingBlock = nullptr;
     TDFDBInstance* pendingSuperInstance = nullptr;
     const TCFConfigList* configs;
     TCFConfig* blockConfig = nullptr;
-    Style* pendingStyle = nullptr;
-    QString pendingLink;
-    int pendingLinkNumber = 0;
-    TDFNote* pendingNote = nullptr;
-    TDFGlyph* pendingGlyph = nullptr;
-    TDFInstance* currentInstance = nullptr;
-    uint64_t clock = 0;
-    uint64_t timeStep = 0;
-    uint64_t currentHeapSize = 0;
-    bool inAction = false;
-    QString actionText;
-    TDFDBText* actionDbText = nullptr;
-    TDFInstance* actionInstance = nullptr;
-    int actionDepth = 0;
-    int loopsRead = 0;
-    bool loopFirstPending = false;
+
+    // Where diagnostics point, and how many there were.
     QString currentFile;
-    int modelessCount = 0;
-    int nextThreadColour = 0;
-    TDFThread* currentThread = nullptr;
-    // Index in threadInfoList of the thread info that made currentThread run; -1 for none.
-    long runningThreadInfo = -1;
-    Mode mode = Mode::TopLevel;
-    TDFExternalTrigger* externalTrigger = nullptr;
-    TDFTriggerStart* triggerStart = nullptr;
-    TDFTriggerStop* triggerStop = nullptr;
+    int lineNumber = 0;
     int readerErrors = 0;
-    bool synchronisationsFollowTime = false;
-    QTextCodec* codec = nullptr;
     bool silent = false;
     int silentSince = 0;
+    bool synchronisationsFollowTime = false;
+    // The codec a note names for its text, while the text is read.
+    QTextCodec* codec = nullptr;
 };

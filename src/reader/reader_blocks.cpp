@@ -27,19 +27,10 @@ void TraceReader::rejectBlock(const QString& message) {
     definingBlock->valid = false;
 }
 
-void TraceReader::takePendingDeclaration(TDFDBObject* object) {
-    object->style = pendingStyle;
-    object->linkLabel = pendingLink;
-    object->linkNumber = pendingLinkNumber;
-    pendingStyle = nullptr;
-    pendingLink = QString();
-    pendingLinkNumber = 0;
-}
-
 void TraceReader::statementDB(LineCursor& cursor) {
     mode = Mode::DefinitionBlock;
-    pendingLinkNumber = 0;
-    pendingStyle = nullptr;
+    pending.setLinkNumber(0);
+    pending.setStyle(nullptr);
     pendingSuperInstance = nullptr;
     definingBlock = objectFactory()->createDefinitionBlock();
 
@@ -65,12 +56,13 @@ void TraceReader::statementDB(LineCursor& cursor) {
 
 void TraceReader::statementED(LineCursor&) {
     mode = Mode::TopLevel;
-    pendingLinkNumber = 0;
-    pendingStyle = nullptr;
+    pending.setLinkNumber(0);
+    pending.setStyle(nullptr);
     pendingSuperInstance = nullptr;
     if (!definingBlock->hasId)
         rejectBlock(QCoreApplication::translate("Error", "definition block has no id"));
     if (definingBlock->valid) {
+        definingBlock->settleLinks();
         blocks_.push_back(definingBlock);
         return;
     }
@@ -179,7 +171,7 @@ void TraceReader::statementIN(LineCursor& cursor) {
         return;
     }
     TDFDBInstance* instance = objectFactory()->createDBInstance(id, type, name);
-    takePendingDeclaration(instance);
+    pending.moveDeclarationTo(instance);
     instance->superInstance = pendingSuperInstance;
     pendingSuperInstance = nullptr;
     instance->block = block;
@@ -216,7 +208,7 @@ void TraceReader::declareMessageOrText(LineCursor& cursor, bool message) {
     TDFDBObject* object =
         message ? static_cast<TDFDBObject*>(objectFactory()->createDBMessage(id, name))
                 : objectFactory()->createDBText(id, name);
-    takePendingDeclaration(object);
+    pending.moveDeclarationTo(object);
     if (message) {
         block->addMessage(static_cast<TDFDBMessage*>(object));
         return;
@@ -271,7 +263,7 @@ void TraceReader::statementBlockST(LineCursor& cursor) {
 }
 
 void TraceReader::statementST(LineCursor& cursor) {
-    pendingStyle = nullptr;
+    pending.setStyle(nullptr);
     uint32_t number;
     if (!readNumber(cursor, number))
         return;
@@ -281,30 +273,30 @@ void TraceReader::statementST(LineCursor& cursor) {
             "Error", "no current definition block defined (or definition block without tcf link)"));
         return;
     }
-    pendingStyle = block->config->findStyle(static_cast<int>(number));
-    if (!pendingStyle)
+    pending.setStyle(block->config->findStyle(static_cast<int>(number)));
+    if (!pending.style())
         readerError(QCoreApplication::translate("Error", "can't retrieve style"));
 }
 
 void TraceReader::statementBlockLK(LineCursor& cursor) {
-    pendingLinkNumber = 0;
+    pending.setLinkNumber(0);
     QString label;
     if (readString(cursor, label, false)) {
-        pendingLink = label;
+        pending.setLink(label);
         return;
     }
-    pendingLink = QString();
+    pending.setLink(QString());
     uint32_t number;
     if (!readNumber(cursor, number)) {
         rejectBlock(QCoreApplication::translate("Error", "link id must be a number"));
         return;
     }
-    pendingLinkNumber = static_cast<int>(number);
+    pending.setLinkNumber(static_cast<int>(number));
 }
 
 void TraceReader::statementLK(LineCursor& cursor) {
     QString link;
-    pendingLink = readString(cursor, link, true) ? link : QString();
+    pending.setLink(readString(cursor, link, true) ? link : QString());
 }
 
 void TraceReader::statementSF(LineCursor& cursor) {

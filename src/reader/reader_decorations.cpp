@@ -68,15 +68,15 @@ bool TraceReader::readTextArgument(LineCursor& cursor, TextStatement statement, 
 }
 
 void TraceReader::statementNO(LineCursor& cursor) {
-    if (pendingNote) {
+    if (pending.note()) {
         readerWarning(QCoreApplication::translate(
             "Warning", "pending note while reading new one (ignore previous)."));
-        discardPendingNote();
+        pending.discardNote();
     }
-    if (pendingGlyph) {
+    if (pending.glyph()) {
         readerWarning(QCoreApplication::translate(
             "Warning", "pending glyph while reading note (ignore glyph)."));
-        discardPendingGlyph();
+        pending.discardGlyph();
     }
 
     QString text;
@@ -118,23 +118,24 @@ void TraceReader::statementNO(LineCursor& cursor) {
         }
     }
 
-    pendingNote = objectFactory()->createNote();
-    pendingNote->dbText = dbText;
-    pendingNote->setText(text);
-    takePendingStyleAndLink(pendingNote);
-    stamp(pendingNote);
+    TDFNote* note = objectFactory()->createNote();
+    note->dbText = dbText;
+    note->setText(text);
+    pending.moveStyleAndLinkTo(note);
+    stamp(note);
+    pending.setNote(note);
 }
 
 void TraceReader::statementGL(LineCursor& cursor) {
-    if (pendingGlyph) {
+    if (pending.glyph()) {
         readerWarning(QCoreApplication::translate(
             "Warning", "pending glyph while reading new one (ignore previous)."));
-        discardPendingGlyph();
+        pending.discardGlyph();
     }
-    if (pendingNote) {
+    if (pending.note()) {
         readerWarning(QCoreApplication::translate(
             "Warning", "pending note while reading glyph (ignore note)."));
-        discardPendingNote();
+        pending.discardNote();
     }
 
     if (!currentBlock) {
@@ -167,16 +168,16 @@ void TraceReader::statementGL(LineCursor& cursor) {
     QString text;
     readString(cursor, text, true);
 
-    pendingGlyph = objectFactory()->createGlyph();
-    pendingGlyph->glyphModel = model;
-    pendingGlyph->block = currentBlock;
-    pendingGlyph->dbText = dbText;
-    pendingGlyph->setText(text);
+    TDFGlyph* glyph = objectFactory()->createGlyph();
+    glyph->glyphModel = model;
+    glyph->block = currentBlock;
+    glyph->dbText = dbText;
+    glyph->setText(text);
     // A glyph is drawn in its configured form: it takes the pending link, not the style.
-    pendingGlyph->setLink(pendingLink);
-    stamp(pendingGlyph);
-    pendingStyle = nullptr;
-    pendingLink = QString();
+    glyph->setLink(pending.link());
+    stamp(glyph);
+    pending.clearStyleAndLink();
+    pending.setGlyph(glyph);
 }
 
 void TraceReader::statementAC(LineCursor& cursor) {
@@ -188,7 +189,7 @@ void TraceReader::statementAC(LineCursor& cursor) {
     uint32_t number;
     if (!readNumber(cursor, number))
         return;
-    TDFInstance* instance = findLifeline(static_cast<int>(number));
+    TDFInstance* instance = lifelines.find(static_cast<int>(number));
     if (!instance && number != 0) {
         readerError(QCoreApplication::translate("Error", "can't find instance for action."));
         return;
@@ -201,37 +202,37 @@ void TraceReader::makeAction(TDFDBText* dbText, TDFInstance* instance, const QSt
     action->dbText = dbText;
     action->instance = instance;
     action->setText(text);
-    takePendingStyleAndLink(action);
+    pending.moveStyleAndLinkTo(action);
     appendObject(action);
     stamp(action);
 }
 
 void TraceReader::statementBA(LineCursor& cursor) {
-    actionDbText = nullptr;
+    actionBlock.dbText = nullptr;
     QString text;
     TDFDBText* dbText;
     if (!readTextArgument(cursor, TextStatement::BA, text, dbText))
         return;
-    actionText = text;
-    actionDbText = dbText;
+    actionBlock.text = text;
+    actionBlock.dbText = dbText;
     skipBlanks(cursor);
     uint32_t number;
     if (!readNumber(cursor, number))
         return;
-    actionInstance = findLifeline(static_cast<int>(number));
-    if (!actionInstance && number != 0) {
+    actionBlock.instance = lifelines.find(static_cast<int>(number));
+    if (!actionBlock.instance && number != 0) {
         readerError(QCoreApplication::translate("Error", "can't find instance for action."));
         return;
     }
-    ++actionDepth;
-    inAction = true;
+    ++actionBlock.depth;
+    actionBlock.open = true;
 }
 
 void TraceReader::statementEA(LineCursor&) {
-    if (--actionDepth > 0)
+    if (--actionBlock.depth > 0)
         return;
-    inAction = false;
-    makeAction(actionDbText, actionInstance, actionText);
+    actionBlock.open = false;
+    makeAction(actionBlock.dbText, actionBlock.instance, actionBlock.text);
 }
 
 TDFSynchronisation* TraceReader::makeSynchronisation(
@@ -240,7 +241,7 @@ TDFSynchronisation* TraceReader::makeSynchronisation(
     synchronisation->dbText = dbText;
     synchronisation->instances = std::move(instances);
     synchronisation->setText(text);
-    takePendingStyleAndLink(synchronisation);
+    pending.moveStyleAndLinkTo(synchronisation);
     appendObject(synchronisation);
     stamp(synchronisation);
     return synchronisation;
@@ -255,10 +256,10 @@ void TraceReader::statementSA(LineCursor& cursor) {
     // Configurations that do not display the world actor synchronise it as a null entry.
     if (currentBlock && currentBlock->config && !currentBlock->config->displayWorldActor)
         instances->push_back(nullptr);
-    for (TDFInstance* instance : instanceList) {
+    for (TDFInstance* instance : lifelines.all()) {
         if (!instance->deletion)
             instances->push_back(instance);
-        else if (instance->deletion->time > clock) {
+        else if (instance->deletion->time > clock.now) {
             instances->push_back(instance);
             // The clock went back behind a deletion: what this statement means depends on
             // the times of deletions.
@@ -286,7 +287,7 @@ void TraceReader::statementSY(LineCursor& cursor) {
     uint32_t number;
     while (readNumber(cursor, number)) {
         // Null (no lifeline with that number) stands for the world actor and may repeat.
-        TDFInstance* instance = findLifeline(static_cast<int>(number));
+        TDFInstance* instance = lifelines.find(static_cast<int>(number));
         if (instance &&
             std::find(instances->begin(), instances->end(), instance) != instances->end()) {
             readerError(
@@ -306,8 +307,7 @@ void TraceReader::statementSY(LineCursor& cursor) {
         numbers->push_back(number);
     }
     if (instances->empty()) {
-        pendingStyle = nullptr;
-        pendingLink = QString();
+        pending.clearStyleAndLink();
         return;
     }
     makeSynchronisation(dbText, std::move(instances), text)->numbers = std::move(numbers);

@@ -1,15 +1,9 @@
 // Loops, threads, time, heap, triggers and new traces.
 //
 // Loop statements that a trace already holds (one written by this program, say) are kept as
-// markers around their body: a loop start waits for the first object appended after it, and
-// the loop end points back to the last object before it. Nesting is tracked with two plain
-// stacks, so a trace may nest loops as deep as it likes without deepening the call stack.
-//
-// Thread statements record the threads met and decide which one runs; messages are tagged
-// with it. A thread that stops running hands the processor back to the thread of the running
-// info before the one that made it run. That search is answered from the list of running
-// infos in order, so a long run of thread statements that stop no one costs no scan of the
-// trace's thread history.
+// markers around their body (inputloops.h); at a loop end the stacks of open messages and
+// destructor returns make the body's other iterations. Thread statements record the threads
+// met and decide which one runs (threadtable.h); messages are tagged with it.
 #include "reader.h"
 
 #include "definitions.h"
@@ -18,36 +12,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
-#include <cassert>
-
-namespace {
-
-// The colours given to threads in order of first appearance: 0 to 10, then again from 0.
-constexpr int threadColourCount = 11;
-
-// The nesting counters in decimal joined by dots, as in 2.1.3.
-QString joinLoopPath(const std::vector<int>& counters) {
-    QString path;
-    path.reserve(static_cast<qsizetype>(counters.size() * 2));
-    char digits[16];
-    for (size_t i = 0; i < counters.size(); ++i) {
-        if (i)
-            path.append(QLatin1Char('.'));
-        int length = 0;
-        unsigned value = static_cast<unsigned>(counters[i]);
-        do {
-            digits[length++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value);
-        while (length)
-            path.append(QLatin1Char(digits[--length]));
-    }
-    return path;
-}
-
-} // namespace
-
 void TraceReader::statementLS(LineCursor& cursor) {
     uint32_t iterations;
     if (!readNumber(cursor, iterations)) {
@@ -55,22 +19,18 @@ void TraceReader::statementLS(LineCursor& cursor) {
             QCoreApplication::translate("Error", "missing iteration into loop start statement."));
         return;
     }
-    // Every loop start keeps its nesting path, whose length grows with the depth: deeper
-    // nesting would make the trace's memory grow with the square of the depth.
-    if (openLoops.size() >= static_cast<size_t>(maxLoopNesting)) {
+    if (inputLoops.full()) {
         readerError(QCoreApplication::translate(
                         "Error", "loop statements nested deeper than %1 levels", "%1 is a number")
                         .arg(maxLoopNesting));
-        // Its loop end then closes nothing.
-        ++refusedLoopStarts;
+        inputLoops.refuse();
         return;
     }
-    const QString path = joinLoopPath(loopPathStack);
-    const int number = loopsRead++;
+    const QString path = inputLoops.nextPath();
+    const int number = inputLoops.nextNumber();
     const QString name = currentBlock && currentBlock->config
                              ? currentBlock->config->loopName(number, path, iterations)
                              : QString();
-    loopPathStack.push_back(1);
 
     TDFLoopStart* start = objectFactory()->createLoopStart();
     start->iterations = iterations;
@@ -78,32 +38,26 @@ void TraceReader::statementLS(LineCursor& cursor) {
     start->setText(name);
     start->loopNumber = number;
     start->loopPath = path;
-    takePendingStyleAndLink(start);
-    // Appended before it joins loopStartList: a loop start right after another is the first
-    // object of the outer one.
+    pending.moveStyleAndLinkTo(start);
+    // Appended before it opens: a loop start right after another is the first object of the
+    // outer one.
     appendObject(start);
-    loopStartList.push_back(start);
-    openLoops.push_back(start);
+    inputLoops.open(start);
     openMessages.loopStarted();
-    if (firstLoopObject == SIZE_MAX)
-        firstLoopObject = objects_.size();
-    unnamedReturns.loopStarted();
+    destructorReturns.loopStarted(objects_.size());
     stamp(start);
-    loopFirstPending = true;
 }
 
 void TraceReader::statementLE(LineCursor&) {
-    if (refusedLoopStarts > 0) {
-        --refusedLoopStarts;
+    bool refused;
+    TDFLoopStart* start = inputLoops.close(refused);
+    if (refused)
         return;
-    }
-    if (openLoops.empty()) {
+    if (!start) {
         readerError(
             QCoreApplication::translate("Error", "can't found loop start for this end loop."));
         return;
     }
-    TDFLoopStart* start = openLoops.back();
-    openLoops.pop_back();
     switch (openMessages.loopEnded(start->iterations)) {
     case RepeatedStacks::Repetition::Done:
         break;
@@ -121,11 +75,11 @@ void TraceReader::statementLE(LineCursor&) {
         break;
     }
     // A deletion finding no return of its model names none, in later iterations too.
-    unnamedReturns.loopEnded(start->iterations);
+    destructorReturns.loopEnded(start->iterations);
 
     TDFLoopEnd* end = objectFactory()->createLoopEnd();
     end->instance = currentInstance;
-    takePendingStyleAndLink(end);
+    pending.moveStyleAndLinkTo(end);
     end->loopStart = start;
     start->loopEnd = end;
     // The loop start is in the trace, so there is an object before the end.
@@ -133,23 +87,6 @@ void TraceReader::statementLE(LineCursor&) {
     stamp(end);
     // For an empty loop the start still waits for its first object: the end becomes it.
     appendObject(end);
-
-    assert(loopPathStack.size() >= 2 && "every open loop pushed a counter");
-    loopPathStack.pop_back();
-    ++loopPathStack.back();
-}
-
-TDFThread* TraceReader::threadById(int threadId) {
-    auto found = threadsById.find(threadId);
-    if (found != threadsById.end())
-        return found->second;
-    TDFThread* thread = objectFactory()->createThread();
-    thread->threadId = threadId;
-    thread->colour = nextThreadColour;
-    threadList.emplace_back(thread);
-    threadsById.emplace(threadId, thread);
-    nextThreadColour = (nextThreadColour + 1) % threadColourCount;
-    return thread;
 }
 
 void TraceReader::statementTI(LineCursor& cursor) {
@@ -191,7 +128,7 @@ void TraceReader::statementTI(LineCursor& cursor) {
     }
 
     TDFThreadInfo* info = objectFactory()->createThreadInfo();
-    info->thread = threadById(static_cast<int>(threadId));
+    info->thread = threads.find(static_cast<int>(threadId), *objectFactory());
     info->block = currentBlock;
     if (named)
         info->setText(name);
@@ -199,28 +136,8 @@ void TraceReader::statementTI(LineCursor& cursor) {
     info->priority = static_cast<int>(priority);
     info->threadState = state;
     stamp(info);
-    const long position = static_cast<long>(threadInfoList.size());
-    threadInfoList.push_back(info);
     appendObject(info);
-
-    if (stateId == 1) {
-        runningInfos.push_back(position);
-        runningThreadInfo = position;
-        currentThread = info->thread;
-        return;
-    }
-    if (runningThreadInfo < 0) {
-        currentThread = nullptr;
-        return;
-    }
-    // Going from the running info towards older ones, then on from the newest, the first
-    // info with state 1 is the one before it in runningInfos, or else the newest (which may
-    // be the running info itself).
-    auto running = std::lower_bound(runningInfos.begin(), runningInfos.end(), runningThreadInfo);
-    assert(running != runningInfos.end() && *running == runningThreadInfo &&
-           "the running info has state 1");
-    runningThreadInfo = running != runningInfos.begin() ? *(running - 1) : runningInfos.back();
-    currentThread = threadInfoList[static_cast<size_t>(runningThreadInfo)]->thread;
+    threads.record(info);
 }
 
 bool TraceReader::readWideNumber(LineCursor& cursor, uint64_t& value) {
@@ -238,12 +155,12 @@ bool TraceReader::readWideNumber(LineCursor& cursor, uint64_t& value) {
 }
 
 void TraceReader::statementTM(LineCursor& cursor) {
-    if (!readWideNumber(cursor, clock))
+    if (!readWideNumber(cursor, clock.now))
         readerError(QCoreApplication::translate("Error", "can't read time."));
 }
 
 void TraceReader::statementTS(LineCursor& cursor) {
-    if (!readWideNumber(cursor, timeStep))
+    if (!readWideNumber(cursor, clock.step))
         readerError(QCoreApplication::translate("Error", "can't read time step."));
 }
 
@@ -260,56 +177,55 @@ void TraceReader::statementHS(LineCursor& cursor) {
 }
 
 void TraceReader::statementET(LineCursor&) {
-    if (externalTrigger) {
+    if (triggers.external) {
         readerError(QCoreApplication::translate("Error", "ET opcode already seen in traces"));
         return;
     }
-    externalTrigger = objectFactory()->createExternalTrigger();
-    stamp(externalTrigger);
-    discardPendingDecorations();
-    // The pending link is left for the next statement that takes one.
-    pendingStyle = nullptr;
-    appendObject(externalTrigger);
+    triggers.external = objectFactory()->createExternalTrigger();
+    enterTriggerObject(triggers.external);
+}
+
+// A trigger object discards the pending note and glyph and the style; the pending link is
+// left for the next statement that takes one.
+void TraceReader::enterTriggerObject(TDFObject* object) {
+    stamp(object);
+    pending.discardNoteAndGlyph();
+    pending.setStyle(nullptr);
+    appendObject(object);
 }
 
 void TraceReader::statementGA(LineCursor&) {
-    if (!externalTrigger) {
+    if (!triggers.external) {
         readerError(QCoreApplication::translate(
             "Error", "GA opcode cannot be used: not in external trigger mode (ET)"));
         return;
     }
-    if (triggerStart) {
+    if (triggers.start) {
         readerError(QCoreApplication::translate("Error", "GA opcode already seen in traces"));
         return;
     }
-    triggerStart = objectFactory()->createTriggerStart();
-    stamp(triggerStart);
-    triggerStart->instance = currentInstance;
-    discardPendingDecorations();
-    pendingStyle = nullptr;
-    appendObject(triggerStart);
+    triggers.start = objectFactory()->createTriggerStart();
+    triggers.start->instance = currentInstance;
+    enterTriggerObject(triggers.start);
 }
 
 void TraceReader::statementGS(LineCursor&) {
-    if (!externalTrigger) {
+    if (!triggers.external) {
         readerError(QCoreApplication::translate(
             "Error", "GS opcode cannot be used: not in external trigger mode (ET)"));
         return;
     }
-    if (triggerStop) {
+    if (triggers.stop) {
         readerError(QCoreApplication::translate("Error", "GS opcode already seen in traces"));
         return;
     }
-    if (!triggerStart) {
+    if (!triggers.start) {
         readerError(QCoreApplication::translate("Error", "GS opcode cannot be used prior GA one"));
         return;
     }
-    triggerStop = objectFactory()->createTriggerStop();
-    stamp(triggerStop);
-    triggerStop->instance = currentInstance;
-    discardPendingDecorations();
-    pendingStyle = nullptr;
-    appendObject(triggerStop);
+    triggers.stop = objectFactory()->createTriggerStop();
+    triggers.stop->instance = currentInstance;
+    enterTriggerObject(triggers.stop);
 }
 
 void TraceReader::statementNT(LineCursor&) {
@@ -317,8 +233,8 @@ void TraceReader::statementNT(LineCursor&) {
     // Not stamped: the clock starts again at 0 with the new trace.
     TDFNewTrace* start = objectFactory()->createNewTrace();
     TDFNewTrace::Carried& carried = start->carried;
-    carried.runningThread = currentThread;
-    carried.nextThreadColour = nextThreadColour;
+    carried.runningThread = threads.running();
+    carried.nextThreadColour = threads.nextColour();
     carried.modelessCount = modelessCount;
     for (const TDFDefinitionBlock* block : blocks_) {
         if (!carried.block)

@@ -26,25 +26,23 @@ void TraceReader::statementCI(LineCursor& cursor) {
         if (number == 0) {
             currentInstance = nullptr;
         } else {
-            currentInstance = findLifeline(static_cast<int>(number));
+            currentInstance = lifelines.find(static_cast<int>(number));
             if (!currentInstance) {
                 readerError(
                     QCoreApplication::translate("Error", "can't retrieve dynamic instance (CI)"));
-                discardPendingDecorations();
+                pending.discardNoteAndGlyph();
                 return;
             }
         }
     }
     // A pending note or glyph decorates the lifeline this statement names. It keeps the time
     // it was given when it was read.
-    if (pendingNote) {
-        pendingNote->attachedTo = currentInstance;
-        appendObject(pendingNote);
-        pendingNote = nullptr;
-    } else if (pendingGlyph) {
-        pendingGlyph->attachedTo = currentInstance;
-        appendObject(pendingGlyph);
-        pendingGlyph = nullptr;
+    if (TDFNote* note = pending.takeNote()) {
+        note->attachedTo = currentInstance;
+        appendObject(note);
+    } else if (TDFGlyph* glyph = pending.takeGlyph()) {
+        glyph->attachedTo = currentInstance;
+        appendObject(glyph);
     }
 }
 
@@ -61,7 +59,7 @@ void TraceReader::statementNI(LineCursor& cursor) {
         return;
 
     const int id = static_cast<int>(dynamicId);
-    currentInstance = findLifeline(id);
+    currentInstance = lifelines.find(id);
     TDFDBInstance* dbInstance = currentBlock->findInstance(static_cast<int>(staticId));
     if (!dbInstance) {
         readerError(QCoreApplication::translate("Error", "can't retrieve static instance."));
@@ -69,52 +67,27 @@ void TraceReader::statementNI(LineCursor& cursor) {
     }
 
     TDFInstance* instance = currentInstance;
-    bool restamp = false;
+    const bool alive = instance && !instance->deletion;
     // A lifeline that exists already keeps this statement as an object of its own, which
     // remembers what the lifeline was before.
-    TDFInstanceBinding* binding = nullptr;
-    if (instance && !instance->deletion) {
-        binding = objectFactory()->createInstanceBinding();
-        binding->instance = instance;
-        binding->previousDbInstance = instance->dbInstance;
-        binding->previousNamed = instance->named;
-        binding->previousText = instance->text();
-        binding->previousLink = instance->link();
-        binding->previousStyle = instance->style();
-        if (!nameAbsent)
-            binding->setText(name);
-        if (!instance->dbInstance)
-            binding->setStyle(pendingStyle);
-        binding->setLink(pendingLink);
-        if (!instance->laterBinding)
-            instance->laterBinding = binding;
-    }
-    if (!instance || instance->deletion) {
+    TDFInstanceBinding* binding = alive ? makeBinding(instance, name, nameAbsent) : nullptr;
+    bool restamp = false;
+    if (!alive) {
         instance = objectFactory()->createInstance();
         instance->instanceId = id;
         instance->setText(name);
-        instance->setStyle(pendingStyle);
-        appendObject(instance);
-        insertLifeline(instance);
-        instanceList.push_back(instance);
+        instance->setStyle(pending.style());
+        enterLifeline(instance);
         currentInstance = instance;
         restamp = true;
     } else if (!instance->dbInstance) {
         instance->setText(name);
-        instance->setStyle(pendingStyle);
+        instance->setStyle(pending.style());
         restamp = true;
     }
-
-    instance->dbInstance = dbInstance;
-    instance->occurrence = dbInstance->occurrences++;
-    if (!instance->named) {
-        instance->setText(dbInstance->type->instanceName(instance->occurrence, dbInstance->name));
-        // A generated name may be generated again by a later binding.
-        instance->named = false;
-    }
-    instance->setLink(pendingLink);
-    pendingStyle = nullptr;
-    pendingLink = QString();
+    bindLifeline(instance, dbInstance);
+    instance->setLink(pending.link());
+    pending.clearStyleAndLink();
     if (restamp)
         stamp(instance);
     if (binding) {
@@ -123,6 +96,40 @@ void TraceReader::statementNI(LineCursor& cursor) {
         binding->time = instance->time;
         appendObject(binding);
     }
+}
+
+TDFInstanceBinding* TraceReader::makeBinding(TDFInstance* instance, const QString& name,
+                                             bool nameAbsent) {
+    TDFInstanceBinding* binding = objectFactory()->createInstanceBinding();
+    binding->instance = instance;
+    binding->previousDbInstance = instance->dbInstance;
+    binding->previousNamed = instance->named;
+    binding->previousText = instance->text();
+    binding->previousLink = instance->link();
+    binding->previousStyle = instance->style();
+    if (!nameAbsent)
+        binding->setText(name);
+    if (!instance->dbInstance)
+        binding->setStyle(pending.style());
+    binding->setLink(pending.link());
+    if (!instance->laterBinding)
+        instance->laterBinding = binding;
+    return binding;
+}
+
+void TraceReader::bindLifeline(TDFInstance* instance, TDFDBInstance* dbInstance) {
+    instance->dbInstance = dbInstance;
+    instance->occurrence = dbInstance->occurrences++;
+    if (!instance->named) {
+        instance->setText(dbInstance->type->instanceName(instance->occurrence, dbInstance->name));
+        // A generated name may be generated again by a later binding.
+        instance->named = false;
+    }
+}
+
+void TraceReader::enterLifeline(TDFInstance* instance) {
+    appendObject(instance);
+    lifelines.insert(instance);
 }
 
 void TraceReader::statementMC(LineCursor& cursor) {
@@ -156,7 +163,7 @@ void TraceReader::statementMC(LineCursor& cursor) {
     }
     TDFInstance* sender = currentInstance;
     if (senderId != 0) {
-        sender = findLifeline(static_cast<int>(senderId));
+        sender = lifelines.find(static_cast<int>(senderId));
         if (!sender) {
             readerError(QCoreApplication::translate("Error", "can't retrieve instance."));
             return;
@@ -168,8 +175,8 @@ void TraceReader::statementMC(LineCursor& cursor) {
     TDFMessage* message = objectFactory()->createMessage();
     message->source = sender;
     message->model = model;
-    message->setStyle(pendingStyle);
-    pendingStyle = nullptr;
+    message->setStyle(pending.style());
+    pending.setStyle(nullptr);
 
     TDFMessageCall* call = objectFactory()->createMessageCall();
     call->callId = static_cast<int>(callId);
@@ -178,7 +185,7 @@ void TraceReader::statementMC(LineCursor& cursor) {
     message->pending = true;
 
     appendObject(call);
-    pendingCalls.push_back(call);
+    asyncCalls.add(call);
     stamp(call);
     call->heapSize = currentHeapSize;
 }
@@ -212,104 +219,31 @@ void TraceReader::statementME(LineCursor& cursor) {
         return;
     }
 
-    // The newest call with that number whose message still waits, and whose model is the one
-    // named here.
     TDFMessage* message = nullptr;
     if (completing) {
-        bool reported = false;
-        for (auto it = pendingCalls.rbegin(); it != pendingCalls.rend(); ++it) {
-            if ((*it)->callId != static_cast<int>(callId))
-                continue;
-            TDFMessage* candidate = (*it)->message;
-            if (!candidate->pending) {
-                readerError(QCoreApplication::translate(
-                    "Error", "message completion on a complete message."));
-                reported = true;
-                continue;
-            }
-            if (!candidate->model) {
-                readerError(
-                    QCoreApplication::translate("Error", "message completion without model."));
-                reported = true;
-                continue;
-            }
-            if (candidate->model->id != static_cast<int>(modelId)) {
-                readerError(QCoreApplication::translate(
-                    "Error", "message completion model doesn't match call model."));
-                reported = true;
-                continue;
-            }
-            candidate->pending = false;
-            if (!reported)
-                message = candidate;
-            break;
-        }
-        if (!message) {
-            if (!reported)
-                readerError(QCoreApplication::translate("Error",
-                                                        "message completion without message call"));
+        message = completeCall(static_cast<int>(callId), static_cast<int>(modelId));
+        if (!message)
             return;
-        }
     }
-
-    TDFInstance* target = nullptr;
     bool targetCreated = false;
-    if (targetId != 0) {
-        target = findLifeline(static_cast<int>(targetId));
-        if (!target || target->deletion) {
-            target = objectFactory()->createInstance();
-            target->instanceId = static_cast<int>(targetId);
-            target->occurrence = modelessCount++;
-            target->setText(modelessInstanceName(target->occurrence));
-            // Generated: the name a binding gives replaces it.
-            target->named = false;
-            appendObject(target);
-            insertLifeline(target);
-            instanceList.push_back(target);
-            target->time = clock;
-            targetCreated = true;
-        }
-    }
-
-    if (message) {
-        message->target = target;
-        message->setText(name);
-    } else {
+    TDFInstance* target = targetLifeline(static_cast<int>(targetId), targetCreated);
+    if (!message) {
         message = objectFactory()->createMessage();
         message->source = currentInstance;
-        message->target = target;
-        message->setText(name);
-        message->setStyle(pendingStyle);
+        message->setStyle(pending.style());
     }
+    message->target = target;
+    message->setText(name);
     appendObject(message);
     message->inTrace = true;
     if (targetCreated)
         target->creationMessage = message;
-
-    message->setLink(pendingLink);
-    if (pendingNote) {
-        message->setNote(pendingNote);
-        pendingNote->attachedTo = message;
-    }
-    if (pendingGlyph) {
-        message->setGlyph(pendingGlyph);
-        pendingGlyph->attachedTo = message;
-    }
     stamp(message);
     message->heapSize = currentHeapSize;
-    message->thread = currentThread;
-
-    if (pendingNote)
-        appendObject(pendingNote);
-    if (pendingGlyph)
-        appendObject(pendingGlyph);
-
-    currentInstance = target;
-    pendingLink = QString();
+    message->thread = threads.running();
     // A completed message keeps the style of its call; the pending style goes unused.
-    pendingStyle = nullptr;
-    pendingNote = nullptr;
-    pendingGlyph = nullptr;
+    attachDecorations(message);
+    currentInstance = target;
 
     message->model = currentBlock->findMessage(static_cast<int>(modelId));
     if (message->model)
@@ -321,6 +255,79 @@ void TraceReader::statementME(LineCursor& cursor) {
                         "%1 is a number")
                         .arg(modelId));
 }
+// The newest call with that number whose message still waits, and whose model is the one named;
+// null after the statement's errors.
+TDFMessage* TraceReader::completeCall(int callId, int modelId) {
+    bool reported = false;
+    const std::vector<TDFMessageCall*>& calls = asyncCalls.calls();
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+        if ((*it)->callId != callId)
+            continue;
+        TDFMessage* candidate = (*it)->message;
+        if (!candidate->pending) {
+            readerError(
+                QCoreApplication::translate("Error", "message completion on a complete message."));
+            reported = true;
+            continue;
+        }
+        if (!candidate->model) {
+            readerError(QCoreApplication::translate("Error", "message completion without model."));
+            reported = true;
+            continue;
+        }
+        if (candidate->model->id != modelId) {
+            readerError(QCoreApplication::translate(
+                "Error", "message completion model doesn't match call model."));
+            reported = true;
+            continue;
+        }
+        candidate->pending = false;
+        return reported ? nullptr : candidate;
+    }
+    if (!reported)
+        readerError(
+            QCoreApplication::translate("Error", "message completion without message call"));
+    return nullptr;
+}
+
+// The lifeline a message goes to: the one its number names, or a new modeless one when none
+// does or that one is deleted (created then set). Null for number 0, the world.
+TDFInstance* TraceReader::targetLifeline(int number, bool& created) {
+    created = false;
+    if (number == 0)
+        return nullptr;
+    TDFInstance* target = lifelines.find(number);
+    if (target && !target->deletion)
+        return target;
+    target = objectFactory()->createInstance();
+    target->instanceId = number;
+    target->occurrence = modelessCount++;
+    target->setText(modelessInstanceName(target->occurrence));
+    // Generated: the name a binding gives replaces it.
+    target->named = false;
+    enterLifeline(target);
+    target->time = clock.now;
+    created = true;
+    return target;
+}
+
+// The message takes the pending link, note and glyph, which enter the trace right behind it.
+void TraceReader::attachDecorations(TDFMessage* message) {
+    message->setLink(pending.link());
+    pending.clearStyleAndLink();
+    TDFNote* note = pending.takeNote();
+    TDFGlyph* glyph = pending.takeGlyph();
+    if (note) {
+        message->setNote(note);
+        note->attachedTo = message;
+        appendObject(note);
+    }
+    if (glyph) {
+        message->setGlyph(glyph);
+        glyph->attachedTo = message;
+        appendObject(glyph);
+    }
+}
 
 void TraceReader::statementMR(LineCursor& cursor) {
     uint32_t modelId = 0;
@@ -331,14 +338,13 @@ void TraceReader::statementMR(LineCursor& cursor) {
     query.modelGiven = modelGiven;
     query.modelId = modelId;
     if (TDFMessage* message =
-            static_cast<TDFMessage*>(openMessages.take({currentThread, currentBlock}, query))) {
+            static_cast<TDFMessage*>(openMessages.take({threads.running(), currentBlock}, query))) {
         messageReturn = objectFactory()->createMessageReturn();
         messageReturn->message = message;
         messageReturn->namesModel = modelGiven;
         messageReturn->sourceHidden = message->source && message->source->hidden;
-        if (firstLoopObject != SIZE_MAX)
-            unnamedReturns.push({}, messageReturn, static_cast<uint32_t>(message->model->id));
-        takePendingStyleAndLink(messageReturn);
+        destructorReturns.add(messageReturn, static_cast<uint32_t>(message->model->id));
+        pending.moveStyleAndLinkTo(messageReturn);
         appendObject(messageReturn);
         stamp(messageReturn);
         messageReturn->heapSize = currentHeapSize;
@@ -346,20 +352,17 @@ void TraceReader::statementMR(LineCursor& cursor) {
         if (!message->messageReturn)
             message->messageReturn = messageReturn;
         currentInstance = message->source;
-        if (pendingGlyph) {
-            messageReturn->setGlyph(pendingGlyph);
-            pendingGlyph->attachedTo = messageReturn;
+        if (TDFGlyph* glyph = pending.glyph()) {
+            messageReturn->setGlyph(glyph);
+            glyph->attachedTo = messageReturn;
         }
     }
 
     // A glyph enters the trace even without a return to decorate; notes never decorate returns.
-    if (pendingGlyph) {
-        appendObject(pendingGlyph);
-        pendingGlyph = nullptr;
-    }
-    discardPendingNote();
-    pendingLink = QString();
-    pendingStyle = nullptr;
+    if (TDFGlyph* glyph = pending.takeGlyph())
+        appendObject(glyph);
+    pending.discardNote();
+    pending.clearStyleAndLink();
 
     if (!messageReturn)
         readerError(
@@ -375,69 +378,45 @@ void TraceReader::statementDI(LineCursor& cursor) {
     uint32_t modelId = 0;
     const bool modelGiven = readNumber(cursor, modelId);
 
-    TDFInstance* instance = findLifeline(static_cast<int>(instanceId));
+    TDFInstance* instance = lifelines.find(static_cast<int>(instanceId));
     if (!instance) {
         readerError(QCoreApplication::translate("Error", "can't retrieve dynamic instance."));
         return;
     }
-
-    // The return of the destructor call, the newest of its model that no deletion named yet;
-    // it need not belong to the deleted instance.
-    TDFMessageReturn* destructorReturn = nullptr;
-    if (modelGiven) {
-        RepeatedStacks::Query query;
-        query.modelGiven = true;
-        query.modelId = modelId;
-        destructorReturn = static_cast<TDFMessageReturn*>(unnamedReturns.take({}, query));
-        // Before the first loop statement: the destructor's return is nearly always among
-        // the last objects.
-        for (size_t i = std::min(firstLoopObject, objects_.size()); !destructorReturn && i-- > 0;) {
-            if (objects_[i]->kind != ObjectKind::MessageReturn)
-                continue;
-            TDFMessageReturn* candidate = static_cast<TDFMessageReturn*>(objects_[i]);
-            const TDFMessage* message = candidate->message;
-            if (!candidate->deletion() && message && message->model &&
-                message->model->id == static_cast<int>(modelId))
-                destructorReturn = candidate;
-        }
-    }
+    // The return of the destructor call; it need not belong to the deleted instance.
+    TDFMessageReturn* destructorReturn =
+        modelGiven ? destructorReturns.take(modelId, objects_) : nullptr;
 
     if (instance == currentInstance)
         currentInstance = nullptr;
 
     TDFInstanceDelete* deletion = objectFactory()->createInstanceDelete();
     deletion->instance = instance;
-    takePendingStyleAndLink(deletion);
+    pending.moveStyleAndLinkTo(deletion);
     // A second deletion of the same lifeline replaces the first in it.
     instance->deletion = deletion;
     if (destructorReturn) {
         deletion->messageReturn = destructorReturn;
-        // A return standing for several keeps the first deletion that named it.
-        if (!destructorReturn->deletion())
-            destructorReturn->setDeletion(deletion);
+        destructorReturns.name(destructorReturn, deletion);
+        deletion->time = destructorReturn->time;
+    } else {
+        stamp(deletion);
     }
-    TDFNote* note = pendingNote;
-    pendingNote = nullptr;
+    // The note enters the trace right behind the deletion, like a message's note, so that it
+    // is released with the trace and compared by loop detection. A pending glyph stays pending.
+    TDFNote* note = pending.takeNote();
     if (note) {
         deletion->setNote(note);
         note->attachedTo = deletion;
     }
-
-    if (destructorReturn)
-        deletion->time = destructorReturn->time;
-    else
-        stamp(deletion);
-
     appendObject(deletion);
-    // The note enters the trace right behind the deletion, like a message's note, so that it
-    // is released with the trace and compared by loop detection. A pending glyph stays pending.
     if (note)
         appendObject(note);
 }
 
 void TraceReader::statementDA(LineCursor&) {
     TDFInstanceDeleteAll* deleteAll = objectFactory()->createInstanceDeleteAll();
-    deleteAll->setStyle(pendingStyle);
+    deleteAll->setStyle(pending.style());
     stamp(deleteAll);
 
     // Every lifeline still alive since the last delete-all or the start of the trace.
@@ -455,9 +434,11 @@ void TraceReader::statementDA(LineCursor&) {
     std::reverse(deleted->begin(), deleted->end());
     deleteAll->deletedInstances = std::move(deleted);
 
-    pendingStyle = nullptr;
-    pendingLink = QString();
+    pending.clear();
     currentInstance = nullptr;
-    discardPendingDecorations();
     appendObject(deleteAll);
+}
+
+TDFInstanceDelete* TraceReader::destructorDeletionOf(const TDFMessageReturn* messageReturn) const {
+    return destructorReturns.deletionOf(messageReturn);
 }

@@ -352,9 +352,14 @@ private:
     }
 
     void deleteOne(const TDFInstanceDelete* deletion) {
+        // A return keeps the first deletion that names it as its destructor's.
+        const bool namesFirst =
+            deletion->messageReturn && namedReturns_.insert(deletion->messageReturn).second;
         if (!deletion->instance)
             return;
         DiagramEvent event(EventKind::Delete);
+        if (namesFirst)
+            event.destructorReturn = deletion->messageReturn;
         const int index = participant(deletion->instance);
         event.participants.push_back(index);
         active_[index].clear();
@@ -438,6 +443,7 @@ private:
     int openFrames_ = 0;
     // Only activations at the top so far.
     bool nothingDrawnYet_ = true;
+    std::unordered_set<const TDFMessageReturn*> namedReturns_;
 };
 
 } // namespace

@@ -90,6 +90,9 @@ struct DiagramEvent {
     bool countInName = false;
     // The trace object drawn, null for events the window's edges add.
     const TDFObject* object = nullptr;
+    // Delete: the return this deletion names as its destructor's, when it is the first
+    // deletion to name it.
+    const TDFObject* destructorReturn = nullptr;
 };
 
 struct Diagram {

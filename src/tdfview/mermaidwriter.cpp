@@ -90,14 +90,12 @@ private:
     // The deletion among the next events that names this return as its destructor's, when
     // the return comes from the deleted lifeline.
     int deletionAfter(int index, const DiagramEvent& event) const {
-        const TDFMessageReturn* messageReturn =
-            event.object ? event.object->toMessageReturn() : nullptr;
-        if (!messageReturn || !messageReturn->deletion() || event.from == noParticipant)
+        if (event.kind != EventKind::Return || !event.object || event.from == noParticipant)
             return -1;
         const int last = std::min(static_cast<int>(diagram_.events.size()) - 1, index + 3);
         for (int i = index + 1; i <= last; ++i) {
             const DiagramEvent& next = diagram_.events[i];
-            if (next.kind == EventKind::Delete && next.object == messageReturn->deletion() &&
+            if (next.kind == EventKind::Delete && next.destructorReturn == event.object &&
                 next.participants.size() == 1 && next.participants[0] == event.from)
                 return i;
         }

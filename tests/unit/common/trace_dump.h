@@ -107,8 +107,8 @@ public:
         case ObjectKind::MessageReturn: {
             const TDFMessageReturn* r = object->toMessageReturn();
             out << " of=" << ref(r->message);
-            if (r->deletion())
-                out << " deletion=" << ref(r->deletion());
+            if (const TDFInstanceDelete* deletion = loader_.destructorDeletionOf(r))
+                out << " deletion=" << ref(deletion);
             break;
         }
         case ObjectKind::InstanceDelete: {

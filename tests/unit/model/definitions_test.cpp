@@ -119,26 +119,24 @@ TEST_F(DefinitionBlockTest, NoLinkWithoutBlockOrSource) {
     EXPECT_EQ(text->link(), QStringLiteral("xrd#f#L"));
 }
 
-TEST_F(DefinitionBlockTest, ComputedLinkIsKeptNullLinkIsRecomputed) {
+TEST_F(DefinitionBlockTest, LinksFollowTheDefinitionsUntilTheBlockEnds) {
     setSource(0, QStringLiteral("main.c"));
     TDFDBText* text = addText(1);
+    TDFDBText* unlinked = addText(2);
+    TDFDBText* empty = addText(3);
     EXPECT_TRUE(text->link().isNull());
-    EXPECT_TRUE(text->linkCache.isNull());
     text->linkLabel = QStringLiteral("#x");
     EXPECT_EQ(text->link(), QStringLiteral("main.c#x"));
+    empty->linkLabel = QStringLiteral("");
 
+    block->settleLinks();
     block->source->fileName = QStringLiteral("other.c");
     text->linkLabel = QStringLiteral("#y");
+    unlinked->linkLabel = QStringLiteral("#z");
+    empty->linkLabel = QStringLiteral("later");
     EXPECT_EQ(text->link(), QStringLiteral("main.c#x"));
-}
-
-TEST_F(DefinitionBlockTest, EmptyButSetLinkIsCached) {
-    setSource(0, QString());
-    TDFDBText* text = addText(1);
-    text->linkLabel = QStringLiteral("");
-    EXPECT_FALSE(text->link().isNull());
-    text->linkLabel = QStringLiteral("later");
-    EXPECT_EQ(show(text->link()), "\"\"");
+    EXPECT_TRUE(unlinked->link().isNull());
+    EXPECT_EQ(show(empty->link()), "\"main.c\"");
 }
 
 TEST_F(DefinitionBlockTest, InstanceInheritsLinkAndStyle) {

@@ -11,34 +11,50 @@
 
 namespace {
 
-class InstanceHashTest : public testing::Test {
+// Entries keyed by a number, in as many buckets as the largest table of the model has.
+struct Entry {
+    int number;
+};
+
+class EntryHash : public Hash<Entry*> {
+public:
+    EntryHash() : Hash(613) {}
+    unsigned hashKey(Entry* entry) const override {
+        return bucketOf(static_cast<uint32_t>(entry->number));
+    }
+    Entry* find(int number) const {
+        return findInBucket(bucketOf(static_cast<uint32_t>(number)),
+                            [number](Entry* entry) { return entry->number == number; });
+    }
+};
+
+class EntryHashTest : public testing::Test {
 protected:
-    TDFInstance* instance(int instanceId) {
-        owned.emplace_back(ObjectFactory::instance()->createInstance());
-        owned.back()->instanceId = instanceId;
+    Entry* instance(int number) {
+        owned.push_back(std::make_unique<Entry>(Entry{number}));
         return owned.back().get();
     }
 
-    std::vector<TDFInstance*> elements() const {
-        std::vector<TDFInstance*> result;
-        for (TDFInstance* i : hash)
-            result.push_back(i);
+    std::vector<Entry*> elements() const {
+        std::vector<Entry*> result;
+        for (Entry* entry : hash)
+            result.push_back(entry);
         return result;
     }
 
-    std::vector<std::unique_ptr<TDFInstance>> owned;
-    TDFInstanceHash hash;
+    std::vector<std::unique_ptr<Entry>> owned;
+    EntryHash hash;
 };
 
-TEST_F(InstanceHashTest, BucketCounts) {
+TEST_F(EntryHashTest, BucketCounts) {
     EXPECT_EQ(hash.bucketCount(), 613u);
     EXPECT_EQ(BlockNumberHash().bucketCount(), 101u);
     EXPECT_EQ(BlockRefHash().bucketCount(), 101u);
     EXPECT_EQ(TDFDBMessageHash().bucketCount(), 51u);
 }
 
-TEST_F(InstanceHashTest, InsertingTwiceKeepsOneNode) {
-    TDFInstance* a = instance(7);
+TEST_F(EntryHashTest, InsertingTwiceKeepsOneNode) {
+    Entry* a = instance(7);
     bool added = false;
     auto* first = hash.insert(a, &added);
     EXPECT_TRUE(added);
@@ -46,25 +62,25 @@ TEST_F(InstanceHashTest, InsertingTwiceKeepsOneNode) {
     auto* second = hash.insert(a, &added);
     EXPECT_FALSE(added);
     EXPECT_EQ(second, first);
-    EXPECT_EQ(elements(), std::vector<TDFInstance*>{a});
+    EXPECT_EQ(elements(), std::vector<Entry*>{a});
 }
 
-TEST_F(InstanceHashTest, NewestWithAKeyIsFound) {
-    TDFInstance* old = instance(7);
-    TDFInstance* reused = instance(7);
+TEST_F(EntryHashTest, NewestWithAKeyIsFound) {
+    Entry* old = instance(7);
+    Entry* reused = instance(7);
     hash.insert(old);
     hash.insert(reused);
     EXPECT_EQ(hash.find(7), reused);
     EXPECT_EQ(hash.find(8), nullptr);
-    EXPECT_EQ(elements(), (std::vector<TDFInstance*>{reused, old}));
+    EXPECT_EQ(elements(), (std::vector<Entry*>{reused, old}));
 }
 
 // 1 and 614 share bucket 1: the chain is doubly linked, newest first, and iteration walks
 // the buckets in index order.
-TEST_F(InstanceHashTest, ChainsAreNewestFirstAndLinkedBothWays) {
-    TDFInstance* a = instance(614);
-    TDFInstance* b = instance(1);
-    TDFInstance* c = instance(2);
+TEST_F(EntryHashTest, ChainsAreNewestFirstAndLinkedBothWays) {
+    Entry* a = instance(614);
+    Entry* b = instance(1);
+    Entry* c = instance(2);
     auto* nodeA = hash.insert(a);
     auto* nodeC = hash.insert(c);
     auto* nodeB = hash.insert(b);
@@ -73,14 +89,14 @@ TEST_F(InstanceHashTest, ChainsAreNewestFirstAndLinkedBothWays) {
     EXPECT_EQ(nodeA->prev, nodeB);
     EXPECT_EQ(nodeA->next, nullptr);
     EXPECT_EQ(nodeC->next, nullptr);
-    EXPECT_EQ(elements(), (std::vector<TDFInstance*>{b, a, c}));
+    EXPECT_EQ(elements(), (std::vector<Entry*>{b, a, c}));
     EXPECT_EQ(hash.find(614), a);
     EXPECT_EQ(hash.find(1), b);
 }
 
-TEST_F(InstanceHashTest, KeysAreUnsigned) {
-    TDFInstance* big = instance(-1); // 4294967295
-    TDFInstance* negative = instance(-2);
+TEST_F(EntryHashTest, KeysAreUnsigned) {
+    Entry* big = instance(-1); // 4294967295
+    Entry* negative = instance(-2);
     EXPECT_EQ(hash.hashKey(big), 572u);
     EXPECT_EQ(hash.hashKey(negative), 571u);
     hash.insert(big);
@@ -90,16 +106,16 @@ TEST_F(InstanceHashTest, KeysAreUnsigned) {
     EXPECT_EQ(hash.find(-2), negative);
 }
 
-TEST_F(InstanceHashTest, ClearLeavesTheElements) {
-    TDFInstance* a = instance(3);
-    TDFInstance* b = instance(616);
+TEST_F(EntryHashTest, ClearLeavesTheElements) {
+    Entry* a = instance(3);
+    Entry* b = instance(616);
     hash.insert(a);
     hash.insert(b);
     hash.clear();
     EXPECT_EQ(hash.find(3), nullptr);
     EXPECT_EQ(hash.find(616), nullptr);
     EXPECT_TRUE(elements().empty());
-    EXPECT_EQ(a->instanceId, 3);
+    EXPECT_EQ(a->number, 3);
     bool added = false;
     hash.insert(a, &added);
     EXPECT_TRUE(added);

@@ -1,0 +1,45 @@
+// The threads of a trace and which of them runs.
+//
+// Threads are met in thread statements and take colours in order of first appearance. A
+// statement with state 1 makes its thread run; any other state hands the processor back to
+// the thread of the running statement before the one that made the current thread run (or,
+// before the first, to the newest). That search is answered from the list of running
+// statements in order, so a long run of statements that stop no one costs no scan of the
+// trace's thread history. The running thread and the colour count carry over to a new trace.
+#pragma once
+
+#include "thread.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class ObjectFactory;
+class TDFThreadInfo;
+
+class ThreadTable {
+public:
+    // The thread with that number; a new one takes the next colour.
+    TDFThread* find(int threadId, ObjectFactory& factory);
+    // A thread statement of the trace: it decides which thread runs.
+    void record(TDFThreadInfo* info);
+    // The thread messages are tagged with; null before any runs.
+    TDFThread* running() const { return running_; }
+    int nextColour() const { return nextColour_; }
+
+    // A new trace: its threads are new, the running thread and the colours go on.
+    void startTrace();
+
+private:
+    std::vector<std::unique_ptr<TDFThread>> threads_;
+    // Threads of earlier traces, kept since the running thread may still be one.
+    std::vector<std::unique_ptr<TDFThread>> retired_;
+    std::unordered_map<int, TDFThread*> byId_;
+    std::vector<TDFThreadInfo*> infos_;
+    // The positions in infos_ of the statements with state 1, oldest first.
+    std::vector<long> runningInfos_;
+    // Position in infos_ of the statement that made the running thread run; -1 for none.
+    long runningInfo_ = -1;
+    TDFThread* running_ = nullptr;
+    int nextColour_ = 0;
+};
