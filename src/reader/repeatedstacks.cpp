@@ -24,8 +24,9 @@ namespace {
 
 constexpr uint64_t endless = std::numeric_limits<uint64_t>::max();
 
-// Iterations that a body of mixed takes is repeated one by one, times its takes.
-constexpr uint64_t mixedRepetitionLimit = uint64_t(1) << 20;
+// Iterations that a body of mixed takes is repeated one by one, times its takes: each take may
+// rebuild the runs it takes from, so the bound keeps one loop end to a few milliseconds.
+constexpr uint64_t mixedRepetitionLimit = uint64_t(1) << 16;
 
 uint64_t sum(uint64_t a, uint64_t b) {
     return a > endless - b ? endless : a + b;

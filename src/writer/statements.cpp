@@ -219,6 +219,21 @@ void writeInstanceDeleteAll(TraceWriter& writer, const TDFInstanceDeleteAll* del
     writer.setCurrentInstance(nullptr);
 }
 
+// The current-instance statement that attaches a pending note or glyph when read; always
+// written. A lifeline that a newer one of its number hides is reached only as the current one,
+// which a CI without number keeps.
+void attachToLifeline(TraceWriter& writer, TDFInstance* instance) {
+    TraceOutput& out = writer.stream();
+    if (writer.isCurrentAndUnnameable(instance)) {
+        out << "CI\n";
+        return;
+    }
+    out << "CI ";
+    writer.writeNumber(instanceNumber(instance));
+    out.put('\n');
+    writer.setCurrentInstance(instance);
+}
+
 void writeLifelineNote(TraceWriter& writer, const TDFNote* note) {
     // A message or deletion writes its own note.
     if (note->attachedTo && !note->attachedTo->toInstance())
@@ -231,11 +246,8 @@ void writeLifelineNote(TraceWriter& writer, const TDFNote* note) {
     writer.writeStyle(note, staticBlock(instance));
     out << "NO ";
     writer.writeTextRef(note);
-    // Always written: the current-instance statement is what attaches the note when read.
-    out << "\nCI ";
-    writer.writeNumber(instanceNumber(instance));
     out.put('\n');
-    writer.setCurrentInstance(instance);
+    attachToLifeline(writer, instance);
 }
 
 void writeLifelineGlyph(TraceWriter& writer, const TDFGlyph* glyph) {
@@ -245,12 +257,7 @@ void writeLifelineGlyph(TraceWriter& writer, const TDFGlyph* glyph) {
     TDFInstance* instance = glyph->attachedTo ? glyph->attachedTo->toInstance() : nullptr;
     if (!writer.writeGlyph(glyph, staticBlock(instance)))
         return;
-    // Always written: the current-instance statement is what attaches the glyph when read.
-    TraceOutput& out = writer.stream();
-    out << "CI ";
-    writer.writeNumber(instanceNumber(instance));
-    out.put('\n');
-    writer.setCurrentInstance(instance);
+    attachToLifeline(writer, instance);
 }
 
 void writeSynchronisation(TraceWriter& writer, const TDFSynchronisation* synchronisation) {

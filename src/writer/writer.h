@@ -91,6 +91,10 @@ public:
         currentNameable_ = !instance || (nameable && canName(instance));
         instanceKnown_ = true;
     }
+    // The writer knows the lifeline is the current one, and that it cannot be named.
+    bool isCurrentAndUnnameable(const TDFInstance* instance) const {
+        return instanceKnown_ && instance && instance == currentInstance_ && !currentNameable_;
+    }
     // selectInstance, unless the current lifeline is one that could not be named again, or
     // instance cannot be named: for the statements that only show where they are drawn.
     void selectInstanceToShow(TDFInstance* instance) {

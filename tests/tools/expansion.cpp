@@ -99,6 +99,11 @@ public:
             const TDFObject* object = objects_[position];
             if (object->kind == ObjectKind::LoopStart) {
                 const LoopExtent& extent = extents_.at(position);
+                // A body of no events is not walked: it may stand for billions of iterations.
+                if (extent.events == 0) {
+                    position = extent.end < size ? extent.end + 1 : size;
+                    continue;
+                }
                 frames.push_back(Frame{++position, extent.end, extent.repeats});
                 continue;
             }

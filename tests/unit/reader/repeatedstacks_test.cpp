@@ -254,4 +254,31 @@ TEST(RepeatedStacks, BodiesReadOnceLeaveWhatTheirRepetitionsLeave) {
     }
 }
 
+// A body whose takes mix plain ones with ones naming a model, from what was pushed before it,
+// is repeated iteration by iteration: a count beyond the bound is refused at once, whatever it
+// is, rather than followed.
+TEST(RepeatedStacks, MixedTakesBeyondTheBoundAreRefusedAtOnce) {
+    int elements[8];
+    for (uint64_t iterations : {uint64_t(3), uint64_t(1) << 31, ~uint64_t(0)}) {
+        SCOPED_TRACE(iterations);
+        RepeatedStacks stacks;
+        for (int& element : elements)
+            stacks.push({}, &element, 1);
+        stacks.loopStarted();
+        RepeatedStacks::Query plain;
+        RepeatedStacks::Query named;
+        named.modelGiven = true;
+        named.modelId = 1;
+        ASSERT_EQ(stacks.take({}, plain), &elements[7]);
+        ASSERT_EQ(stacks.take({}, named), &elements[6]);
+        const RepeatedStacks::Repetition repetition = stacks.loopEnded(iterations);
+        if (iterations == 3) {
+            EXPECT_EQ(repetition, RepeatedStacks::Repetition::Done);
+            EXPECT_EQ(stacks.list({}, 10), (std::vector<void*>{&elements[0], &elements[1]}));
+        } else {
+            EXPECT_EQ(repetition, RepeatedStacks::Repetition::TooLong);
+        }
+    }
+}
+
 } // namespace
