@@ -3,15 +3,9 @@
 // reader's rules replayed on the unrolled sequence.
 #include "expansion.h"
 
-#include "config.h"
 #include "definitions.h"
+#include "objectdump.h"
 #include "objects.h"
-#include "style.h"
-#include "textobjects.h"
-#include "thread.h"
-
-#include <QByteArray>
-#include <QString>
 
 #include <algorithm>
 #include <map>
@@ -179,8 +173,9 @@ private:
     std::unordered_map<int, std::vector<long long>> returns_;
 };
 
-// The canonical text of events.
-class Describer {
+// The events in the canonical text of objectdump.h, run form, naming what they point to as
+// the unrolled sequence has it.
+class Describer : private objectdump::Names {
 public:
     explicit Describer(const ChunkedList<TDFObject*>& objects) {
         // Generations follow the order in which the lifelines entered the trace.
@@ -196,156 +191,39 @@ public:
     bool event(std::string& out, const TDFObject* object) {
         const long long position = static_cast<long long>(objects_.size());
         objects_.push_back(object);
-        out += kindName(object->kind);
-        common(out, object);
+        // The reader resolved a return or a deletion once, for its first copy; a later copy
+        // may close a message that an earlier iteration of its loop opened.
+        const bool first = lastPosition_.find(object) == lastPosition_.end();
         bool agrees = true;
-        switch (object->kind) {
-        case ObjectKind::Message: {
-            const TDFMessage* message = object->toMessage();
-            messageFields(out, message);
-            if (const TDFMessageCall* call = message->call()) {
-                out += " completes=";
-                positionOf(out, call);
-            }
-            resolver_.opened(message, position);
-            break;
-        }
-        case ObjectKind::MessageCall: {
-            const TDFMessageCall* call = object->toMessageCall();
-            out += " id=" + std::to_string(call->callId) + " message{";
-            nestedMessage(out, call->message);
-            out += '}';
-            break;
-        }
-        case ObjectKind::MessageReturn: {
-            const TDFMessageReturn* messageReturn = object->toMessageReturn();
-            out += " message{";
-            nestedMessage(out, messageReturn->message);
-            out += "} closes=";
-            const long long closed = resolver_.close(messageReturn);
-            at(out, closed);
-            // The reader resolved the return once, for its first copy; a later one may close a
-            // message that an earlier iteration of its loop opened.
-            const bool first = lastPosition_.find(object) == lastPosition_.end();
-            agrees = closed >= 0 &&
-                     (!first || objects_[static_cast<size_t>(closed)] == messageReturn->message);
+        if (const TDFMessageReturn* messageReturn = object->toMessageReturn()) {
+            resolved_ = resolver_.close(messageReturn);
+            agrees = resolved_ >= 0 &&
+                     (!first || objects_[static_cast<size_t>(resolved_)] == messageReturn->message);
             if (!agrees) {
                 auto reader = lastPosition_.find(messageReturn->message);
                 problem = "the return at @" + std::to_string(position) + " closes @" +
-                          std::to_string(closed) + ", the reader the message last at @" +
+                          std::to_string(resolved_) + ", the reader the message last at @" +
                           (reader == lastPosition_.end() ? std::string("-")
                                                          : std::to_string(reader->second));
             }
-            resolver_.returned(messageReturn, position);
-            break;
-        }
-        case ObjectKind::Note:
-            out += " text=";
-            quoted(out, object->toNote()->fullText());
-            attachment(out, object->toNote()->attachedTo);
-            break;
-        case ObjectKind::Synchronisation: {
-            const TDFSynchronisation* synchronisation = object->toSynchronisation();
-            out += " text=";
-            quoted(out, synchronisation->effectiveText());
-            out += " with=";
-            references(out, synchronisation->instances.get());
-            break;
-        }
-        case ObjectKind::Action:
-            out += " text=";
-            quoted(out, object->effectiveText());
-            out += " on=";
-            reference(out, object->toAction()->instance);
-            break;
-        case ObjectKind::Instance: {
-            const TDFInstance* instance = object->toInstance();
-            out += ' ';
-            reference(out, instance);
-            out += " static=";
-            if (instance->dbInstance)
-                staticObject(out, instance->dbInstance);
-            else
-                out += '-';
-            out += " name=";
-            quoted(out, instance->text());
-            if (instance->named)
-                out += " named";
-            break;
-        }
-        case ObjectKind::InstanceDelete: {
-            const TDFInstanceDelete* deletion = object->toInstanceDelete();
-            out += ' ';
-            reference(out, deletion->instance);
+        } else if (const TDFInstanceDelete* deletion = object->toInstanceDelete()) {
             if (deletion->messageReturn) {
-                out += " destructor=";
                 const TDFMessage* message = deletion->messageReturn->message;
-                const long long named =
+                resolved_ =
                     message && message->model ? resolver_.destructorReturn(message->model->id) : -1;
-                at(out, named);
-                // The reader resolved the deletion for its first copy.
-                const bool first = lastPosition_.find(object) == lastPosition_.end();
-                agrees = named >= 0 && (!first || objects_[static_cast<size_t>(named)] ==
-                                                      deletion->messageReturn);
+                agrees = resolved_ >= 0 && (!first || objects_[static_cast<size_t>(resolved_)] ==
+                                                          deletion->messageReturn);
                 if (!agrees)
                     problem = "the deletion at @" + std::to_string(position) +
                               " names another return than the reader's";
             }
-            break;
         }
-        case ObjectKind::InstanceDeleteAll: {
-            const auto& deleted = object->toInstanceDeleteAll()->deletedInstances;
-            out += " deletes=";
-            references(out, deleted.get());
-            break;
-        }
-        case ObjectKind::Glyph: {
-            const TDFGlyph* glyph = object->toGlyph();
-            out += " model=";
-            out += glyph->glyphModel ? std::to_string(glyph->glyphModel->id) : std::string("-");
-            out += " text=";
-            quoted(out, glyph->fullText());
-            attachment(out, glyph->attachedTo);
-            break;
-        }
-        case ObjectKind::ThreadInfo: {
-            const TDFThreadInfo* info = object->toThreadInfo();
-            out += " thread=";
-            out += info->thread ? std::to_string(info->thread->threadId) : std::string("-");
-            out += " state=" + std::to_string(info->stateId);
-            out += " priority=" + std::to_string(info->priority);
-            if (!info->text().isNull()) {
-                out += " name=";
-                quoted(out, info->text());
-            }
-            if (info->thread)
-                out += " colour=" + std::to_string(info->thread->colour);
-            break;
-        }
-        case ObjectKind::InstanceBinding: {
-            const TDFInstanceBinding* binding = static_cast<const TDFInstanceBinding*>(object);
-            out += ' ';
-            reference(out, binding->instance);
-            out += " static=";
-            if (binding->dbInstance)
-                staticObject(out, binding->dbInstance);
-            else
-                out += '-';
-            out += " occurrence=" + std::to_string(binding->occurrence);
-            break;
-        }
-        case ObjectKind::TriggerStart:
-            out += " on=";
-            reference(out, static_cast<const TDFTriggerStart*>(object)->instance);
-            break;
-        case ObjectKind::TriggerStop:
-            out += " on=";
-            reference(out, static_cast<const TDFTriggerStop*>(object)->instance);
-            break;
-        default:
-            break;
-        }
+        objectdump::writeLine(out, object, objectdump::Form::Run, *this);
         out += '\n';
+        if (const TDFMessage* message = object->toMessage())
+            resolver_.opened(message, position);
+        else if (const TDFMessageReturn* messageReturn = object->toMessageReturn())
+            resolver_.returned(messageReturn, position);
         lastPosition_[object] = position;
         return agrees;
     }
@@ -353,114 +231,16 @@ public:
     std::string problem;
 
 private:
-    static const char* kindName(ObjectKind objectKind) {
-        const int kind = static_cast<int>(objectKind);
-        static const char* const names[] = {
-            "object",           "message", "call",   "return",    "instance",      "delete",
-            "delete-all",       "note",    "glyph",  "sync",      "action",        "loop-start",
-            "loop-end",         "block",   "thread", "new-trace", "trigger-start", "trigger-stop",
-            "external-trigger", "binding"};
-        return kind >= 0 && kind <= static_cast<int>(ObjectKind::InstanceBinding) ? names[kind]
-                                                                                  : "unknown";
-    }
-
-    // Style, link and note: what every kind compares.
-    void common(std::string& out, const TDFObject* object) {
-        out += " style=";
-        if (const Style* style = object->effectiveStyle())
-            out += std::to_string(style->id);
-        else
-            out += '-';
-        out += " link=";
-        const QString link = object->effectiveLink();
-        if (link.isNull())
-            out += '-';
-        else
-            quoted(out, link);
-        if (const TDFNote* note = object->note()) {
-            out += " note{";
-            common(out, note);
-            out += " text=";
-            quoted(out, note->fullText());
-            out += '}';
-        }
-    }
-
-    void messageFields(std::string& out, const TDFMessage* message) {
-        out += " model=";
-        if (message->model)
-            staticObject(out, message->model);
-        else
-            out += '-';
-        out += " from=";
-        reference(out, message->source);
-        out += " to=";
-        reference(out, message->target);
-        out += " thread=";
-        out += message->thread ? std::to_string(message->thread->threadId) : std::string("-");
-        // The message that made its receiver's lifeline.
-        if (message->target && message->target->creationMessage == message)
-            out += " creates";
-    }
-
-    // The message of a call or a return, compared in full.
-    void nestedMessage(std::string& out, const TDFMessage* message) {
-        if (!message) {
-            out += '-';
-            return;
-        }
-        out += "message";
-        common(out, message);
-        messageFields(out, message);
-    }
-
-    // What a note or glyph decorates: a lifeline, or the newest copy of an object.
-    void attachment(std::string& out, const TDFObject* attachedTo) {
-        out += " on=";
-        if (!attachedTo) {
-            out += '-';
-            return;
-        }
-        if (const TDFInstance* instance = attachedTo->toInstance()) {
-            reference(out, instance);
-            return;
-        }
-        positionOf(out, attachedTo);
-    }
-
-    void positionOf(std::string& out, const TDFObject* object) {
+    // An object by its newest position; a note or glyph decorates the newest copy of what it
+    // is attached to.
+    void object(std::string& out, const TDFObject* object) override {
         auto found = lastPosition_.find(object);
         at(out, found == lastPosition_.end() ? -1 : found->second);
     }
 
-    static void at(std::string& out, long long position) {
-        if (position < 0) {
-            out += '-';
-            return;
-        }
-        out += '@';
-        out += std::to_string(position);
-    }
-
-    void references(std::string& out, const std::vector<TDFInstance*>* instances) {
-        out += '[';
-        if (instances) {
-            bool first = true;
-            for (const TDFInstance* instance : *instances) {
-                if (!first)
-                    out += ',';
-                first = false;
-                reference(out, instance);
-            }
-        }
-        out += ']';
-    }
-
-    void reference(std::string& out, const TDFInstance* instance) {
-        if (!instance) {
-            out += '0';
-            return;
-        }
+    // A lifeline number used again after a deletion names a new lifeline: the reference
+    // carries its generation.
+    void lifeline(std::string& out, const TDFInstance* instance) override {
         out += 'i';
         out += std::to_string(instance->instanceId);
         out += '.';
@@ -472,36 +252,31 @@ private:
         out += std::to_string(found->second);
     }
 
-    static void block(std::string& out, const TDFDefinitionBlock* block) {
+    // By the identification of its block, which a rewrite keeps, and its number.
+    void definition(std::string& out, const TDFDBObject* definition) override {
         out += 'b';
-        if (!block)
-            return;
-        for (size_t i = 0; i < block->ids.size(); ++i) {
-            if (i)
-                out += '.';
-            out += std::to_string(block->ids[i]);
+        if (const TDFDefinitionBlock* block = definition->block) {
+            for (size_t i = 0; i < block->ids.size(); ++i) {
+                if (i)
+                    out += '.';
+                out += std::to_string(block->ids[i]);
+            }
         }
-    }
-
-    static void staticObject(std::string& out, const TDFDBObject* object) {
-        block(out, object->block);
         out += ':';
-        out += std::to_string(object->id);
+        out += std::to_string(definition->id);
     }
 
-    static void quoted(std::string& out, const QString& text) {
-        if (text.isNull()) {
-            out += "null";
+    // What the reader's rule finds in the unrolled sequence, resolved before the line.
+    void closed(std::string& out, const TDFMessageReturn*) override { at(out, resolved_); }
+    void destructor(std::string& out, const TDFInstanceDelete*) override { at(out, resolved_); }
+
+    static void at(std::string& out, long long position) {
+        if (position < 0) {
+            out += '?';
             return;
         }
-        out += '"';
-        const QByteArray bytes = text.toUtf8();
-        for (char c : bytes) {
-            if (c == '"' || c == '\\')
-                out += '\\';
-            out += c;
-        }
-        out += '"';
+        out += '@';
+        out += std::to_string(position);
     }
 
     std::unordered_map<const TDFInstance*, int> generations_;
@@ -509,6 +284,8 @@ private:
     std::vector<const TDFObject*> objects_;
     std::unordered_map<const TDFObject*, long long> lastPosition_;
     Resolver resolver_;
+    // The position the return or deletion being described resolves to.
+    long long resolved_ = -1;
 };
 
 } // namespace

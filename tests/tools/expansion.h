@@ -5,22 +5,18 @@
 // nested loops within it too. Two traces that describe the same run, one folded and one
 // written out in full, therefore give the same lines.
 //
-// A line holds what the run is made of: the kind, the style, the link, the attached note,
-// and per kind the message model with its sender, receiver and thread (not its name, which
-// folding may take from another repetition), the call a message completes, the message a
-// return closes, the lifeline a deletion ends and the return of its destructor, the texts, the
-// lifelines synchronised, the thread statements as they were given. Everything is named by
-// what survives a rewrite of the trace (identification numbers of blocks, static and dynamic
-// numbers, style numbers, texts) or by the position of an event in the unrolled sequence
-// (@12), never by address. A lifeline number used again after a deletion names a new
+// A line is the event in the run form of objectdump.h: what a rewrite of the trace keeps of it.
+// Everything is named by what survives a rewrite (identification numbers of blocks, static and
+// dynamic numbers, style numbers, texts) or by the position of an event in the unrolled
+// sequence (@12), never by address. A lifeline number used again after a deletion names a new
 // lifeline, so a reference carries its generation: i7.0, then i7.1.
 //
 // The reader decides once, for a loop body, who sends, which thread runs and which message a
 // return closes; in the unrolled sequence each copy of a return is resolved again by the
 // reader's rule (the newest open message of its thread and block, of its model when it named
-// one), and each deletion's destructor return likewise. Where the two disagree on the first
-// copy, the one the reader resolved, it did not read the loops before as their bodies
-// repeated: the expansion says so.
+// one), and each deletion's destructor return likewise: that is the position a return's "of"
+// and a deletion's "return" name. Where the two disagree on the first copy, the one the reader
+// resolved, it did not read the loops before as their bodies repeated: the expansion says so.
 //
 // Loops nest as deep as the trace says, so the expansion walks with explicit stacks.
 #pragma once

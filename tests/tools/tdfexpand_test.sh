@@ -51,40 +51,40 @@ LS 2
 SY "open" 1
 EOF
 cat >expected <<'EOF'
-instance style=- link=- i1.0 static=b1:1 name="obj0:a"
-instance style=- link=- i2.0 static=b1:2 name="obj0:b"
-note style=2 link="here" text="n \"q\"" on=i1.0
-message style=- link=- note{ style=- link=- text="hi"} model=b1:10 from=i1.0 to=i2.0 thread=-
-note style=- link=- text="hi" on=@3
-return style=- link=- message{message style=- link=- note{ style=- link=- text="hi"} model=b1:10 from=i1.0 to=i2.0 thread=-} closes=@3
-sync style=- link=- text="s" with=[i1.0,i2.0,0]
-action style=- link=- text="static text" on=i2.0
-sync style=- link=- text="s" with=[i1.0,i2.0,0]
-action style=- link=- text="static text" on=i2.0
-sync style=- link=- text="s" with=[i1.0,i2.0,0]
-action style=- link=- text="static text" on=i2.0
-message style=- link=- model=b1:11 from=i1.0 to=i2.0 thread=-
-return style=- link=- message{message style=- link=- model=b1:11 from=i1.0 to=i2.0 thread=-} closes=@12
-message style=- link=- note{ style=- link=- text="hi"} model=b1:10 from=i1.0 to=i2.0 thread=-
-note style=- link=- text="hi" on=@14
-return style=- link=- message{message style=- link=- note{ style=- link=- text="hi"} model=b1:10 from=i1.0 to=i2.0 thread=-} closes=@14
-sync style=- link=- text="s" with=[i1.0,i2.0,0]
-action style=- link=- text="static text" on=i2.0
-sync style=- link=- text="s" with=[i1.0,i2.0,0]
-action style=- link=- text="static text" on=i2.0
-sync style=- link=- text="s" with=[i1.0,i2.0,0]
-action style=- link=- text="static text" on=i2.0
-message style=- link=- model=b1:11 from=i1.0 to=i2.0 thread=-
-return style=- link=- message{message style=- link=- model=b1:11 from=i1.0 to=i2.0 thread=-} closes=@23
-instance style=- link=- i5.0 static=- name="obj0:?"
-message style=- link=- model=b1:12 from=i1.0 to=i5.0 thread=- creates
-action style=- link=- text="once" on=0
-action style=- link=- text="x" on=0
-action style=- link=- text="x" on=0
-delete style=- link=- i2.0
-instance style=- link=- i2.1 static=b1:3 name="obj0:c"
-message style=- link=- model=b1:11 from=i1.0 to=i2.1 thread=-
-sync style=- link=- text="open" with=[i1.0]
+instance text="obj0:a" i1.0 db=b1:1 occ=0
+instance text="obj0:b" i2.0 db=b1:2 occ=0
+note text="n \"q\"" style=2 link="here" on=i1.0
+message note={text="hi"} model=b1:10 from=i1.0 to=i2.0
+note text="hi" on=@3
+return of=@3 message={note={text="hi"} model=b1:10 from=i1.0 to=i2.0}
+sync text="s" [i1.0 i2.0 null]
+action text="static text" on=i2.0
+sync text="s" [i1.0 i2.0 null]
+action text="static text" on=i2.0
+sync text="s" [i1.0 i2.0 null]
+action text="static text" on=i2.0
+message model=b1:11 from=i1.0 to=i2.0
+return of=@12 message={model=b1:11 from=i1.0 to=i2.0}
+message note={text="hi"} model=b1:10 from=i1.0 to=i2.0
+note text="hi" on=@14
+return of=@14 message={note={text="hi"} model=b1:10 from=i1.0 to=i2.0}
+sync text="s" [i1.0 i2.0 null]
+action text="static text" on=i2.0
+sync text="s" [i1.0 i2.0 null]
+action text="static text" on=i2.0
+sync text="s" [i1.0 i2.0 null]
+action text="static text" on=i2.0
+message model=b1:11 from=i1.0 to=i2.0
+return of=@23 message={model=b1:11 from=i1.0 to=i2.0}
+instance text="obj0:?" i5.0 occ=0
+message model=b1:12 from=i1.0 to=i5.0 creates
+action text="once" on=null
+action text="x" on=null
+action text="x" on=null
+delete i2.0
+instance text="obj0:c" i2.1 db=b1:3 occ=0
+message model=b1:11 from=i1.0 to=i2.1
+sync text="open" [i1.0]
 EOF
 "$expand" t.tcf t.tsf loops.tdf >actual 2>errors
 status=$?

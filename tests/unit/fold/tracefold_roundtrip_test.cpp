@@ -1,11 +1,11 @@
-// The folded output of generated traces with glyphs and actions, read back: expanded, it holds
-// the messages, returns, glyphs and actions of the input, each glyph on the same message,
-// return or lifeline, and no glyph more.
+// The folded output of generated traces with glyphs and actions, read back: unrolled, it holds
+// the events of the input, each glyph on the same message, return or lifeline, and no glyph
+// more.
 #include "foldedwriter.h"
 #include "tracefold.h"
 
+#include "expansion.h"
 #include "trace_dump.h"
-#include "trace_events.h"
 #include "tracegen.h"
 #include "traceoutput.h"
 #include "writer.h"
@@ -17,6 +17,16 @@
 namespace {
 
 using tracedump::ReaderFixture;
+
+// The unrolled events; the reader must have read each loop as its body repeated.
+std::string events(const TraceReader& reader) {
+    std::string text;
+    const Expansion expansion = expandTrace(reader.objects(), 1000000,
+                                            [&text](const std::string& piece) { text += piece; });
+    EXPECT_FALSE(expansion.tooLarge);
+    EXPECT_EQ(expansion.problem, "");
+    return text;
+}
 
 TEST(TraceFold, FoldedOutputReadsBackWithTheGlyphsOfTheInput) {
     const std::string configuration = tracegen::configurationText();
@@ -47,8 +57,7 @@ TEST(TraceFold, FoldedOutputReadsBackWithTheGlyphsOfTheInput) {
                 again.feed(blocks);
                 again.feed(output.text());
                 ASSERT_EQ(again.diagnostics(), "");
-                ASSERT_EQ(traceevents::events(again.loader().objects()),
-                          traceevents::events(input.loader().objects()));
+                ASSERT_EQ(events(again.loader()), events(input.loader()));
             }
         }
     }

@@ -274,8 +274,8 @@ struct LifelineCase {
 };
 
 #define LIFELINES "NI 10 4 \"a\"\nNI 10 5 \"b\"\n"
-#define INSTANCE_4 "instance text=\"a\" 4 db=10 occ=0 named"
-#define INSTANCE_5 "instance text=\"b\" 5 db=10 occ=1 named"
+#define INSTANCE_4 "instance text=\"a\" i4 db=10 occ=0 named"
+#define INSTANCE_5 "instance text=\"b\" i5 db=10 occ=1 named"
 
 const LifelineCase lifelineCases[] = {
     {"actions on lifelines", config, LIFELINES "AC \"step\" 4\nAC \"\" 4 5\nBA \"\" 4\nEA\n",
@@ -309,7 +309,7 @@ const LifelineCase lifelineCases[] = {
     {"SY takes the new lifeline of a reused number", config,
      LIFELINES "DI 4\nNI 10 4 \"c\"\nSY \"s\" 4\n",
      INSTANCE_4 " deleted=#2\n" INSTANCE_5 "\ndelete i4\n"
-                "instance text=\"c\" 4 db=10 occ=2 named\nsync text=\"s\" [i4]\n",
+                "instance text=\"c\" i4 db=10 occ=2 named\nsync text=\"s\" [i4]\n",
      ""},
     {"SY reads instances one blank apart", config, LIFELINES "SY \"s\" 4  5\n",
      INSTANCE_4 "\n" INSTANCE_5 "\nsync text=\"s\" [i4]\n", ""},

@@ -51,7 +51,7 @@ struct Reader {
 
     // The dump lines of the objects of the given kinds.
     std::string lines(const std::set<ObjectKind>& kinds) {
-        const Dumper dumper(fixture.loader());
+        Dumper dumper(fixture.loader());
         return fields(kinds, [&](const TDFObject* object) { return dumper.line(object); });
     }
 
@@ -112,10 +112,10 @@ const TraceCase loopCases[] = {
      "t:7:can't found loop start for this end loop.\n"},
     {"thread infos: the name belongs to the thread, any blanks between arguments", true, "",
      "TS 3\nTI 7 2 0\nTI 1  1\t5  \"main\"\nTI 7 1 0 \"\"\nTI 1 2 0\n",
-     "threadInfo name=\"\" thread=7 state=2 priority=0 colour=0\n"
-     "threadInfo name=\"main\" t=3 thread=1 state=1 priority=5 colour=1\n"
-     "threadInfo name=\"\" t=6 thread=7 state=1 priority=0 colour=0\n"
-     "threadInfo name=\"main\" t=9 thread=1 state=2 priority=0 colour=1\n",
+     "threadInfo thread=7 state=2 priority=0 name=\"\" colour=0\n"
+     "threadInfo text=\"main\" t=3 thread=1 state=1 priority=5 name=\"main\" colour=1\n"
+     "threadInfo text=\"\" t=6 thread=7 state=1 priority=0 name=\"\" colour=0\n"
+     "threadInfo t=9 thread=1 state=2 priority=0 name=\"main\" colour=1\n",
      ""},
     {"thread info errors create no thread", true, "",
      "TI\nTI 1\nTI 1 1\nTI 1 x 0\nTI 5 9 0\nTI 6 1 0 \"abc\n",

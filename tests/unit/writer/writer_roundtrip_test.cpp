@@ -3,10 +3,9 @@
 // Generated traces of every shape and many seeds go through the reader and the writer twice,
 // plain and with glyphs and actions among their statements. The first reading must accept the
 // trace without a diagnostic and build as many objects as the generator counted; the second
-// must accept the output just as well and find the glyphs and actions of the input on the same
-// messages, returns and lifelines.
+// must accept the output just as well and build the very trace of the input again, the glyphs
+// and actions on the same messages, returns and lifelines.
 #include "trace_dump.h"
-#include "trace_events.h"
 
 #include "tracegen.h"
 #include "traceoutput.h"
@@ -77,9 +76,7 @@ TEST(WriterRoundTrip, OutputReadBackIsWrittenTheSame) {
                 second.feed(output);
                 ASSERT_EQ(second.diagnostics(), "") << label;
                 ASSERT_EQ(writeAll(second.loader()), output) << label;
-                ASSERT_EQ(traceevents::events(second.loader().objects()),
-                          traceevents::events(first.loader().objects()))
-                    << label;
+                ASSERT_EQ(second.trace(), first.trace()) << label;
 
                 for (const TDFObject* object : first.loader().objects())
                     ++met[form(object)];
