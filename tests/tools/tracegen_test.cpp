@@ -5,7 +5,7 @@
 // counted, and the statements the option stands for must occur. The traces of the shapes
 // without options are pinned by a digest, since the bench references and other tests rely on
 // a seed giving the same bytes as before.
-#include "trace_dump.h"
+#include "trace_fixture.h"
 
 #include "tracegen.h"
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-using tracedump::ReaderFixture;
+using tracefixture::ReaderFixture;
 using tracegen::Options;
 using tracegen::Shape;
 

@@ -1,12 +1,9 @@
 // The fold that follows the reader gives what a fold after the reading gives: the same items,
 // statistics and progress bar, over the last trace only.
 #include "backgroundfold.h"
-#include "foldedwriter.h"
 
 #include "console.h"
-#include "trace_dump.h"
-#include "traceoutput.h"
-#include "writer.h"
+#include "trace_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +13,10 @@
 
 namespace {
 
-const char* const kConfig = R"(
-tcf {
-    name = "main";
-    instance_type { id = Task; }
-}
-)";
+using tracefixture::afterBlocks;
+using tracefixture::written;
 
-const char* const kBlock =
-    "DB \"main\"\nID 1\nIN \"Task\" 10 \"t\"\nMS 5 \"f\"\nMS 6 \"g\"\nED\nSF 1 1\n";
+// Lifelines 1 and 2 of static instance 10 of block 1 1, whose models are 5 and 6.
 const char* const kLifelines = "NI 10 1\nNI 10 2\nCI 1\n";
 
 // Thousands of statements, far more than the reader announces at once: runs that repeat,
@@ -38,20 +30,13 @@ std::string trace(unsigned seed, int statements, int newTraceEvery) {
     int piece = 0;
     for (int i = 0; i < statements; ++i) {
         if (newTraceEvery > 0 && i > 0 && i % newTraceEvery == 0)
-            text += std::string("NT\nSF 1 1\n") + kLifelines;
+            text += std::string("NT\nSF 1 1 1\n") + kLifelines;
         // Mostly the piece before, so that repetitions are long.
         if (random() % 4 == 0)
             piece = static_cast<int>(random() % (sizeof pieces / sizeof *pieces));
         text += pieces[piece];
     }
     return text;
-}
-
-std::string written(TraceFold& detection) {
-    StringTraceOutput output;
-    TraceWriter writer(output);
-    writeFolded(writer, detection.items(), detection.size(), false);
-    return output.text();
 }
 
 struct Folded {
@@ -61,35 +46,33 @@ struct Folded {
 };
 
 Folded foldAfterReading(const std::string& lines, bool progress) {
-    tracedump::ReaderFixture fixture(kConfig);
-    fixture.feed(kBlock);
-    fixture.feed(lines);
-    EXPECT_EQ(fixture.diagnostics(), "");
+    auto fixture = afterBlocks();
+    fixture->feed(lines);
+    EXPECT_EQ(fixture->diagnostics(), "");
     TraceFold detection(100);
     std::ostringstream out;
     std::ostringstream err;
     {
         ConsoleCapture capture(out, err);
-        detection.run(fixture.loader(), progress);
+        detection.run(fixture->loader(), progress);
     }
     return {written(detection), out.str(), detection.statistics()};
 }
 
 Folded foldWhileReading(const std::string& lines, bool progress) {
-    tracedump::ReaderFixture fixture(kConfig);
-    fixture.feed(kBlock);
+    auto fixture = afterBlocks();
     BackgroundFold fold(100, 0);
-    fixture.loader().setListener(&fold);
-    fixture.feed(lines);
-    fixture.loader().announceObjects();
-    fixture.loader().setListener(nullptr);
-    EXPECT_EQ(fixture.diagnostics(), "");
+    fixture->loader().setListener(&fold);
+    fixture->feed(lines);
+    fixture->loader().announceObjects();
+    fixture->loader().setListener(nullptr);
+    EXPECT_EQ(fixture->diagnostics(), "");
     std::ostringstream out;
     std::ostringstream err;
     TraceFold* detection;
     {
         ConsoleCapture capture(out, err);
-        detection = &fold.finish(fixture.loader().objects().size(), progress);
+        detection = &fold.finish(fixture->loader().objects().size(), progress);
     }
     return {written(*detection), out.str(), detection->statistics()};
 }
@@ -135,17 +118,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackgroundFoldCases, testing::ValuesIn(kCases));
 
 TEST(BackgroundFold, StopsWithoutFinishingWhenTheRunFails) {
     const std::string lines = trace(6, 20000, 0);
-    tracedump::ReaderFixture fixture(kConfig);
-    fixture.feed(kBlock);
+    auto fixture = afterBlocks();
     {
         BackgroundFold fold(100, 0);
-        fixture.loader().setListener(&fold);
-        fixture.feed(lines);
-        fixture.loader().setListener(nullptr);
+        fixture->loader().setListener(&fold);
+        fixture->feed(lines);
+        fixture->loader().setListener(nullptr);
     }
     // The stopped fold left the trace as it was: folded now, it gives the usual result.
     TraceFold detection(100);
-    detection.run(fixture.loader(), false);
+    detection.run(fixture->loader(), false);
     EXPECT_EQ(written(detection), foldAfterReading(lines, false).trace);
 }
 

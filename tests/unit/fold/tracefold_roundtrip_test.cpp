@@ -5,7 +5,7 @@
 #include "tracefold.h"
 
 #include "expansion.h"
-#include "trace_dump.h"
+#include "trace_fixture.h"
 #include "tracegen.h"
 #include "traceoutput.h"
 #include "writer.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using tracedump::ReaderFixture;
+using tracefixture::ReaderFixture;
 
 // The unrolled events; the reader must have read each loop as its body repeated.
 std::string events(const TraceReader& reader) {

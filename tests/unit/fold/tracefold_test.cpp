@@ -14,7 +14,7 @@
 #include "objects.h"
 #include "style.h"
 #include "textobjects.h"
-#include "trace_dump.h"
+#include "trace_fixture.h"
 #include "traceoutput.h"
 #include "writer.h"
 
@@ -30,6 +30,8 @@
 #include <vector>
 
 namespace {
+
+using tracefixture::written;
 
 ObjectFactory& factory() {
     return *ObjectFactory::instance();
@@ -159,14 +161,6 @@ void feed(TraceFold& detection, const std::vector<TDFObject*>& objects) {
         detection.add(object);
     detection.closeOpenLoops();
     detection.computeStatistics();
-}
-
-std::string written(TraceFold& detection, TDFInstance* current = nullptr) {
-    StringTraceOutput output;
-    TraceWriter writer(output);
-    writer.setCurrentInstance(current);
-    writeFolded(writer, detection.items(), detection.size(), false);
-    return output.text();
 }
 
 // The folded sequence, every loop body repeated its iteration count.
@@ -722,18 +716,8 @@ TEST(TraceFold, DrawsProgressOnlyWhenAsked) {
 
 // --- Traces read from text --------------------------------------------------------------------
 
-const char* const kReaderConfig = R"(
-tcf {
-    name = "main";
-    instance_type { id = Task; }
-    glyph { name = "g"; id = 1; }
-}
-)";
-
-// Static instance 10 and message model 5, selected as block 1.
-const char* const kReaderBlock =
-    "DB \"main\"\nID 1\nIN \"Task\" 10 \"t\"\nMS 5 \"f\"\nED\nSF 1 1\n";
-
+// The lines follow the definition blocks of the shared fixture, block 1 1 selected: static
+// instance 10, model 5, glyph 1.
 struct ReadCase {
     const char* name;
     const char* lines;
@@ -747,43 +731,42 @@ std::ostream& operator<<(std::ostream& out, const ReadCase& c) {
 const ReadCase kReadCases[] = {
     {"a call and its return repeated",
      "NI 10 1\nNI 10 2\nCI 1\nME 5 2\nMR 5\nTM 5\nME 5 2\nMR 5\nME 5 2\nMR 5\n",
-     "NT\nSF 1 1\nNI 10 1\nNI 10 2\nCI 1\nLS 3\nME 5 2\nMR 5\nLE\n"},
+     "NT\nSF 1 1 1\nNI 10 1\nNI 10 2\nCI 1\nLS 3\nME 5 2\nMR 5\nLE\n"},
     {"the message that created its target is written once",
      "NI 10 1\nCI 1\nME 5 7\nMR 5\nME 5 7\nMR 5\nME 5 7\nMR 5\n",
-     "NT\nSF 1 1\nNI 10 1\nME 5 7\nMR 5\nLS 2\nME 5 7\nMR 5\nLE\n"},
+     "NT\nSF 1 1 1\nNI 10 1\nME 5 7\nMR 5\nLS 2\nME 5 7\nMR 5\nLE\n"},
     {"input loops merge around their folded bodies",
      "NI 10 1\nCI 1\nLS 3\nAC \"a\" 1\nAC \"a\" 1\nLE\nLS 3\nAC \"a\" 1\nAC \"a\" 1\nLE\n",
-     "NT\nSF 1 1\nNI 10 1\nLS 6\nLS 2\nAC \"a\" 1\nLE\nLE\n"},
+     "NT\nSF 1 1 1\nNI 10 1\nLS 6\nLS 2\nAC \"a\" 1\nLE\nLE\n"},
     {"loops never closed stay open", "NI 10 1\nCI 1\nLS 3\nAC \"a\" 1\nLS 2\nAC \"b\" 0\n",
-     "NT\nSF 1 1\nNI 10 1\nLS 3\nAC \"a\" 1\nCI 0\nLS 2\nAC \"b\" 0\n"},
+     "NT\nSF 1 1 1\nNI 10 1\nLS 3\nAC \"a\" 1\nCI 0\nLS 2\nAC \"b\" 0\n"},
     {"equal actions on other lifelines stay apart",
      "NI 10 1\nNI 10 2\nAC \"x\" 1\nAC \"x\" 2\nAC \"x\" 1\nAC \"x\" 2\n",
-     "NT\nSF 1 1\nNI 10 1\nNI 10 2\nCI 1\nLS 2\nAC \"x\" 1\nAC \"x\" 2\nLE\n"},
+     "NT\nSF 1 1 1\nNI 10 1\nNI 10 2\nCI 1\nLS 2\nAC \"x\" 1\nAC \"x\" 2\nLE\n"},
     {"a message with a glyph ends no repetition, or each iteration would get the glyph",
      "NI 10 1\nNI 10 2\nCI 1\nAC \"a\" 1\nME 5 2\nAC \"a\" 1\nCI 1\nGL 1\nME 5 2\n",
-     "NT\nSF 1 1\nNI 10 1\nNI 10 2\nAC \"a\" 1\nCI 1\nME 5 2\nAC \"a\" 1\nCI 1\nGL 1\nME 5 2\n"},
+     "NT\nSF 1 1 1\nNI 10 1\nNI 10 2\nAC \"a\" 1\nCI 1\nME 5 2\nAC \"a\" 1\nCI 1\nGL 1\nME 5 2\n"},
     {"nor does a return with a glyph", "NI 10 1\nNI 10 2\nCI 1\nME 5 2\nMR\nME 5 2\nGL 1\nMR\n",
-     "NT\nSF 1 1\nNI 10 1\nNI 10 2\nCI 1\nME 5 2\nMR\nME 5 2\nGL 1\nMR\n"},
+     "NT\nSF 1 1 1\nNI 10 1\nNI 10 2\nCI 1\nME 5 2\nMR\nME 5 2\nGL 1\nMR\n"},
     {"counts above the signed range", "LS 3000000000\nAC \"a\" 0\nLE\n",
      "NT\nLS 3000000000\nAC \"a\" 0\nLE\n"},
     {"a loop does not select a lifeline numbered 0: CI 0 would select none",
-     "NI 10 0\nLS 2\nME 5 2\n", "NT\nSF 1 1\nNI 10 0\nLS 2\nME 5 2\n"},
+     "NI 10 0\nLS 2\nME 5 2\n", "NT\nSF 1 1 1\nNI 10 0\nLS 2\nME 5 2\n"},
 };
 
 class ReadTraces : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadTraces, FoldAndWrite) {
-    tracedump::ReaderFixture fixture(kReaderConfig);
-    fixture.feed(kReaderBlock);
-    fixture.feed(GetParam().lines);
-    ASSERT_EQ(fixture.diagnostics(), "");
+    auto fixture = tracefixture::afterBlocks();
+    fixture->feed(GetParam().lines);
+    ASSERT_EQ(fixture->diagnostics(), "");
 
     TraceFold detection(100);
     std::ostringstream out;
     std::ostringstream err;
     {
         ConsoleCapture capture(out, err);
-        detection.run(fixture.loader(), false);
+        detection.run(fixture->loader(), false);
     }
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(written(detection), GetParam().written);
@@ -792,16 +775,15 @@ TEST_P(ReadTraces, FoldAndWrite) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadTraces, testing::ValuesIn(kReadCases));
 
 TEST(TraceFold, RunEndsItsProgressBarWithALineEnd) {
-    tracedump::ReaderFixture fixture(kReaderConfig);
-    fixture.feed(kReaderBlock);
-    fixture.feed("NI 10 1\nNI 10 2\nCI 1\nME 5 2\nMR 5\nME 5 2\nMR 5\n");
-    ASSERT_EQ(fixture.diagnostics(), "");
+    auto fixture = tracefixture::afterBlocks();
+    fixture->feed("NI 10 1\nNI 10 2\nCI 1\nME 5 2\nMR 5\nME 5 2\nMR 5\n");
+    ASSERT_EQ(fixture->diagnostics(), "");
     TraceFold detection(100);
     std::ostringstream out;
     std::ostringstream err;
     {
         ConsoleCapture capture(out, err);
-        detection.run(fixture.loader(), true);
+        detection.run(fixture->loader(), true);
     }
     const std::string bars = out.str();
     ASSERT_GE(bars.size(), 11u);

@@ -1,6 +1,6 @@
 // Definition blocks, their selection, and the reader core: dispatch, diagnostics, error limit,
 // silent mode.
-#include "trace_dump.h"
+#include "trace_fixture.h"
 
 #include "definitions.h"
 
@@ -12,18 +12,11 @@
 
 namespace {
 
-using tracedump::ReaderFixture;
+using tracefixture::ReaderFixture;
 
-const char* const config = R"(
-tcf {
-    name = "main";
-    id_length = 2;
-    style { name = "s1"; id = 1; }
-    style { name = "s2"; id = 2; }
-    instance_type { id = Task; style = 2; }
-}
-tcf { name = "other"; id_length = 1; }
-)";
+// The shared configuration: "main" with identification numbers of two, "other" of one. The
+// cases feed definition blocks of their own.
+const std::string config = tracefixture::configuration();
 
 std::string linkOf(const TDFDBObject* object) {
     const QString link = object->link();

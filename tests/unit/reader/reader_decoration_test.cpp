@@ -1,75 +1,32 @@
 // Notes, glyphs, actions and synchronisations.
 //
-// Each case feeds lines after a definition block (static instance 10, texts 3 and 4) has been
-// read and selected, and compares the whole trace dump and every diagnostic. A pending note or
-// glyph shows only once a statement takes it; "CI 0" takes it unattached.
-#include "trace_dump.h"
+// Each case feeds lines after the definition blocks of the shared fixture (in block 1 1 static
+// instance 10 and the static texts 7 "seven" and 8 "eight") were read and block 1 1 selected,
+// and compares the whole trace dump and every diagnostic. A pending note or glyph shows only
+// once a statement takes it; "CI 0" takes it unattached. Glyph 3 is unknown.
+#include "trace_fixture.h"
 
 #include "textobjects.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace {
 
-using tracedump::ReaderFixture;
+using tracefixture::afterBlocks;
+using tracefixture::Case;
+using tracefixture::check;
 
-const char* const config = R"(
-tcf {
-    name = "main";
-    style { name = "s1"; id = 1; }
-    instance_type { id = Task; }
-    glyph { name = "failed"; id = 2; type = CALL_FAILED; }
-}
-)";
-
-// The same, except that synchronisations over all lifelines include the world actor.
-const char* const noWorldActor = R"(
-tcf {
-    name = "main";
-    display_world_actor = false;
-    style { name = "s1"; id = 1; }
-    instance_type { id = Task; }
-    glyph { name = "failed"; id = 2; type = CALL_FAILED; }
-}
-)";
-
-const char* const staticBlock = "DB \"main\"\nID 1\nIN \"Task\" 10 \"t\"\nTX 3 \"three\"\n"
-                                "TX 4 \"four\"\nED\n";
-
-// A reader that has read the static block (and selected it, unless told otherwise); line
-// numbers of diagnostics then count from the first fed line.
-std::unique_ptr<ReaderFixture> reader(const char* configText = config, bool select = true) {
-    auto fixture = std::make_unique<ReaderFixture>(configText);
-    fixture->feed(staticBlock);
-    if (select)
-        fixture->feed("SF 1 1\n");
-    fixture->loader().setFileName("test");
-    return fixture;
-}
-
-struct Case {
-    const char* name;
-    const char* lines;
-    const char* trace;
-    const char* diagnostics;
-};
-
-void check(const Case& c, const char* configText = config, bool select = true) {
-    auto fixture = reader(configText, select);
-    fixture->feed(c.lines);
-    EXPECT_EQ(fixture->trace(), c.trace) << c.name;
-    EXPECT_EQ(fixture->diagnostics(), c.diagnostics) << c.name;
-}
+// Synchronisations over all lifelines include the world actor.
+const char* const noWorldActor = "display_world_actor = false;";
 
 const Case actionCases[] = {
     {"an action on no lifeline", "AC \"step\" 0\n", "action text=\"step\" on=null\n", ""},
     {"without instance number no action and no message", "AC \"step\"\n", "", ""},
     {"an empty string is no text for AC: the number after it is a static text",
-     "AC \"\" 4\nAC \"\" 4 0\n", "action dbText=4 on=null\n", ""},
-    {"a static text, any blanks before the instance", "AC 3    0\n", "action dbText=3 on=null\n",
+     "AC \"\" 8\nAC \"\" 8 0\n", "action dbText=8 on=null\n", ""},
+    {"a static text, any blanks before the instance", "AC 7    0\n", "action dbText=7 on=null\n",
      ""},
     {"the pending style and link are taken", "ST 1\nLK \"l\"\nAC \"a\" 0\nAC \"b\" 0\n",
      "action text=\"a\" style=1 link=\"l\" on=null\naction text=\"b\" on=null\n", ""},
@@ -90,7 +47,7 @@ const Case actionCases[] = {
      "ST 1\nLK \"l\"\nBA \"A\" 0\nST 9\nLK \"m\"\nZZ\nED\nNT\nAC \"x\" 0\nEA\n",
      "action text=\"A\" style=1 link=\"l\" on=null\n", ""},
     {"BA takes an empty string as its text; a static text replaces the literal",
-     "BA \"\" 0\nEA\nBA 3 0\nEA\n", "action text=\"\" on=null\naction dbText=3 on=null\n", ""},
+     "BA \"\" 0\nEA\nBA 7 0\nEA\n", "action text=\"\" on=null\naction dbText=7 on=null\n", ""},
     {"BA without instance number opens no block", "BA \"A\"\nAC \"a\" 0\nEA\n",
      "action text=\"a\" on=null\n", "test:3:unknown opcode or unexpected opcode\n"},
     {"BA without instance number inside a block nests no deeper but has replaced the text",
@@ -109,7 +66,7 @@ TEST(ReaderDecorations, Actions) {
 }
 
 TEST(ReaderDecorations, ActionBlockNeverClosedSwallowsLaterFiles) {
-    auto fixture = reader();
+    auto fixture = afterBlocks();
     fixture->feed("BA \"A\" 0\nBA \"B\" 0\nEA\nAC \"a\" 0\n");
     EXPECT_EQ(fixture->trace(), "");
     fixture->loader().setFileName("next");
@@ -119,14 +76,14 @@ TEST(ReaderDecorations, ActionBlockNeverClosedSwallowsLaterFiles) {
 }
 
 const Case synchronisationCases[] = {
-    {"SA without lifelines and its errors", "SA \"s\"\nSA 3\nSA \"\"\nSA 9\n", "",
+    {"SA without lifelines and its errors", "SA \"s\"\nSA 7\nSA \"\"\nSA 9\n", "",
      "test:1:SA whitout instance: no synchronisation created.\n"
      "test:2:SA whitout instance: no synchronisation created.\n"
      "test:3:neither string nor number for synchronisation.\n"
      "test:4:can't retrieve text id for synchronisation in definition block.\n"},
     {"SY numbers without lifeline are null entries; BA and SY take any string",
-     "SY \"s\" 0 0\nSY \"\" 7\nSY 3 0\n",
-     "sync text=\"s\" [null null]\nsync text=\"\" [null]\nsync dbText=3 [null]\n", ""},
+     "SY \"s\" 0 0\nSY \"\" 7\nSY 7 0\n",
+     "sync text=\"s\" [null null]\nsync text=\"\" [null]\nsync dbText=7 [null]\n", ""},
     {"SY takes the pending style and link", "ST 1\nLK \"l\"\nSY \"s\" 0\n",
      "sync text=\"s\" style=1 link=\"l\" [null]\n", ""},
     {"SY without instances makes nothing but clears the style and link",
@@ -147,7 +104,7 @@ TEST(ReaderDecorations, Synchronisations) {
 TEST(ReaderDecorations, StatementsThatNeedASelectedBlock) {
     // Without a selected block there is no world actor entry either.
     check({"no block",
-           "AC 3 0\nBA 3 0\nSA 3\nSY 3 0\nNO 3\nNO 3 \"x\"\nGL 2\nAC \"a\" 0\nSY \"s\" 0\n"
+           "AC 7 0\nBA 7 0\nSA 7\nSY 7 0\nNO 7\nNO 7 \"x\"\nGL 2\nAC \"a\" 0\nSY \"s\" 0\n"
            "SA \"s\"\n",
            "action text=\"a\" on=null\nsync text=\"s\" [null]\n",
            "test:1:can't retrieve text, no definition block set.\n"
@@ -157,8 +114,9 @@ TEST(ReaderDecorations, StatementsThatNeedASelectedBlock) {
            "test:5:can't retrieve text, no definition block set.\n"
            "test:6:can't retrieve text, no definition block set.\n"
            "test:7:no definition block set.\n"
-           "test:10:SA whitout instance: no synchronisation created.\n"},
-          noWorldActor, false);
+           "test:10:SA whitout instance: no synchronisation created.\n",
+           false},
+          noWorldActor);
 }
 
 // What can be seen of pending decorations without a statement that takes them: the warnings
@@ -220,18 +178,18 @@ const Case takenCases[] = {
     {"an unknown codec makes no note", "NO \"nocodec\" \"text\"\nCI 0\n", "",
      "test:1:Unknown text codec 'nocodec'\n"},
     {"static texts, with a literal after exactly one blank",
-     "NO 3\nCI 0\nNO 4 \"more\"\nCI 0\nNO 4  \"more\"\nCI 0\n",
-     "note dbText=3 on=null\nnote text=\"more\" dbText=4 on=null\nnote dbText=4 on=null\n", ""},
+     "NO 7\nCI 0\nNO 8 \"more\"\nCI 0\nNO 8  \"more\"\nCI 0\n",
+     "note dbText=7 on=null\nnote text=\"more\" dbText=8 on=null\nnote dbText=8 on=null\n", ""},
     {"a note keeps the style and link pending when it was read", "ST 1\nLK \"l\"\nNO \"n\"\nCI 0\n",
      "note text=\"n\" style=1 link=\"l\" on=null\n", ""},
     {"glyphs: static text then literal, each after one blank; the link but not the style",
-     "ST 1\nLK \"l\"\nGL 2 3 \"x\"\nCI 0\nGL 2 \"y\"\nCI 0\nGL 2 4\nCI 0\nGL 2  4\nCI 0\n"
+     "ST 1\nLK \"l\"\nGL 2 7 \"x\"\nCI 0\nGL 2 \"y\"\nCI 0\nGL 2 8\nCI 0\nGL 2  8\nCI 0\n"
      "AC \"a\" 0\n",
-     "glyph text=\"x\" link=\"l\" model=2 dbText=3 on=null\nglyph text=\"y\" model=2 on=null\n"
-     "glyph model=2 dbText=4 on=null\nglyph model=2 on=null\naction text=\"a\" on=null\n",
+     "glyph text=\"x\" link=\"l\" model=2 dbText=7 on=null\nglyph text=\"y\" model=2 on=null\n"
+     "glyph model=2 dbText=8 on=null\nglyph model=2 on=null\naction text=\"a\" on=null\n",
      ""},
     {"only the last decoration stays pending",
-     "NO \"a\"\nNO \"b\"\nCI 0\nNO \"c\"\nGL 2\nCI 0\nGL 2 3\nNO \"d\"\nCI 0\n",
+     "NO \"a\"\nNO \"b\"\nCI 0\nNO \"c\"\nGL 2\nCI 0\nGL 2 7\nNO \"d\"\nCI 0\n",
      "note text=\"b\" on=null\nglyph model=2 on=null\nnote text=\"d\" on=null\n",
      "test:2:pending note while reading new one (ignore previous).\n"
      "test:5:pending note while reading glyph (ignore note).\n"
@@ -244,30 +202,31 @@ TEST(ReaderDecorations, TakenNotesAndGlyphs) {
 }
 
 TEST(ReaderDecorations, FullTextJoinsStaticAndLiteralText) {
-    auto fixture = reader();
-    fixture->feed("NO 4 \"more\"\nCI 0\nNO 4\nCI 0\nGL 2 3 \"\"\nCI 0\n");
+    auto fixture = afterBlocks();
+    fixture->feed("NO 8 \"more\"\nCI 0\nNO 8\nCI 0\nGL 2 7 \"\"\nCI 0\n");
     const auto& objects = fixture->loader().objects();
     ASSERT_EQ(objects.size(), 3u);
     ASSERT_TRUE(objects[0]->toNote() && objects[1]->toNote() && objects[2]->toGlyph());
-    EXPECT_EQ(objects[0]->toNote()->fullText().toStdString(), "four more");
-    EXPECT_EQ(objects[1]->toNote()->fullText().toStdString(), "four");
-    EXPECT_EQ(objects[2]->toGlyph()->fullText().toStdString(), "three ");
+    EXPECT_EQ(objects[0]->toNote()->fullText().toStdString(), "eight more");
+    EXPECT_EQ(objects[1]->toNote()->fullText().toStdString(), "eight");
+    EXPECT_EQ(objects[2]->toGlyph()->fullText().toStdString(), "seven ");
 }
 
 TEST(ReaderDecorations, Stamps) {
     // A decoration keeps the time at which it was read; an action block is stamped at its end.
     check({"stamps",
            "TS 5\nNO \"a\"\nAC \"x\" 0\nCI 0\nGL 2\nSY \"s\" 0\nCI 0\nBA \"b\" 0\nAC \"y\" 0\n"
-           "EA\nSA 3\n",
+           "EA\nSA 7\n",
            "action text=\"x\" t=5 on=null\nnote text=\"a\" on=null\nsync text=\"s\" t=15 [null]\n"
            "glyph t=10 model=2 on=null\naction text=\"b\" t=20 on=null\n",
            "test:11:SA whitout instance: no synchronisation created.\n"});
 }
 
-// Cases on the lifelines 4 and 5 (static instance 10); the configuration is given per case.
+// Cases on the lifelines 4 and 5 (static instance 10); the options of the configuration are
+// given per case.
 struct LifelineCase {
     const char* name;
-    const char* configText;
+    const char* options;
     const char* lines;
     const char* trace;
     const char* diagnostics;
@@ -278,18 +237,18 @@ struct LifelineCase {
 #define INSTANCE_5 "instance text=\"b\" i5 db=10 occ=1 named"
 
 const LifelineCase lifelineCases[] = {
-    {"actions on lifelines", config, LIFELINES "AC \"step\" 4\nAC \"\" 4 5\nBA \"\" 4\nEA\n",
+    {"actions on lifelines", "", LIFELINES "AC \"step\" 4\nAC \"\" 8 5\nBA \"\" 4\nEA\n",
      INSTANCE_4 "\n" INSTANCE_5 "\n"
-                "action text=\"step\" on=i4\naction dbText=4 on=i5\naction text=\"\" on=i4\n",
+                "action text=\"step\" on=i4\naction dbText=8 on=i5\naction text=\"\" on=i4\n",
      ""},
-    {"a nested BA replaces the text and lifeline; one action at the outer EA", config,
+    {"a nested BA replaces the text and lifeline; one action at the outer EA", "",
      LIFELINES "BA \"A\" 4\nME 1 4\nAC \"x\" 5\nBA \"B\" 5\nZZ\nEA\nSA \"s\"\nEA\n",
      INSTANCE_4 "\n" INSTANCE_5 "\naction text=\"B\" on=i5\n", ""},
-    {"SA takes every live lifeline in creation order", config, LIFELINES "SA \"s\"\n",
+    {"SA takes every live lifeline in creation order", "", LIFELINES "SA \"s\"\n",
      INSTANCE_4 "\n" INSTANCE_5 "\nsync text=\"s\" [i4 i5]\n", ""},
-    {"SA with the world actor first", noWorldActor, LIFELINES "SA 3\n",
-     INSTANCE_4 "\n" INSTANCE_5 "\nsync dbText=3 [null i4 i5]\n", ""},
-    {"SA when every lifeline was deleted", config, LIFELINES "DI 4\nDI 5\nSA \"s\"\n",
+    {"SA with the world actor first", noWorldActor, LIFELINES "SA 7\n",
+     INSTANCE_4 "\n" INSTANCE_5 "\nsync dbText=7 [null i4 i5]\n", ""},
+    {"SA when every lifeline was deleted", "", LIFELINES "DI 4\nDI 5\nSA \"s\"\n",
      INSTANCE_4 " deleted=#2\n" INSTANCE_5 " deleted=#3\ndelete i4\ndelete i5\n",
      "test:5:SA whitout instance: no synchronisation created.\n"},
     {"SA when every lifeline was deleted, with the world actor", noWorldActor,
@@ -297,23 +256,22 @@ const LifelineCase lifelineCases[] = {
      INSTANCE_4 " deleted=#2\n" INSTANCE_5 " deleted=#3\ndelete i4\ndelete i5\n"
                 "sync text=\"s\" [null]\n",
      ""},
-    {"SY names a lifeline once", config, LIFELINES "SY \"s\" 4 4\n",
+    {"SY names a lifeline once", "", LIFELINES "SY \"s\" 4 4\n",
      INSTANCE_4 "\n" INSTANCE_5 "\nsync text=\"s\" [i4]\n",
      "test:3:instance 4 already included into synchronisation.\n"},
-    {"SY keeps the order given, with repeated null entries", config,
-     LIFELINES "SY \"s\" 5 0 4 0 9\n",
+    {"SY keeps the order given, with repeated null entries", "", LIFELINES "SY \"s\" 5 0 4 0 9\n",
      INSTANCE_4 "\n" INSTANCE_5 "\nsync text=\"s\" [i5 null i4 null null]\n", ""},
-    {"SY refuses a deleted lifeline", config, LIFELINES "DI 4\nSY \"s\" 4 5\n",
+    {"SY refuses a deleted lifeline", "", LIFELINES "DI 4\nSY \"s\" 4 5\n",
      INSTANCE_4 " deleted=#2\n" INSTANCE_5 "\ndelete i4\nsync text=\"s\" [i5]\n",
      "test:4:instance 4 is destroyed at synchronisation time.\n"},
-    {"SY takes the new lifeline of a reused number", config,
+    {"SY takes the new lifeline of a reused number", "",
      LIFELINES "DI 4\nNI 10 4 \"c\"\nSY \"s\" 4\n",
      INSTANCE_4 " deleted=#2\n" INSTANCE_5 "\ndelete i4\n"
                 "instance text=\"c\" i4 db=10 occ=2 named\nsync text=\"s\" [i4]\n",
      ""},
-    {"SY reads instances one blank apart", config, LIFELINES "SY \"s\" 4  5\n",
+    {"SY reads instances one blank apart", "", LIFELINES "SY \"s\" 4  5\n",
      INSTANCE_4 "\n" INSTANCE_5 "\nsync text=\"s\" [i4]\n", ""},
-    {"SY whose every instance is refused makes nothing and clears the style", config,
+    {"SY whose every instance is refused makes nothing and clears the style", "",
      LIFELINES "DI 4\nST 1\nSY \"s\" 4\nAC \"a\" 0\n",
      INSTANCE_4 " deleted=#2\n" INSTANCE_5 "\ndelete i4\naction text=\"a\" on=null\n",
      "test:5:instance 4 is destroyed at synchronisation time.\n"},
@@ -323,7 +281,7 @@ const LifelineCase lifelineCases[] = {
 
 TEST(ReaderDecorations, Lifelines) {
     for (const LifelineCase& c : lifelineCases)
-        check({c.name, c.lines, c.trace, c.diagnostics}, c.configText);
+        check({c.name, c.lines, c.trace, c.diagnostics}, c.options);
 }
 
 TEST(ReaderDecorations, SynchronisationComparesDeletionTimeWithTheClock) {

@@ -1,42 +1,28 @@
 // Loops, threads, time, heap, triggers and new traces.
 //
-// Each case feeds a definition block (selected or not), then the lines of the case numbered
-// from 1 in the file "t", and compares the trace dump or one field of its objects, and the
-// exact diagnostics.
-#include "trace_dump.h"
+// Each case feeds the definition blocks of the shared fixture (block 1 1 selected or not:
+// models 5 and 6), then the lines of the case numbered from 1 in the file "test", and compares
+// the trace dump or one field of its objects, and the exact diagnostics.
+#include "trace_fixture.h"
+
+#include "thread.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
 namespace {
 
-using tracedump::Dumper;
-using tracedump::ReaderFixture;
+using tracefixture::afterBlocks;
+using tracefixture::Dumper;
+using tracefixture::ReaderFixture;
 
-// A configuration with one style, two thread states and one glyph, and the given loop naming.
-std::string configText(const std::string& loopNaming) {
-    return "tcf { name = \"main\"; " + loopNaming +
-           " style { name = \"s1\"; id = 1; }"
-           " thread_state { name = \"running\"; id = 1; is_active_state = true; }"
-           " thread_state { name = \"ready\"; id = 2; }"
-           " glyph { name = \"g\"; id = 3; } }";
-}
-
-const char* const block = "DB \"main\"\nID 1\nMS 5 \"f\"\nMS 6 \"g\"\nED\n";
-
-// A reader that has read the block, selected it when asked, and counts lines from here.
+// A reader after the definition blocks, with block 1 1 selected.
 struct Reader {
-    explicit Reader(bool selected = true, const char* loopNaming = "")
-        : config(configText(loopNaming)), fixture(config.c_str()) {
-        fixture.feed(block);
-        if (selected)
-            fixture.feed("SF 1 1\n");
-        EXPECT_EQ(fixture.diagnostics(), "");
-        fixture.loader().setFileName("t");
-    }
+    Reader() : owned(afterBlocks()), fixture(*owned) {}
 
     // One field of every object of the given kinds, joined by blanks.
     std::string fields(const std::set<ObjectKind>& kinds,
@@ -55,8 +41,8 @@ struct Reader {
         return fields(kinds, [&](const TDFObject* object) { return dumper.line(object); });
     }
 
-    std::string config;
-    ReaderFixture fixture;
+    std::unique_ptr<ReaderFixture> owned;
+    ReaderFixture& fixture;
 };
 
 struct TraceCase {
@@ -104,12 +90,12 @@ const TraceCase loopCases[] = {
      "LE\nLS\nLS x\nLS 12x\nLS 7\nLE\nLE\n",
      "loopStart text=\"Loop1:7\" 7 number=0 path=1 on=null first=#1 end=#1\n"
      "loopEnd on=null start=#0 last=#0\n",
-     "t:1:can't found loop start for this end loop.\n"
-     "t:2:missing iteration into loop start statement.\n"
-     "t:3:missing iteration into loop start statement.\n"
-     "t:4:bad number\n"
-     "t:4:missing iteration into loop start statement.\n"
-     "t:7:can't found loop start for this end loop.\n"},
+     "test:1:can't found loop start for this end loop.\n"
+     "test:2:missing iteration into loop start statement.\n"
+     "test:3:missing iteration into loop start statement.\n"
+     "test:4:bad number\n"
+     "test:4:missing iteration into loop start statement.\n"
+     "test:7:can't found loop start for this end loop.\n"},
     {"thread infos: the name belongs to the thread, any blanks between arguments", true, "",
      "TS 3\nTI 7 2 0\nTI 1  1\t5  \"main\"\nTI 7 1 0 \"\"\nTI 1 2 0\n",
      "threadInfo thread=7 state=2 priority=0 name=\"\" colour=0\n"
@@ -120,26 +106,26 @@ const TraceCase loopCases[] = {
     {"thread info errors create no thread", true, "",
      "TI\nTI 1\nTI 1 1\nTI 1 x 0\nTI 5 9 0\nTI 6 1 0 \"abc\n",
      "threadInfo thread=6 state=1 priority=0 colour=0\n",
-     "t:1:wrong Thread id format\n"
-     "t:2:wrong Thread state id format\n"
-     "t:3:wrong Thread priority format\n"
-     "t:4:wrong Thread state id format\n"
-     "t:5:can't retrieve thread model\n"},
+     "test:1:wrong Thread id format\n"
+     "test:2:wrong Thread state id format\n"
+     "test:3:wrong Thread priority format\n"
+     "test:4:wrong Thread state id format\n"
+     "test:5:can't retrieve thread model\n"},
     {"thread info without a selected block", false, "", "TI 1 1 0\n", "",
-     "t:1:no current definition block defined\n"},
+     "test:1:no current definition block defined\n"},
     {"triggers in order, stamped", true, "", "TM 100\nTS 10\nET\nGA\nGS\n",
      "externalTrigger t=100\ntriggerStart t=110 on=null\ntriggerStop t=120 on=null\n", ""},
     {"triggers out of order or twice", true, "", "GA\nGS\nET\nGS\nET\nGA\nGA\nGS\nGS\n",
      "externalTrigger\ntriggerStart on=null\ntriggerStop on=null\n",
-     "t:1:GA opcode cannot be used: not in external trigger mode (ET)\n"
-     "t:2:GS opcode cannot be used: not in external trigger mode (ET)\n"
-     "t:4:GS opcode cannot be used prior GA one\n"
-     "t:5:ET opcode already seen in traces\n"
-     "t:7:GA opcode already seen in traces\n"
-     "t:9:GS opcode already seen in traces\n"},
+     "test:1:GA opcode cannot be used: not in external trigger mode (ET)\n"
+     "test:2:GS opcode cannot be used: not in external trigger mode (ET)\n"
+     "test:4:GS opcode cannot be used prior GA one\n"
+     "test:5:ET opcode already seen in traces\n"
+     "test:7:GA opcode already seen in traces\n"
+     "test:9:GS opcode already seen in traces\n"},
     // A decoration still pending would make the next note statement warn.
     {"triggers drop the pending decoration and style, not the link", true, "",
-     "NO \"n\"\nST 1\nLK \"k\"\nET\nLS 1\nGL 3\nGA\nNO \"m\"\nGS\nNO \"o\"\n",
+     "NO \"n\"\nST 1\nLK \"k\"\nET\nLS 1\nGL 1\nGA\nNO \"m\"\nGS\nNO \"o\"\n",
      "externalTrigger\n"
      "loopStart text=\"Loop1:1\" link=\"k\" 1 number=0 path=1 on=null first=#2 end=null\n"
      "triggerStart on=null\ntriggerStop on=null\n",
@@ -147,12 +133,8 @@ const TraceCase loopCases[] = {
 };
 
 TEST(ReaderLoops, Statements) {
-    for (const TraceCase& c : loopCases) {
-        Reader reader(c.selected, c.loopNaming);
-        reader.fixture.feed(c.lines);
-        EXPECT_EQ(reader.fixture.trace(), c.trace) << c.name;
-        EXPECT_EQ(reader.fixture.diagnostics(), c.diagnostics) << c.name;
-    }
+    for (const TraceCase& c : loopCases)
+        tracefixture::check({c.name, c.lines, c.trace, c.diagnostics, c.selected}, c.loopNaming);
 }
 
 TEST(ReaderLoops, DeepNestingUnwinds) {
@@ -183,7 +165,6 @@ TEST(ReaderLoops, DeepNestingUnwinds) {
 
 TEST(ReaderLoops, NestingDeeperThanTheLimitIsRefused) {
     Reader reader;
-    reader.fixture.loader().setFileName("t");
     std::string lines;
     for (int i = 0; i < 1002; ++i)
         lines += "LS 2\n";
@@ -192,9 +173,9 @@ TEST(ReaderLoops, NestingDeeperThanTheLimitIsRefused) {
     reader.fixture.feed(lines);
     // The two refused loop starts take the first two loop ends; the last end closes nothing.
     EXPECT_EQ(reader.fixture.diagnostics(),
-              "t:1001:loop statements nested deeper than 1000 levels\n"
-              "t:1002:loop statements nested deeper than 1000 levels\n"
-              "t:2005:can't found loop start for this end loop.\n");
+              "test:1001:loop statements nested deeper than 1000 levels\n"
+              "test:1002:loop statements nested deeper than 1000 levels\n"
+              "test:2005:can't found loop start for this end loop.\n");
     const auto& objects = reader.fixture.loader().objects();
     ASSERT_EQ(objects.size(), 2000u);
     EXPECT_EQ(objects[999]->toLoopStart()->loopEnd, objects[1000]);
@@ -213,12 +194,13 @@ const TimeCase timeCases[] = {
     {"TS 1 0\nLS 1\nLE\n", "0 4294967296", ""},
     {"TM 1  5\nLS 1\n", "1", ""},
     {"TM FFFFFFFFh FFFFFFFFh\nTS 2\nLS 1\nLE\n", "18446744073709551615 1", ""},
-    {"TM 5 12x\nLS 1\n", "5", "t:1:bad number\n"},
+    {"TM 5 12x\nLS 1\n", "5", "test:1:bad number\n"},
     {"TM 9\nTM\nTS x\nTM 12x\nLS 1\n", "9",
-     "t:2:can't read time.\nt:3:can't read time step.\nt:4:bad number\nt:4:can't read time.\n"},
+     "test:2:can't read time.\ntest:3:can't read time step.\ntest:4:bad number\ntest:4:can't read "
+     "time.\n"},
     {"TU \"us\"\nTU \"fortnight\"\nTU\nTU us\nTU \"ms\nHS\nHS x\n", "",
-     "t:3:Can't read time unit.\nt:4:Can't read time unit.\nt:5:Can't read time unit.\n"
-     "t:6:can't read heap size.\nt:7:can't read heap size.\n"},
+     "test:3:Can't read time unit.\ntest:4:Can't read time unit.\ntest:5:Can't read time unit.\n"
+     "test:6:can't read heap size.\ntest:7:can't read heap size.\n"},
 };
 
 TEST(ReaderLoops, Time) {
@@ -267,7 +249,7 @@ const RunningCase runningCases[] = {
      "2 1 3"},
     {"a single running info keeps running", "TI 1 1 0\nTI 1 2 0\nTI 4 2 0\nME 5 7\n", "1"},
     {"a new trace keeps the running thread until a thread info",
-     "TI 1 1 0\nNT\nSF 1 1\nME 5 7\nTI 2 2 0\nME 5 7\nTI 3 1 0\nTI 3 2 0\nME 5 7\n", "1 - 3"},
+     "TI 1 1 0\nNT\nSF 1 1 1\nME 5 7\nTI 2 2 0\nME 5 7\nTI 3 1 0\nTI 3 2 0\nME 5 7\n", "1 - 3"},
 };
 
 TEST(ReaderThreads, RunningThreadTagsMessages) {
@@ -285,7 +267,7 @@ TEST(ReaderLoops, HeapSizeGoesToMessages) {
     EXPECT_EQ(reader.fields({ObjectKind::Message},
                             [](const TDFObject* o) { return std::to_string(o->heapSize); }),
               "3 4294967298 4 4");
-    EXPECT_EQ(reader.fixture.diagnostics(), "t:7:can't read heap size.\n");
+    EXPECT_EQ(reader.fixture.diagnostics(), "test:7:can't read heap size.\n");
 }
 
 TEST(ReaderLoops, MarkersRecordTheCurrentInstance) {
@@ -300,8 +282,9 @@ TEST(ReaderLoops, MarkersRecordTheCurrentInstance) {
 
 TEST(ReaderNewTrace, StartsAgainWithTheBlocks) {
     Reader reader;
-    reader.fixture.feed("LE\nTM 50\nLS 2\nET\nTI 1 1 0\nNO \"n\"\nNT\nCS 1\nSF 1 1\nLE\nLS 3\nET\n"
-                        "TI 1 1 0\n");
+    reader.fixture.feed(
+        "LE\nTM 50\nLS 2\nET\nTI 1 1 0\nNO \"n\"\nNT\nCS 1\nSF 1 1 1\nLE\nLS 3\nET\n"
+        "TI 1 1 0\n");
     // The thread 1 of the new trace is a new thread: it takes the next colour.
     EXPECT_EQ(reader.fixture.trace(),
               "newTrace\n"
@@ -309,12 +292,12 @@ TEST(ReaderNewTrace, StartsAgainWithTheBlocks) {
               "externalTrigger\n"
               "threadInfo thread=1 state=1 priority=0 colour=1\n");
     EXPECT_EQ(reader.fixture.diagnostics(),
-              "t:1:can't found loop start for this end loop.\n"
-              "t:8:definition block not found (CS)\n"
-              "t:9:due to previous error, restart analyzing at this line (1 lines skipped)\n"
-              "t:10:can't found loop start for this end loop.\n");
+              "test:1:can't found loop start for this end loop.\n"
+              "test:8:definition block not found (CS)\n"
+              "test:9:due to previous error, restart analyzing at this line (1 lines skipped)\n"
+              "test:10:can't found loop start for this end loop.\n");
     EXPECT_EQ(reader.fixture.loader().readerErrorCount(), 3);
-    EXPECT_EQ(reader.fixture.loader().blocks().size(), 1u);
+    EXPECT_EQ(reader.fixture.loader().blocks().size(), 4u);
 }
 
 // The new trace selects no block, so its loops have no names.
@@ -341,46 +324,46 @@ struct RepeatedBodyCase {
 const RepeatedBodyCase repeatedBodyCases[] = {
     {"opened twice, returned twice after", "LS 2\nME 5 0\nLE\nMR\nMR\n", ""},
     {"a third return finds nothing", "LS 2\nME 5 0\nLE\nMR\nMR\nMR\n",
-     "t:6:can't found corresponding message for return.\n"},
+     "test:6:can't found corresponding message for return.\n"},
     {"a body returns from what came before", "ME 5 0\nME 5 0\nLS 2\nMR\nLE\nMR\n",
-     "t:6:can't found corresponding message for return.\n"},
+     "test:6:can't found corresponding message for return.\n"},
     {"nested loops multiply", "LS 2\nLS 3\nME 5 0\nLE\nLE\nMR\nMR\nMR\nMR\nMR\nMR\nMR\n",
-     "t:12:can't found corresponding message for return.\n"},
+     "test:12:can't found corresponding message for return.\n"},
     {"a body's returns count for the enclosing loop",
      "ME 5 0\nME 5 0\nME 5 0\nME 5 0\nLS 2\nLS 2\nMR\nLE\nLE\nMR\n",
-     "t:10:can't found corresponding message for return.\n"},
+     "test:10:can't found corresponding message for return.\n"},
     {"counts far beyond the trace's length",
      "LS 4000000000\nME 5 0\nLE\nLS 4000000000\nMR\nLE\nMR\n",
-     "t:7:can't found corresponding message for return.\n"},
+     "test:7:can't found corresponding message for return.\n"},
     {"more returns than opens at the loop's end", "ME 5 0\nLS 3\nMR\nLE\n",
-     "t:4:can't found corresponding message for return.\n"},
+     "test:4:can't found corresponding message for return.\n"},
     // The later iterations repeat the body's returns as it made them: a plain return takes
     // the message the iteration before opened.
     {"a plain return takes what the iteration before opened",
      "ME 6 0\nLS 3\nMR\nME 5 0\nLE\nMR\nMR\n",
-     "t:7:can't found corresponding message for return.\n"},
+     "test:7:can't found corresponding message for return.\n"},
     {"a return naming a model looks for that model only", "ME 6 0\nLS 3\nMR 6\nME 5 0\nLE\n",
-     "t:5:can't found corresponding message for return.\n"},
+     "test:5:can't found corresponding message for return.\n"},
     // What the counts cost does not grow with them.
     {"two returns an iteration from a run of four billion",
      "LS 4000000000\nME 5 0\nME 6 0\nLE\nLS 4000000000\nMR 6\nMR 5\nLE\nMR\n",
-     "t:9:can't found corresponding message for return.\n"},
+     "test:9:can't found corresponding message for return.\n"},
     {"the same inside an enclosing loop",
      "LS 4\nLS 4000000000\nME 5 0\nME 6 0\nLE\nLS 4000000000\nMR 6\nMR 5\nLE\nLE\nMR\n",
-     "t:11:can't found corresponding message for return.\n"},
+     "test:11:can't found corresponding message for return.\n"},
     {"nested counts of two to the 31st with an action between",
      "LS 4\nLS 2147483648\nLS 2147483648\nME 5 0\nLE\nLE\nLE\n"
      "LS 4\nLS 2147483648\nLS 2147483648\nAC \"a\" 0\nMR 5\nLE\nLE\nLE\nMR\n",
-     "t:16:can't found corresponding message for return.\n"},
+     "test:16:can't found corresponding message for return.\n"},
     {"plain returns and returns naming a model, repeated one by one, but not beyond a bound",
      "LS 4000000000\nME 5 0\nME 6 0\nLE\nLS 4000000000\nMR\nMR 5\nLE\n",
-     "t:8:the returns of a loop of 4000000000 iterations, plain and naming their model, are too "
+     "test:8:the returns of a loop of 4000000000 iterations, plain and naming their model, are too "
      "many to follow\n"},
     {"the same, within the bound", "LS 3\nME 5 0\nME 6 0\nLE\nLS 3\nMR\nMR 5\nLE\nMR\n",
-     "t:9:can't found corresponding message for return.\n"},
+     "test:9:can't found corresponding message for return.\n"},
     {"plain returns interleaved with the body's opens",
      "LS 4000000000\nME 5 0\nLE\nLS 4000000000\nME 6 0\nMR\nMR\nLE\nMR\n",
-     "t:9:can't found corresponding message for return.\n"},
+     "test:9:can't found corresponding message for return.\n"},
 };
 
 TEST(ReaderLoops, BodiesStandForTheirIterations) {

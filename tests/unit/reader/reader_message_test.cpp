@@ -1,58 +1,19 @@
 // Lifelines, messages, calls, returns and deletions.
 //
-// Each case feeds lines after two definition blocks have been read (block 1: static instances
-// 12 "srv" and 13 "cli" of type Task, 14 "pool" of type Pool, models 3, 4 and 5; block 2:
-// model 3) and block 1 was selected as SF 1, then compares the whole trace dump and every
-// diagnostic. Diagnostics count lines from the first fed line. Objects are named by their
-// position (#n), lifelines by their number (i7); a call's message that never entered the
-// trace shows as "?".
-#include "trace_dump.h"
+// Each case feeds lines after the definition blocks of the shared fixture (block 1 1: static
+// instances 12 "srv" and 13 "cli" of type Task, 14 "pool" of type Pool, models 3, 4 and 5;
+// block 1 2: model 3) were read and block 1 1 was selected as SF 1, then compares the whole
+// trace dump and every diagnostic. Diagnostics count lines from the first fed line. Objects are
+// named by their position (#n), lifelines by their number (i7); a call's message that never
+// entered the trace shows as "?".
+#include "trace_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-using tracedump::ReaderFixture;
-
-const char* const config = R"(
-tcf {
-    name = "main";
-    style { name = "s1"; id = 1; }
-    style { name = "s2"; id = 2; }
-    instance_type { id = Task; }
-    instance_type { id = Pool; naming = ("%2_%1", D_OCCURENCE, STATIC_NAME); }
-    thread_state { name = "running"; id = 1; }
-    glyph { name = "failed"; id = 2; type = CALL_FAILED; }
-}
-)";
-
-const char* const staticBlocks =
-    "DB \"main\"\nID 1\nIN \"Task\" 12 \"srv\"\nIN \"Task\" 13 \"cli\"\n"
-    "IN \"Pool\" 14 \"pool\"\nMS 3 \"f\"\nMS 4 \"g\"\nMS 5 \"dtor\"\n"
-    "ED\nDB \"main\"\nID 2\nMS 3 \"f\"\nED\n";
-
-struct Case {
-    const char* name;
-    const char* lines;
-    const char* trace;
-    const char* diagnostics;
-    // Whether block 1 is selected before the lines.
-    bool select = true;
-};
-
-void check(const Case& c) {
-    ReaderFixture fixture(config);
-    fixture.feed(staticBlocks);
-    if (c.select)
-        fixture.feed("SF 1 1\n");
-    ASSERT_EQ(fixture.diagnostics(), "") << "static blocks";
-    fixture.loader().setFileName("test");
-    fixture.feed(c.lines);
-    EXPECT_EQ(fixture.trace(), c.trace) << c.name;
-    EXPECT_EQ(fixture.diagnostics(), c.diagnostics) << c.name;
-}
+using tracefixture::Case;
+using tracefixture::check;
 
 const Case instanceCases[] = {
     {"a new target number gets a modeless lifeline before the message; NI binds, restamps and "
@@ -189,7 +150,7 @@ const Case returnCases[] = {
      "message model=5 from=i3 to=null\n",
      ""},
     {"a return matches only messages of the running thread and of the selected block",
-     "TI 1 1 0\nME 3 0\nTI 2 1 0\nMR\nTI 1 1 0\nSF 2 2\nMR\nCS 1\nMR\n",
+     "TI 1 1 0\nME 3 0\nTI 2 1 0\nMR\nTI 1 1 0\nSF 2 1 2\nMR\nCS 1\nMR\n",
      "threadInfo thread=1 state=1 priority=0 colour=0\n"
      "message model=3 from=null to=null return=#4 thread=1\n"
      "threadInfo thread=2 state=1 priority=0 colour=1\n"
@@ -271,7 +232,7 @@ const Case deletionCases[] = {
      "message model=3 from=null to=null\n",
      ""},
     {"DA after a new trace deletes only the lifelines of the new trace",
-     "NI 12 1\nNT\nSF 1 1\nNI 12 2\nDA\n",
+     "NI 12 1\nNT\nSF 1 1 1\nNI 12 2\nDA\n",
      "newTrace\n"
      "instance text=\"obj1:srv\" i2 db=12 occ=1 deleted=#2\n"
      "deleteAll [i2]\n",

@@ -249,7 +249,7 @@ TEST(SvgGeometry, GeneratedTracesKeepTheirTextsApart) {
             options.threads = options.inputLoops = variant >= 2;
             options.time =
                 variant == 3 ? tracegen::Options::Time::Every : tracegen::Options::Time::None;
-            tracedump::ReaderFixture fixture(tracegen::configurationText().c_str());
+            tracefixture::ReaderFixture fixture(tracegen::configurationText().c_str());
             fixture.feed(tracegen::staticText());
             fixture.feed(tracegen::dynamicText(options));
             expectTextsApart(fixture.configs().front().get(), fixture.loader().objects(), seed,
@@ -276,7 +276,7 @@ TEST(SvgGeometry, FixturesKeepTheirTextsApart) {
     };
     for (const auto& trace : traces) {
         const std::string config = fileText(trace.tcf);
-        tracedump::ReaderFixture fixture(config.c_str());
+        tracefixture::ReaderFixture fixture(config.c_str());
         fixture.feed(fileText(trace.tsf));
         fixture.feed(fileText(trace.tdf));
         expectTextsApart(fixture.configs().front().get(), fixture.loader().objects(), 3,

@@ -137,7 +137,7 @@ TEST(TextFormats, ALoopCountIsShownOnce) {
         const std::string config = std::string("tcf { name = \"view\"; ") + c.naming +
                                    " id_length = 1; style { name = \"plain\"; id = 1; }"
                                    " instance_type { id = Task; } }";
-        tracedump::ReaderFixture fixture(config.c_str());
+        tracefixture::ReaderFixture fixture(config.c_str());
         fixture.feed(viewtest::block());
         fixture.feed("NI 1 1\nNI 2 2\nCI 1\nLS 3\nME 10 2\nMR\nLE\n");
         ASSERT_EQ(fixture.diagnostics(), "");

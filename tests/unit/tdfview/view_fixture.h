@@ -6,7 +6,7 @@
 // two message models and a static text. A case feeds its dynamic lines after the block.
 #pragma once
 
-#include "trace_dump.h"
+#include "trace_fixture.h"
 
 #include "diagram.h"
 #include "window.h"
@@ -56,7 +56,7 @@ struct Trace {
                             chooseWindow(objects().size(), from, countGiven, count));
     }
 
-    tracedump::ReaderFixture fixture;
+    tracefixture::ReaderFixture fixture;
 };
 
 } // namespace viewtest

@@ -4,7 +4,7 @@
 #include "rangewriter.h"
 
 #include "objects.h"
-#include "trace_dump.h"
+#include "trace_fixture.h"
 #include "traceoutput.h"
 #include "writer.h"
 
@@ -17,17 +17,10 @@
 
 namespace {
 
-const char* const kConfig = R"(
-tcf {
-    name = "main";
-    instance_type { id = Task; }
-}
-)";
+using tracefixture::afterBlocks;
 
-// Two blocks; the second is selected only where the trace says.
-const char* const kBlocks = "DB \"main\"\nID 1\nIN \"Task\" 10 \"t\"\nMS 5 \"f\"\nED\n"
-                            "DB \"main\"\nID 2\nIN \"Task\" 20 \"u\"\nMS 7 \"g\"\nED\nSF 1 1\n";
-
+// Statements on the lifelines 1 and 2 of static instance 10 and model 5 of block 1 1; the
+// pieces may also select block 1 2 (static instance 20, model 7) where the trace says.
 std::string trace(unsigned seed, int statements) {
     static const char* const pieces[] = {
         "ME 5 2\nMR 5\n",
@@ -36,7 +29,7 @@ std::string trace(unsigned seed, int statements) {
         "NO \"n\"\nME 5 2\nMR 5\n",
         "LK \"x\"\nAC \"l\" 2\n",
         // The second block, introduced wherever this first comes, then left again.
-        "SF 2 2\nNI 20 3\nCI 3\nME 7 1\nMR 7\nCS 1\n",
+        "SF 2 1 2\nNI 20 3\nCI 3\nME 7 1\nMR 7\nCS 1\n",
         // A message that makes its target, which is then deleted.
         "CI 1\nME 5 9\nMR 5\nDI 9\n",
     };
@@ -49,11 +42,10 @@ std::string trace(unsigned seed, int statements) {
 
 TEST(WriteInRanges, WritesWhatWritingInOrderWrites) {
     for (unsigned seed = 1; seed <= 30; ++seed) {
-        tracedump::ReaderFixture fixture(kConfig);
-        fixture.feed(kBlocks);
-        fixture.feed(trace(seed, 40 + static_cast<int>(seed) * 7));
-        ASSERT_EQ(fixture.diagnostics(), "");
-        const ChunkedList<TDFObject*>& objects = fixture.loader().objects();
+        auto fixture = afterBlocks();
+        fixture->feed(trace(seed, 40 + static_cast<int>(seed) * 7));
+        ASSERT_EQ(fixture->diagnostics(), "");
+        const ChunkedList<TDFObject*>& objects = fixture->loader().objects();
         auto writeItem = [&](TraceWriter& writer, std::size_t i) {
             writer.writeObject(objects[i]);
         };
@@ -80,10 +72,9 @@ TEST(WriteInRanges, WritesWhatWritingInOrderWrites) {
 // Running out of memory while writing, on the caller's thread or on a worker's, ends the
 // writing with the failure while the other threads are still at work.
 TEST(WriteInRanges, HandsOnAFailureOfAnyThread) {
-    tracedump::ReaderFixture fixture(kConfig);
-    fixture.feed(kBlocks);
-    fixture.feed(trace(1, 300));
-    const ChunkedList<TDFObject*>& objects = fixture.loader().objects();
+    auto fixture = afterBlocks();
+    fixture->feed(trace(1, 300));
+    const ChunkedList<TDFObject*>& objects = fixture->loader().objects();
     ASSERT_GT(objects.size(), 300u);
     const std::thread::id caller = std::this_thread::get_id();
     for (bool onCaller : {true, false}) {

@@ -5,11 +5,10 @@
 // trace without a diagnostic and build as many objects as the generator counted; the second
 // must accept the output just as well and build the very trace of the input again, the glyphs
 // and actions on the same messages, returns and lifelines.
-#include "trace_dump.h"
+#include "trace_fixture.h"
 
+#include "textobjects.h"
 #include "tracegen.h"
-#include "traceoutput.h"
-#include "writer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +17,8 @@
 
 namespace {
 
-using tracedump::ReaderFixture;
-
-std::string writeAll(const TraceReader& loader) {
-    StringTraceOutput output;
-    TraceWriter writer(output);
-    for (TDFObject* object : loader.objects())
-        writer.writeObject(object);
-    return output.text();
-}
+using tracefixture::ReaderFixture;
+using tracefixture::writeAll;
 
 // The forms of glyphs and actions the writer has to take care of.
 std::string form(const TDFObject* object) {

@@ -3,11 +3,12 @@
 //
 // Most cases read lines through the reader, write every object of the trace and compare the
 // output; each output is also read back, which must give no diagnostic and the same output
-// again. The definition blocks: block 1 (identification 3 2000000) with static instances 20,
-// 21 and 23 (23 with its own style), models 12, 13, 5 and text 30; block 2 (4 5) with static
-// instance 22 and model 12.
-#include "trace_dump.h"
+// again. The definition blocks are those of the shared fixture, of which the cases select two:
+// block 3 2000000 with static instances 20, 21 and 23 (23 with its own style), models 12, 13, 5
+// and text 30; block 4 5 with static instance 22 and model 12.
+#include "trace_fixture.h"
 
+#include "definitions.h"
 #include "factory.h"
 #include "traceoutput.h"
 #include "writer.h"
@@ -26,38 +27,14 @@
 
 namespace {
 
-using tracedump::ReaderFixture;
+using tracefixture::ReaderFixture;
+using tracefixture::writeAll;
 
-const char* const config = R"(
-tcf {
-    name = "w";
-    id_length = 2;
-    style { name = "s1"; id = 1; }
-    style { name = "s2"; id = 2; }
-    instance_type { id = Task; }
-    glyph { name = "failed"; id = 2; type = CALL_FAILED; }
-}
-)";
-
-const char* const staticBlocks =
-    "DB \"w\"\nID 3 2000000\nIN \"Task\" 20 \"srv\"\nIN \"Task\" 21 \"cli\"\nST 1\n"
-    "IN \"Task\" 23 \"styled\"\nMS 12 \"f\"\nMS 13 \"g\"\nMS 5 \"dtor\"\nTX 30 \"static text\"\n"
-    "ED\nDB \"w\"\nID 4 5\nIN \"Task\" 22 \"other\"\nMS 12 \"f2\"\nED\n";
-
+// A reader after the definition blocks, none selected, fed with lines.
 std::unique_ptr<ReaderFixture> read(const std::string& lines) {
-    auto fixture = std::make_unique<ReaderFixture>(config);
-    fixture->feed(staticBlocks);
-    fixture->loader().setFileName("test");
+    auto fixture = tracefixture::afterBlocks(false);
     fixture->feed(lines);
     return fixture;
-}
-
-std::string writeAll(const TraceReader& loader) {
-    StringTraceOutput output;
-    TraceWriter writer(output);
-    for (TDFObject* object : loader.objects())
-        writer.writeObject(object);
-    return output.text();
 }
 
 TEST(Writer, NumberForm) {
@@ -81,13 +58,13 @@ TEST(Writer, NumberForm) {
     }
 }
 
-struct Case {
+struct OutputCase {
     const char* name;
     const char* lines;
     const char* output;
 };
 
-const Case cases[] = {
+const OutputCase cases[] = {
     {"number form of instance numbers; a block is introduced with its identification",
      "SF 7 3 2000000\nNI 20 999999\nNI 20 1000000\nNI 20 2000000\n",
      "SF 1 3 1e8480h\nNI 20 999999\nNI 20 0f4240h\nNI 20 1e8480h\n"},
@@ -155,23 +132,36 @@ const Case cases[] = {
      "SF 1 3 1e8480h\nNI 20 1\nLS 4294967295\nSY \"s\" 1 0\nAC 30 1\nCI 0\nLE\nET\nGA\nGS\n"},
 };
 
-TEST(Writer, StatementForms) {
-    for (const Case& c : cases) {
-        auto input = read(c.lines);
-        ASSERT_EQ(input->diagnostics(), "") << c.name;
-        const std::string output = writeAll(input->loader());
-        EXPECT_EQ(output, c.output) << c.name;
+// A case read, written and its output read back: the output must be the case's, and neither
+// reading may give a diagnostic.
+struct RoundTrip {
+    std::unique_ptr<ReaderFixture> input;
+    std::string output;
+    std::unique_ptr<ReaderFixture> again;
+};
 
-        auto again = read(output);
-        EXPECT_EQ(again->diagnostics(), "") << c.name;
-        EXPECT_EQ(writeAll(again->loader()), output) << c.name;
+RoundTrip writeAndReadBack(const OutputCase& c) {
+    RoundTrip trip;
+    trip.input = read(c.lines);
+    EXPECT_EQ(trip.input->diagnostics(), "") << c.name;
+    trip.output = writeAll(trip.input->loader());
+    EXPECT_EQ(trip.output, c.output) << c.name;
+    trip.again = read(trip.output);
+    EXPECT_EQ(trip.again->diagnostics(), "") << c.name;
+    return trip;
+}
+
+TEST(Writer, StatementForms) {
+    for (const OutputCase& c : cases) {
+        const RoundTrip trip = writeAndReadBack(c);
+        EXPECT_EQ(writeAll(trip.again->loader()), trip.output) << c.name;
     }
 }
 
 // Decorations that the reader attaches to the statement after them. Each output, read back,
 // builds the very trace of the input again: the same objects in the same order, the glyphs on
 // the same messages, returns and lifelines, the actions with the same texts.
-const Case decorationCases[] = {
+const OutputCase decorationCases[] = {
     {"a message's glyph comes after its sender's CI and takes its own link; the message's link "
      "and style follow it",
      "SF 7 3 2000000\nNI 20 1\nNI 21 2\nCI 1\nLK \"gl\"\nGL 2 \"a\\\"b\"\nLK \"ml\"\nST 1\n"
@@ -198,15 +188,9 @@ const Case decorationCases[] = {
 };
 
 TEST(Writer, DecorationsReadBackOnTheSameObjects) {
-    for (const Case& c : decorationCases) {
-        auto input = read(c.lines);
-        ASSERT_EQ(input->diagnostics(), "") << c.name;
-        const std::string output = writeAll(input->loader());
-        EXPECT_EQ(output, c.output) << c.name;
-
-        auto again = read(output);
-        EXPECT_EQ(again->diagnostics(), "") << c.name;
-        EXPECT_EQ(again->trace(), input->trace()) << c.name;
+    for (const OutputCase& c : decorationCases) {
+        const RoundTrip trip = writeAndReadBack(c);
+        EXPECT_EQ(trip.again->trace(), trip.input->trace()) << c.name;
     }
 }
 
@@ -223,7 +207,9 @@ TEST(Writer, FirstMessageSelectsItsSenderAndIntroducesItsBlock) {
     writer.writeObject(objects[2]);
     EXPECT_EQ(output.text(), "CI 5\nSF 1 3 1e8480h\nME 12 7\n");
     EXPECT_EQ(writer.currentInstance(), objects[1]);
-    EXPECT_EQ(writer.currentBlock(), input->loader().blocks()[0]);
+    const int ids[] = {3, 2000000};
+    ASSERT_TRUE(writer.currentBlock());
+    EXPECT_TRUE(writer.currentBlock()->matchesIds(ids, 2));
 }
 
 TEST(Writer, ReturnWithoutMessageLeavesNoLifelineCurrent) {
