@@ -14,6 +14,7 @@
 #include "loopdetection.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -134,6 +135,57 @@ bool LoopDetection::canStartLoop(LoopItem) {
     return true;
 }
 
+void LoopDetection::payloadDropped(void*) {}
+
+void LoopDetection::reportDropped(const LoopItem* items, std::size_t count) {
+    std::vector<const Loop*> pending;
+    auto visit = [&](LoopItem item) {
+        if (item.isLoop())
+            pending.push_back(item.loop());
+        else
+            payloadDropped(item.payload());
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        visit(items[i]);
+    while (!pending.empty()) {
+        const Loop* loop = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < loop->length(); ++i)
+            visit(loop->body(i));
+    }
+}
+
+void LoopDetection::advanceFinal() {
+    if (finalWindow_ > 0 && logicalSize() > finalWindow_)
+        finalEnd_ = std::max(finalEnd_, logicalSize() - finalWindow_);
+}
+
+void LoopDetection::takeFinal(std::vector<LoopItem>& out) {
+    const std::size_t count = finalEnd_ - base_;
+    if (count == 0)
+        return;
+    out.insert(out.end(), items_.begin(), items_.begin() + static_cast<long>(count));
+    // The spots go in increasing position: those of the items taken come first.
+    std::size_t takenSpots = 0;
+    while (takenSpots < loopPositions_.size() && loopPositions_[takenSpots].position < count) {
+        takenStatistics_.combine(items_[loopPositions_[takenSpots].position].loop()->statistics());
+        ++takenSpots;
+    }
+    items_.erase(items_.begin(), items_.begin() + static_cast<long>(count));
+    keys_.erase(keys_.begin(), keys_.begin() + static_cast<long>(count));
+    std::vector<LoopSpot> kept(loopPositions_.begin() + static_cast<long>(takenSpots),
+                               loopPositions_.end());
+    loopPositions_.clear();
+    newestSpotEndingAt_.clear();
+    for (const LoopSpot& spot : kept) {
+        const std::uint32_t position = spot.position - static_cast<std::uint32_t>(count);
+        const std::size_t end = position + static_cast<std::size_t>(spot.length);
+        const auto index = static_cast<std::int32_t>(loopPositions_.size());
+        loopPositions_.push_back({position, spot.length, newestSpotEndingAt_.assign(end, index)});
+    }
+    base_ = finalEnd_;
+}
+
 void LoopDetection::push(LoopItem item, std::uint32_t key) {
     if (!item.isLoop() && !canStartLoop(item))
         ++refusedRun_;
@@ -169,6 +221,8 @@ void LoopDetection::truncate(std::size_t position) {
 }
 
 void LoopDetection::destroyFrom(std::size_t first, std::size_t end) {
+    if (reportDrops_)
+        reportDropped(items_.data() + first, end - first);
     Loop::destroyItems(items_.data() + first, end - first);
 }
 
@@ -180,15 +234,18 @@ void LoopDetection::append(void* payload, std::uint32_t key) {
     push(LoopItem::atom(payload), key);
     if (items_.size() > 1)
         search();
+    advanceFinal();
 }
 
 void LoopDetection::appendItem(LoopItem item, std::uint32_t key, bool searchAfter) {
     push(item, key);
     if (searchAfter && items_.size() > 1)
         search();
+    advanceFinal();
 }
 
 Loop* LoopDetection::releaseAsLoop(std::uint32_t iterations) {
+    assert(base_ == 0 && "a sequence whose items were taken is no loop body");
     Loop* loop =
         Loop::create(items_.data(), keys_.data(), static_cast<int>(items_.size()), iterations);
     items_.clear();
@@ -200,7 +257,7 @@ Loop* LoopDetection::releaseAsLoop(std::uint32_t iterations) {
 }
 
 void LoopDetection::computeStatistics() {
-    statistics_ = LoopStatistics();
+    statistics_ = takenStatistics_;
     for (const LoopSpot& spot : loopPositions_)
         statistics_.combine(items_[spot.position].loop()->statistics());
 }
@@ -260,7 +317,7 @@ void LoopDetection::search() {
         if (size < 2)
             return;
         const std::size_t tail = size - 1;
-        const int sizeLimit = static_cast<int>(std::min<std::size_t>(size / 2, 1u << 30));
+        const int sizeLimit = static_cast<int>(std::min<std::size_t>(logicalSize() / 2, 1u << 30));
         const int limit = std::max(0, std::min(sizeLimit, maxPatternLength_));
 
         // The lengths worth visiting: an equal key n places back (where the newest copy may
@@ -303,6 +360,9 @@ void LoopDetection::search() {
                 ++nextLoop;
             }
             const std::size_t x = tail - n;
+            // Longer lengths reach further back: none of them may change a final item.
+            if (!changeable(x))
+                break;
             const LoopItem item = items_[x];
             if (item.isLoop()) {
                 if (extendLoop(x)) {
@@ -314,6 +374,8 @@ void LoopDetection::search() {
                     Loop* newer = items_[tail].loop();
                     if (canGrow(older->iterations, newer->iterations) && sameBody(older, newer)) {
                         older->iterations += newer->iterations;
+                        if (reportDrops_)
+                            reportDropped(&items_[tail], 1);
                         Loop::destroy(newer);
                         truncate(tail);
                         keys_[x] = older->key();
@@ -326,7 +388,8 @@ void LoopDetection::search() {
             // Whether the newest copy may begin a loop is one look at one item, where the copy
             // test may compare n pairs: a long run of items that cannot begin one (returns
             // after a deep recursion) would otherwise compare every pair at every length.
-            if (canStartLoop(items_[x + 1]) && copiesEqual(x + 1 - n, tail + 1 - n, n) &&
+            if (changeable(tail + 1 - 2 * static_cast<std::size_t>(n)) &&
+                canStartLoop(items_[x + 1]) && copiesEqual(x + 1 - n, tail + 1 - n, n) &&
                 loopDepthOver(items_.data() + (tail + 1 - n), n) <= maxDepth_) {
                 restart = formLoop(n);
                 if (!restart)
@@ -339,12 +402,12 @@ void LoopDetection::search() {
 
         // Lengths above size/2 can still add an iteration to a loop standing that far back.
         const std::size_t extendLimit =
-            std::min<std::size_t>(maxPatternLength_ > 0 ? maxPatternLength_ : 0, size - 1);
+            std::min<std::size_t>(maxPatternLength_ > 0 ? maxPatternLength_ : 0, logicalSize() - 1);
         for (std::uint32_t position : endingAtTail_) {
             const std::size_t n = tail - position;
             if (n <= static_cast<std::size_t>(limit))
                 continue;
-            if (n > extendLimit)
+            if (n > extendLimit || !changeable(position))
                 break;
             if (extendLoop(position))
                 return;
@@ -376,9 +439,12 @@ bool LoopDetection::absorbPreceding() {
     const std::size_t tail = items_.size() - 1;
     Loop* loop = items_[tail].loop();
     const int length = loop->length();
+    // A body longer than what is held reaches back into items taken, or before the first.
     if (length < 1 || tail < static_cast<std::size_t>(length) || !canGrow(loop->iterations, 1))
         return false;
     const std::size_t first = tail - length;
+    if (!changeable(first))
+        return false;
     for (int k = 0; k < length; ++k) {
         if (!itemsEqual(items_[first + k], keys_[first + k], loop->body(k), loop->bodyKey(k)))
             return false;
@@ -415,5 +481,5 @@ bool LoopDetection::formLoop(int n) {
     destroyFrom(older, newest);
     truncate(older);
     push(LoopItem::loop(loop), loop->key());
-    return older > 0;
+    return base_ + older > 0;
 }

@@ -13,6 +13,12 @@
 // equal keys lead to the hooks' real comparison. The search is otherwise the plain one: lengths
 // in increasing order, extending the loop standing n places back before merging (n = 1) before
 // forming a new loop, comparisons from the tail backwards, the newest copy kept as the body.
+//
+// With a final window of W items, every item with more than W items after it is final: no fold
+// reaches back behind it any more (one that would is not made), so it can be taken out and the
+// sequence in memory is the window. A fold reaches at most 2 * maxPatternLength items back
+// from the tail, and a chain of folds, each exposing the next, rarely more than a few times
+// that; the window is chosen well above.
 #pragma once
 
 #include "loop.h"
@@ -43,10 +49,20 @@ public:
     // Fills statistics() from the whole sequence; called once after the last append.
     void computeStatistics();
 
+    // The items held, from the first not taken out (final items taken) to the tail.
     std::size_t size() const { return items_.size(); }
     LoopItem item(std::size_t i) const { return items_[i]; }
     std::uint32_t itemKey(std::size_t i) const { return keys_[i]; }
     const LoopItem* items() const { return items_.data(); }
+
+    // Items with more than window items after them become final; 0 (the default) makes none
+    // final. Set before the first append.
+    void setFinalWindow(std::size_t window) { finalWindow_ = window; }
+    // Moves the final items not taken yet to the end of out; the loops among them are the
+    // caller's from then on. Their loops count in statistics().
+    void takeFinal(std::vector<LoopItem>& out);
+    // Items taken out so far.
+    std::size_t taken() const { return base_; }
     int maxPatternLength() const { return maxPatternLength_; }
     // The deepest nesting a new loop may have (loops nested in it, itself included); a fold
     // that would go deeper is not made. No bound unless set.
@@ -75,6 +91,11 @@ protected:
     // Loops of the same length whose bodies are equal item by item.
     bool sameBody(const Loop* a, const Loop* b);
 
+    // Told of every atom of the items a fold drops (the older copies it destroys), when
+    // reportDrops was set; the base does nothing.
+    virtual void payloadDropped(void* payload);
+    void setReportDrops(bool on) { reportDrops_ = on; }
+
     // Puts an item the client made (an input loop, say) at the tail; the sequence then holds
     // it, and folds from there when search is asked for and something stood before it.
     void appendItem(LoopItem item, std::uint32_t key, bool search);
@@ -97,11 +118,26 @@ private:
     void push(LoopItem item, std::uint32_t key);
     // Drops the items from position on; the caller has released or moved them.
     void truncate(std::size_t position);
-    // Releases the loops among the items from position to the end.
+    // Releases the loops among the items from first to end, telling of their atoms.
     void destroyFrom(std::size_t first, std::size_t end);
+    // Tells of the atoms of the items, nested ones included.
+    void reportDropped(const LoopItem* items, std::size_t count);
+    // The sequence's length, taken items included.
+    std::size_t logicalSize() const { return base_ + items_.size(); }
+    // May a fold change the item at this index of items_? Not a final one.
+    bool changeable(std::size_t index) const { return base_ + index >= finalEnd_; }
+    // After an append: the items far enough from the tail become final.
+    void advanceFinal();
 
     int maxPatternLength_;
     int maxDepth_ = 1 << 30;
+    std::size_t finalWindow_ = 0;
+    // Items taken out before items_[0], and the end of the final items (logical positions).
+    std::size_t base_ = 0;
+    std::size_t finalEnd_ = 0;
+    bool reportDrops_ = false;
+    // Statistics of the loops taken out.
+    LoopStatistics takenStatistics_;
     std::vector<LoopItem> items_;
     std::vector<std::uint32_t> keys_;
     // The loops in items_, in increasing position. A loop of length n standing n places before

@@ -259,6 +259,15 @@ bool TraceFold::objectsEqual(const TDFObject* a, const TDFObject* b) {
 TraceFold::TraceFold(int maxPatternLength) : LoopDetection(maxPatternLength) {
     // Written back, loops nest no deeper than a trace may.
     setMaxDepth(TraceReader::maxLoopNesting);
+    setFinalWindow(finalWindow(maxPatternLength));
+}
+
+std::size_t TraceFold::finalWindow(int maxPatternLength) {
+    // Folds at the tail reach back 2 * maxPatternLength items at most, and the chains of folds
+    // of real traces little more (214 items at 100); the window leaves four times that.
+    const std::size_t length =
+        maxPatternLength > 0 ? static_cast<std::size_t>(maxPatternLength) : 0;
+    return 8 * length + 64;
 }
 
 TraceFold::~TraceFold() {
@@ -308,6 +317,9 @@ void TraceFold::add(TDFObject* object, std::uint32_t key) {
     }
     if (object->kind == ObjectKind::LoopStart) {
         TraceFold* inner = new TraceFold(maxPatternLength());
+        // An input loop's body is one item of its level once closed: nothing of it is final
+        // before.
+        inner->setFinalWindow(0);
         // Its items are written inside this loop start.
         inner->setMaxDepth(level->maxDepth() - 1);
         inner->parent_ = level;

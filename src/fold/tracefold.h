@@ -14,6 +14,7 @@
 
 #include "loopdetection.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class TraceReader;
@@ -59,6 +60,9 @@ public:
 
     // May a new loop body begin with this item? Not with a message return.
     bool canStartLoop(LoopItem first) override;
+
+    // The final window of the top level (loopdetection.h) for a pattern limit.
+    static std::size_t finalWindow(int maxPatternLength);
 
 protected:
     // A hash of what objectsEqual compares; objects that equal none get numbers of their own.
