@@ -317,7 +317,8 @@ void LoopDetection::search() {
         if (size < 2)
             return;
         const std::size_t tail = size - 1;
-        const int sizeLimit = static_cast<int>(std::min<std::size_t>(logicalSize() / 2, 1u << 30));
+        // Both copies of a candidate must still be held: items taken out are final anyway.
+        const int sizeLimit = static_cast<int>(std::min<std::size_t>(size / 2, 1u << 30));
         const int limit = std::max(0, std::min(sizeLimit, maxPatternLength_));
 
         // The lengths worth visiting: an equal key n places back (where the newest copy may
