@@ -181,6 +181,11 @@ TDFMessageReturn* TDFMessageReturn::toMessageReturn() {
 
 TDFInstance::TDFInstance() : TDFObject(ObjectKind::Instance) {}
 
+TDFDefinitionBlock* TDFInstance::madeBlock() const {
+    const TDFDBInstance* made = made_ ? made_->dbInstance : dbInstance;
+    return made ? made->block : nullptr;
+}
+
 TDFInstance* TDFInstance::toInstance() {
     return this;
 }
@@ -280,7 +285,8 @@ TDFTriggerStop* TDFTriggerStop::toTriggerStop() {
 #if defined(__x86_64__)
 static_assert(sizeof(TDFMessage) <= 80, "TDFMessage grew beyond 80 bytes");
 static_assert(sizeof(TDFMessageReturn) <= 48, "TDFMessageReturn grew beyond 48 bytes");
-static_assert(sizeof(TDFInstance) <= 80, "TDFInstance grew beyond 80 bytes");
+// Lifelines are far fewer, and keep how they were made beside what they became.
+static_assert(sizeof(TDFInstance) <= 128, "TDFInstance grew beyond 128 bytes");
 #endif
 
 void* TDFObject::operator new(std::size_t size) {

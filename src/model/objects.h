@@ -262,6 +262,11 @@ public:
 
     int callId = 0;
     TDFMessage* message = nullptr;
+    // What the call statement gave its message, kept here as well: the message statement that
+    // completes the call changes the message while the call may be written on another thread.
+    // The call's own style is the one it gave its message.
+    TDFDBMessage* model = nullptr;
+    TDFInstance* sender = nullptr;
 
 private:
     friend class ObjectFactory;
@@ -305,9 +310,30 @@ public:
     TDFInstanceDeleteAbstract* deletion = nullptr;
     TDFDBInstance* dbInstance = nullptr;
     TDFMessage* creationMessage = nullptr;
-    // The first binding statement after the lifeline was made, which keeps what the lifeline
-    // was before it; null when none came.
-    TDFInstanceBinding* laterBinding = nullptr;
+    // The lifeline as the statement that made it left it. Later bindings change the fields
+    // above while the lifeline may be written on another thread; the writer writes it where
+    // it was made, from these.
+    struct Made {
+        TDFDBInstance* dbInstance = nullptr;
+        bool named = false;
+        QString text;
+        QString link;
+        Style* style = nullptr;
+    };
+    // Until settleMade, the current values (a lifeline no reader made).
+    Made made() const {
+        return made_ ? *made_ : Made{dbInstance, named, text(), link(), style()};
+    }
+    // The static instance's block as made, without copying the rest.
+    TDFDefinitionBlock* madeBlock() const;
+    // Takes the values the making statement left; kept apart from the object, since most
+    // lifelines never change.
+    void settleMade() { made_.reset(new Made(made())); }
+
+private:
+    std::unique_ptr<const Made> made_;
+
+public:
 
 private:
     friend class ObjectFactory;
@@ -317,20 +343,14 @@ private:
 // A binding statement (NI) for a lifeline that exists already: a modeless one gets its static
 // instance, a bound one is bound again, which counts as another occurrence of the static
 // instance and may rename it. The lifeline holds the values of its last binding; this object
-// holds those of its own statement, and what the lifeline was before it, so that the output
-// writes each binding where it was read. Its own text is the name the statement gave, its own
+// holds those of its own statement, so that the output writes each binding where it was read.
+// Its own text is the name the statement gave, its own
 // link and style those the statement took.
 class TDFInstanceBinding : public TDFObject {
 public:
     TDFInstance* instance = nullptr;
     TDFDBInstance* dbInstance = nullptr;
     int occurrence = 0;
-    // The lifeline before this statement.
-    TDFDBInstance* previousDbInstance = nullptr;
-    bool previousNamed = false;
-    QString previousText;
-    QString previousLink;
-    Style* previousStyle = nullptr;
 
 private:
     friend class ObjectFactory;

@@ -88,6 +88,8 @@ void TraceReader::statementNI(LineCursor& cursor) {
     bindLifeline(instance, dbInstance);
     instance->setLink(pending.link());
     pending.clearStyleAndLink();
+    if (!alive)
+        instance->settleMade();
     if (restamp)
         stamp(instance);
     if (binding) {
@@ -102,18 +104,11 @@ TDFInstanceBinding* TraceReader::makeBinding(TDFInstance* instance, const QStrin
                                              bool nameAbsent) {
     TDFInstanceBinding* binding = objectFactory()->createInstanceBinding();
     binding->instance = instance;
-    binding->previousDbInstance = instance->dbInstance;
-    binding->previousNamed = instance->named;
-    binding->previousText = instance->text();
-    binding->previousLink = instance->link();
-    binding->previousStyle = instance->style();
     if (!nameAbsent)
         binding->setText(name);
     if (!instance->dbInstance)
         binding->setStyle(pending.style());
     binding->setLink(pending.link());
-    if (!instance->laterBinding)
-        instance->laterBinding = binding;
     return binding;
 }
 
@@ -181,6 +176,9 @@ void TraceReader::statementMC(LineCursor& cursor) {
     TDFMessageCall* call = objectFactory()->createMessageCall();
     call->callId = static_cast<int>(callId);
     call->message = message;
+    call->model = model;
+    call->sender = sender;
+    call->setStyle(message->style());
     message->setCall(call);
     message->pending = true;
 
@@ -305,6 +303,7 @@ TDFInstance* TraceReader::targetLifeline(int number, bool& created) {
     target->setText(modelessInstanceName(target->occurrence));
     // Generated: the name a binding gives replaces it.
     target->named = false;
+    target->settleMade();
     enterLifeline(target);
     target->time = clock.now;
     created = true;

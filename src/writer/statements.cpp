@@ -27,7 +27,7 @@ namespace {
 
 // The block that declared a lifeline's static instance; null for a modeless one.
 TDFDefinitionBlock* staticBlock(const TDFInstance* instance) {
-    return instance && instance->dbInstance ? instance->dbInstance->block : nullptr;
+    return instance ? instance->madeBlock() : nullptr;
 }
 
 TDFDefinitionBlock* modelBlock(const TDFMessage* message) {
@@ -79,28 +79,26 @@ void writeMessage(TraceWriter& writer, const TDFMessage* message) {
 }
 
 void writeMessageCall(TraceWriter& writer, const TDFMessageCall* call) {
-    const TDFMessage* message = call->message;
-    const TDFDBMessage* model = message ? message->model : nullptr;
+    const TDFDBMessage* model = call->model;
     TraceOutput& out = writer.stream();
     if (model)
         writer.selectBlock(model->block);
     // A call statement without a sender takes the current lifeline, and a sender number of 0
     // reads as none given: a call without sender is written on no current lifeline.
-    if (message && !message->source)
+    if (!call->sender)
         writer.selectInstance(nullptr);
     // The call statement gives its message the pending style; the message statement that
     // completes the call clears the pending style unused.
-    if (message)
-        writer.writeStyle(message, model ? model->block : nullptr);
+    writer.writeStyle(call, model ? model->block : nullptr);
     out << "MC ";
     out.writeUnsigned(static_cast<uint32_t>(call->callId));
     if (model) {
         out.put(' ');
         out.writeUnsigned(static_cast<uint32_t>(model->id));
     }
-    if (message && message->source != writer.currentInstance()) {
+    if (call->sender != writer.currentInstance()) {
         out.put(' ');
-        writer.writeNumber(instanceNumber(message->source));
+        writer.writeNumber(instanceNumber(call->sender));
     }
     out.put('\n');
 }
@@ -163,15 +161,10 @@ void writeInstance(TraceWriter& writer, const TDFInstance* instance) {
     if (instance->creationMessage)
         writeMessageStatement(writer, instance->creationMessage);
     // As the lifeline was made; later binding statements write themselves.
-    const TDFInstanceBinding* later = instance->laterBinding;
-    const TDFDBInstance* madeAs = later ? later->previousDbInstance : instance->dbInstance;
-    if (madeAs) {
-        const bool madeNamed = later ? later->previousNamed : instance->named;
-        const QString madeText = later ? later->previousText : instance->text();
-        writeBinding(writer, madeAs, instance->instanceId, madeNamed ? &madeText : nullptr,
-                     later ? later->previousLink : instance->link(),
-                     later ? later->previousStyle : instance->style());
-    }
+    const TDFInstance::Made made = instance->made();
+    if (made.dbInstance)
+        writeBinding(writer, made.dbInstance, instance->instanceId,
+                     made.named ? &made.text : nullptr, made.link, made.style);
     writer.setCurrentInstance(const_cast<TDFInstance*>(instance));
 }
 

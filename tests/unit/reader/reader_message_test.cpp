@@ -72,7 +72,7 @@ const Case messageCases[] = {
      "is an error",
      "NI 12 1\nST 1\nMC 1 3\nST 2\nME 3 7 1 \"f\"\nME 3 7 1\nME 4 0\n",
      "instance text=\"obj0:srv\" i1 db=12 occ=0\n"
-     "call 1 model=3 from=i1 message=#3\n"
+     "call style=1 1 model=3 from=i1 message=#3\n"
      "instance text=\"obj0:?\" i7 occ=0 createdBy=#3\n"
      "message text=\"f\" style=1 model=3 from=i1 to=i7 call=#1 complete\n"
      "message model=4 from=i7 to=null\n",
