@@ -46,7 +46,9 @@ Placement placementOf(const QString& path) {
 } // namespace
 
 TraceOutput::TraceOutput(size_t capacity)
-    : capacity_(capacity), buffer_(std::make_unique<char[]>(capacity)) {}
+    // Not zeroed: every byte is written before it is handed on, and untouched pages of a large
+    // buffer then cost nothing.
+    : capacity_(capacity), buffer_(new char[capacity]) {}
 
 TraceOutput::~TraceOutput() = default;
 

@@ -72,8 +72,11 @@ TraceWriter& prepare(TraceWriter& writer, const TraceReader& reader) {
     return writer;
 }
 
+// Outputs of a fuzz input are small: a small buffer keeps each run cheap.
+constexpr size_t outputCapacity = size_t(1) << 14;
+
 std::string compact(const TraceReader& reader) {
-    StringTraceOutput out;
+    StringTraceOutput out(outputCapacity);
     TraceWriter writer(out);
     prepare(writer, reader);
     const ChunkedList<TDFObject*>& objects = reader.objects();
@@ -86,7 +89,7 @@ std::string compact(const TraceReader& reader) {
 std::string folded(const TraceReader& reader, int limit) {
     TraceFold detection(limit);
     detection.run(reader, false);
-    StringTraceOutput out;
+    StringTraceOutput out(outputCapacity);
     TraceWriter writer(out);
     writeFolded(prepare(writer, reader), detection.items(), detection.size(), false);
     return out.text();
