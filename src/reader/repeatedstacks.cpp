@@ -27,6 +27,12 @@ constexpr uint64_t endless = std::numeric_limits<uint64_t>::max();
 // Iterations that a body of mixed takes is repeated one by one, times its takes: each take may
 // rebuild the runs it takes from, so the bound keeps one loop end to a few milliseconds.
 constexpr uint64_t mixedRepetitionLimit = uint64_t(1) << 16;
+// Entries those takes may look at, on average per take, and in all beyond that: a take
+// naming a model passes over the copies that the iterations before it left of other models,
+// which grow with every iteration, so that the looking alone would grow with the square of
+// the count. A take in a real trace finds its element at once or nearly.
+constexpr uint64_t mixedVisitsPerTake = 4;
+constexpr uint64_t mixedVisitSlack = 4096;
 
 uint64_t sum(uint64_t a, uint64_t b) {
     return a > endless - b ? endless : a + b;
@@ -552,9 +558,11 @@ void RepeatedStacks::loopStarted() {
 }
 
 uint64_t RepeatedStacks::takeNewest(Partition& p, std::size_t limit, const Query& query,
-                                    uint64_t count) {
+                                    uint64_t count, uint64_t* visits) {
     uint64_t taken = 0;
     for (std::size_t i = limit; i-- > 0 && taken < count;) {
+        if (visits)
+            ++*visits;
         if (!p.entries[i].live)
             continue;
         const uint64_t held = entryCount(p.entries[i], query);
@@ -682,10 +690,14 @@ RepeatedStacks::Repetition RepeatedStacks::repeat(Partition& p, const Frame& fra
     if (product(later, takes.size()) > mixedRepetitionLimit)
         return Repetition::TooLong;
     const PatternPtr pattern = makePattern(body);
+    const uint64_t visitLimit = mixedVisitsPerTake * later * takes.size() + mixedVisitSlack;
+    uint64_t visits = 0;
     for (uint64_t i = 0; i < later; ++i) {
         for (const Taken& taken : takes) {
-            if (takeNewest(p, p.entries.size(), taken.query, taken.count) != taken.count)
+            if (takeNewest(p, p.entries.size(), taken.query, taken.count, &visits) != taken.count)
                 return Repetition::Short;
+            if (visits > visitLimit)
+                return Repetition::TooLong;
         }
         if (pattern->items.empty())
             continue;

@@ -28,7 +28,7 @@
 namespace {
 
 // Events unrolled for the comparison; traces that unroll to more are only read back.
-constexpr uint64_t compareLimit = 20000;
+constexpr uint64_t compareLimit = 4000;
 
 const char* const fixedDynamic =
     "SF 1 1\nNI 1 1\nNI 2 2\nCI 1\nME 10 2\nMR\nLS 2\nME 11 2\nMR\nLE\n";

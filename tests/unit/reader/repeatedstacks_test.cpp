@@ -281,4 +281,25 @@ TEST(RepeatedStacks, MixedTakesBeyondTheBoundAreRefusedAtOnce) {
     }
 }
 
+// Takes naming a model that pass over ever more copies of other models, which the iterations
+// before them pushed, would cost the square of the count: within the bound on takes, such a
+// body is refused too.
+TEST(RepeatedStacks, MixedTakesThatSearchEverFartherAreRefused) {
+    std::vector<int> before(20000);
+    int pushed[4];
+    RepeatedStacks stacks;
+    for (int& element : before)
+        stacks.push({}, &element, 1);
+    stacks.loopStarted();
+    RepeatedStacks::Query plain;
+    RepeatedStacks::Query named;
+    named.modelGiven = true;
+    named.modelId = 1;
+    ASSERT_EQ(stacks.take({}, plain), &before.back());
+    for (int& element : pushed)
+        stacks.push({}, &element, 2);
+    ASSERT_EQ(stacks.take({}, named), &before[before.size() - 2]);
+    EXPECT_EQ(stacks.loopEnded(5000), RepeatedStacks::Repetition::TooLong);
+}
+
 } // namespace
