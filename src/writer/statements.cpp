@@ -189,6 +189,7 @@ void writeInstanceDelete(TraceWriter& writer, const TDFInstanceDelete* deletion)
     // The deletion takes the note pending before it.
     writer.writeNote(deletion->note(), block);
     writer.writeStyle(deletion, block);
+    writer.writeLink(deletion);
     if (messageReturn)
         writer.selectBlock(block);
     out << "DI ";

@@ -185,6 +185,8 @@ const OutputCase decorationCases[] = {
     {"an action with an empty text is written as a block; its style and link come before it",
      "SF 7 3 2000000\nNI 20 1\nLK \"l\"\nST 1\nBA \"\" 1\nEA\nAC \"\" 30 0\nBA \"b\" 0\nEA\n",
      "SF 1 3 1e8480h\nNI 20 1\nLK \"l\"\nST 1\nBA \"\" 1\nEA\nAC 30 0\nAC \"b\" 0\n"},
+    {"a deletion keeps its style and link", "SF 7 3 2000000\nNI 20 1\nLK \"d\"\nST 1\nDI 1\n",
+     "SF 1 3 1e8480h\nNI 20 1\nST 1\nLK \"d\"\nDI 1\n"},
 };
 
 TEST(Writer, DecorationsReadBackOnTheSameObjects) {
