@@ -27,10 +27,11 @@ constexpr uint64_t endless = std::numeric_limits<uint64_t>::max();
 // Iterations that a body of mixed takes is repeated one by one, times its takes: each take may
 // rebuild the runs it takes from, so the bound keeps one loop end to a few milliseconds.
 constexpr uint64_t mixedRepetitionLimit = uint64_t(1) << 16;
-// Entries those takes may look at, on average per take, and in all beyond that: a take
-// naming a model passes over the copies that the iterations before it left of other models,
-// which grow with every iteration, so that the looking alone would grow with the square of
-// the count. A take in a real trace finds its element at once or nearly.
+// Entries those takes may look at, make or move, on average per take, and in all beyond
+// that: a take naming a model passes over the copies that the iterations before it left of
+// other models, which grow with every iteration, and a take from a run splits it, so that the
+// work would grow with the square of the count. A take in a real trace finds its element at
+// once or nearly, at the top of the stack.
 constexpr uint64_t mixedVisitsPerTake = 4;
 constexpr uint64_t mixedVisitSlack = 4096;
 
@@ -572,6 +573,9 @@ uint64_t RepeatedStacks::takeNewest(Partition& p, std::size_t limit, const Query
         const uint64_t now = std::min(held, count - taken);
         std::vector<Item> rest;
         appendStripped(rest, item, query, now);
+        // What is left of the entry is made item by item, and the entries after it move.
+        if (visits)
+            *visits += rest.size() + (rest.size() > 1 ? p.entries.size() - i : 0);
         const uint64_t seq = p.entries[i].seq;
         replaceEntry(p.entries, i, rest, p.dead);
         taken += now;

@@ -87,7 +87,7 @@ private:
     Repetition repeat(Partition& partition, const Frame& frame, uint64_t iterations);
     // Takes count matching messages from the entries before limit, newest first, recording
     // those opened before the innermost open body; the number taken. Counts the entries it
-    // looks at into visits when given.
+    // looks at, makes and moves into visits when given.
     uint64_t takeNewest(Partition& partition, std::size_t limit, const Query& query,
                         uint64_t count, uint64_t* visits = nullptr);
 
