@@ -67,10 +67,48 @@ struct RepeatedStacks::Pattern {
     uint64_t total = 0;
     std::vector<std::pair<uint32_t, uint64_t>> models;
 
+    // Running sums over the items, so that a stretch of the pattern is counted without
+    // looking into its items: runs of stretches of patterns of stretches would otherwise be
+    // counted through every level, at a cost that multiplies with the depth. The sums are
+    // wide enough never to saturate (items are below 2^32, each at most 2^64 - 1).
+    using Wide = unsigned __int128;
+    // prefix[i]: the elements of items [0, i).
+    std::vector<Wide> prefix;
+    // For each entry of models: the items holding that model, ascending, and the running sum
+    // of the model's elements through each of them.
+    struct ModelSums {
+        std::vector<uint32_t> items;
+        std::vector<Wide> through;
+    };
+    std::vector<ModelSums> modelSums;
+
     uint64_t countOf(uint32_t model) const {
         auto found =
             std::lower_bound(models.begin(), models.end(), std::make_pair(model, uint64_t(0)));
         return found != models.end() && found->first == model ? found->second : 0;
+    }
+    // Elements of items [begin, end), in all or of the model at index i of models.
+    uint64_t stretchTotal(uint32_t begin, uint32_t end) const {
+        return saturated(prefix[end] - prefix[begin]);
+    }
+    uint64_t stretchCountAt(std::size_t i, uint32_t begin, uint32_t end) const {
+        const ModelSums& sums = modelSums[i];
+        const auto through = [&sums](uint32_t position) -> Wide {
+            const auto at = std::lower_bound(sums.items.begin(), sums.items.end(), position);
+            return at == sums.items.begin() ? 0 : sums.through[at - sums.items.begin() - 1];
+        };
+        return saturated(through(end) - through(begin));
+    }
+    uint64_t stretchCount(uint32_t model, uint32_t begin, uint32_t end) const {
+        auto found =
+            std::lower_bound(models.begin(), models.end(), std::make_pair(model, uint64_t(0)));
+        if (found == models.end() || found->first != model)
+            return 0;
+        return stretchCountAt(static_cast<std::size_t>(found - models.begin()), begin, end);
+    }
+
+    static uint64_t saturated(Wide count) {
+        return count >= endless ? endless : static_cast<uint64_t>(count);
     }
 };
 
@@ -135,16 +173,12 @@ bool matches(const Item& item, const Query& query) {
     return !query.modelGiven || item.model == query.modelId;
 }
 
-uint64_t itemCount(const Item& item, const Query& query);
-
 // Matching elements in one pass over items [begin, end) of pattern.
 uint64_t passCount(const Pattern& pattern, uint32_t begin, uint32_t end, const Query& query) {
     if (begin == 0 && end == pattern.items.size())
         return query.modelGiven ? pattern.countOf(query.modelId) : pattern.total;
-    uint64_t count = 0;
-    for (uint32_t i = begin; i < end; ++i)
-        count = sum(count, itemCount(pattern.items[i], query));
-    return count;
+    return query.modelGiven ? pattern.stretchCount(query.modelId, begin, end)
+                            : pattern.stretchTotal(begin, end);
 }
 
 uint64_t itemCount(const Item& item, const Query& query) {
@@ -153,35 +187,58 @@ uint64_t itemCount(const Item& item, const Query& query) {
     return product(item.copies, passCount(*item.pattern, item.begin, item.end, query));
 }
 
-// Adds the elements of factor copies of item to the counts.
-void addCounts(const Item& item, uint64_t factor, uint64_t& total,
-               std::map<uint32_t, uint64_t>& models) {
+// Calls add(model, count) for the elements of one copy of item, by model: models that it
+// holds none of are left out.
+template <typename Add>
+void forEachModel(const Item& item, Add add) {
     if (item.element) {
-        total = sum(total, factor);
-        uint64_t& count = models[item.model];
-        count = sum(count, factor);
+        add(item.model, uint64_t(1));
         return;
     }
     const Pattern& pattern = *item.pattern;
-    const uint64_t copies = product(factor, item.copies);
-    if (item.begin == 0 && item.end == pattern.items.size()) {
-        total = sum(total, product(copies, pattern.total));
-        for (const auto& model : pattern.models) {
-            uint64_t& count = models[model.first];
-            count = sum(count, product(copies, model.second));
-        }
-        return;
+    const bool whole = item.begin == 0 && item.end == pattern.items.size();
+    for (std::size_t i = 0; i < pattern.models.size(); ++i) {
+        const uint64_t perPass =
+            whole ? pattern.models[i].second : pattern.stretchCountAt(i, item.begin, item.end);
+        if (perPass > 0)
+            add(pattern.models[i].first, product(item.copies, perPass));
     }
-    for (uint32_t i = item.begin; i < item.end; ++i)
-        addCounts(pattern.items[i], copies, total, models);
+}
+
+// Adds the elements of factor copies of item to the counts.
+void addCounts(const Item& item, uint64_t factor, uint64_t& total,
+               std::map<uint32_t, uint64_t>& models) {
+    total = sum(total, product(factor, itemCount(item, Query{})));
+    forEachModel(item, [factor, &models](uint32_t model, uint64_t count) {
+        uint64_t& counted = models[model];
+        counted = sum(counted, product(factor, count));
+    });
 }
 
 PatternPtr makePattern(std::vector<Item> items) {
     auto pattern = std::make_shared<Pattern>();
     std::map<uint32_t, uint64_t> models;
-    for (const Item& item : items)
-        addCounts(item, 1, pattern->total, models);
+    std::map<uint32_t, Pattern::ModelSums> sums;
+    pattern->prefix.reserve(items.size() + 1);
+    pattern->prefix.push_back(0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        const uint64_t count = itemCount(item, Query{});
+        pattern->total = sum(pattern->total, count);
+        pattern->prefix.push_back(pattern->prefix.back() + count);
+        forEachModel(item, [&models, &sums, i](uint32_t model, uint64_t count) {
+            uint64_t& counted = models[model];
+            counted = sum(counted, count);
+            Pattern::ModelSums& modelSums = sums[model];
+            modelSums.through.push_back(
+                (modelSums.through.empty() ? 0 : modelSums.through.back()) + count);
+            modelSums.items.push_back(static_cast<uint32_t>(i));
+        });
+    }
     pattern->models.assign(models.begin(), models.end());
+    pattern->modelSums.reserve(sums.size());
+    for (auto& modelSums : sums)
+        pattern->modelSums.push_back(std::move(modelSums.second));
     pattern->items = std::move(items);
     return pattern;
 }

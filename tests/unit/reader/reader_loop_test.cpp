@@ -361,6 +361,12 @@ const RepeatedBodyCase repeatedBodyCases[] = {
      "many to follow\n"},
     {"the same, within the bound", "LS 3\nME 5 0\nME 6 0\nLE\nLS 3\nMR\nMR 5\nLE\nMR\n",
      "test:9:can't found corresponding message for return.\n"},
+    // Takes from runs leave stretches of their patterns, which later bodies repeat as
+    // patterns of their own: counting a stretch must not look through every level below it.
+    {"stretches of runs of stretches, nested in loops",
+     "ME 5 0\nLS 2\nME 6 0\nLS 1000\nLS 1000\nMR 5\nME 5 0\nLS 1000\nMR 5\nMR\nLS 3\n"
+     "ME 5 0\nLS 2\nME 3 0\nME 3 0\nLE\nLE\nLE\nLE\nLE\nLE\nMR 6\n",
+     "test:22:can't found corresponding message for return.\n"},
     {"plain returns interleaved with the body's opens",
      "LS 4000000000\nME 5 0\nLE\nLS 4000000000\nME 6 0\nMR\nMR\nLE\nMR\n",
      "test:9:can't found corresponding message for return.\n"},
