@@ -16,7 +16,7 @@ QString fileArgument(const QByteArray& name) {
 
 void verboseMessage(bool verbose, const QString& text) {
     if (verbose)
-        writeLocal8Bit(consoleOut(), text);
+        writeFlushed(consoleOut(), text);
 }
 
 void failRun(const QString& text) {
