@@ -12,6 +12,7 @@
 #include "backgroundfold.h"
 #include "exit.h"
 #include "foldedwriter.h"
+#include "objectpool.h"
 #include "objects.h"
 #include "outofmemory.h"
 #include "outputfile.h"
@@ -19,6 +20,7 @@
 #include "rangewriter.h"
 #include "reader.h"
 #include "sanitizer.h"
+#include "threadplan.h"
 #include "tracefold.h"
 #include "traceinput.h"
 #include "tracomp_options.h"
@@ -43,6 +45,7 @@ public:
 
     void execute() {
         program_.start(options_);
+        threads_ = planThreads(options_.threads);
         setOutOfMemoryMessage(
             QCoreApplication::translate("Error", "tracomp:Error: out of memory.\n"));
         if (!options_.outputFile.isNull())
@@ -50,7 +53,8 @@ public:
         TraceInputFiles files{options_.tcfFile, options_.tsfFiles, options_.tdfFile,
                               options_.verbose, options_.progress};
         input_ = std::make_unique<TraceInput>(files);
-        if (!options_.compact) {
+        setPoolPrefaulting(threads_.prefault);
+        if (!options_.compact && threads_.foldBesideReading) {
             setSearchingPhase();
             try {
                 fold_ =
@@ -145,7 +149,8 @@ private:
         if (options_.compact)
             writeCompact(writer);
         else
-            writeFolded(writer, detection_->items(), detection_->size(), options_.progress);
+            writeFolded(writer, detection_->items(), detection_->size(), options_.progress,
+                        threads_.writers);
         output.commit();
     }
 
@@ -158,11 +163,12 @@ private:
             [&objects](TraceWriter& objectWriter, std::size_t i) {
                 objectWriter.writeObject(objects[i]);
             },
-            options_.progress);
+            options_.progress, 0, threads_.writers);
     }
 
     TracompOptions options_;
     ProgramStart program_;
+    ThreadPlan threads_;
     std::unique_ptr<TraceInput> input_;
     // Holds items that point into the reader's trace, and reads it on a thread of its own
     // until finished: released before it.
