@@ -663,6 +663,13 @@ Essayez « %2 -h » pour la liste des options.
         <translation>Erreur : -j attend un nombre de threads de 1 à %1, et non « %2 »
 </translation>
     </message>
+    <message>
+        <source>tracomp:Error: the statistics file &quot;%1&quot; is the output file &quot;%2&quot;; nothing was written.
+</source>
+        <comment>%1 and %2 are file names</comment>
+        <translation>tracomp:Erreur : le fichier de statistiques « %1 » est le fichier de sortie « %2 » ; rien n&apos;a été écrit.
+</translation>
+    </message>
 </context>
 <context>
     <name>Internal Error</name>
