@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # -j bounds the threads of a run and changes no byte of its output: on a trace long enough for
 # every helper (keys and fold beside the reader, page faults ahead, writing in ranges), each
-# bound writes what the default writes, folded and compact. While the run waits on a trace
+# bound writes what the default writes, folded and compact, and the summary of --stats counts
+# every line and byte written. While the run waits on a trace
 # that is a FIFO held open, its threads are counted: -j 1 has its first alone, the default its
 # helpers too.
 #
@@ -33,6 +34,20 @@ for mode in -o "-C -o"; do
         cmp "$work/default$name.tdf" "$work/bound$name.tdf" ||
             fail "tracomp $bound $mode wrote otherwise than without it"
     done
+done
+
+# Written in ranges or on one thread, every line and byte counts in the summary.
+output_count() { # <stats-file> <key>
+    awk -v key="\"$2\":" '/"output": \{/ { inside = 1 } inside && $1 == key { sub(",", "", $2); print $2; exit }' "$1"
+}
+for bound in "" "-j 1"; do
+    # shellcheck disable=SC2086
+    "$tracomp" $bound --stats "$work/stats.json" -o "$work/counted.tdf" "$work/t.tcf" \
+        "$work/t.tsf" "$work/t.tdf" || fail "tracomp $bound --stats failed"
+    lines=$(wc -l <"$work/counted.tdf") bytes=$(wc -c <"$work/counted.tdf")
+    [ "$(output_count "$work/stats.json" lines)" = "$lines" ] &&
+        [ "$(output_count "$work/stats.json" bytes)" = "$bytes" ] ||
+        fail "tracomp $bound --stats: not $lines lines and $bytes bytes: $(cat "$work/stats.json")"
 done
 
 # The threads of a run that waits for its trace.
