@@ -19,9 +19,12 @@ TEST(ThreadPlan, StaysWithinTheBound) {
         int limit;
         const char* expected;
     } cases[] = {
-        {0, "fold prefault writers=0"}, {1, "writers=1"},
-        {2, "writers=1"},               {3, "fold writers=2"},
-        {4, "fold prefault writers=3"}, {5, "fold prefault writers=4"},
+        {0, "fold prefault writers=0"},
+        {1, "writers=1"},
+        {2, "writers=1"},
+        {3, "fold writers=2"},
+        {4, "fold prefault writers=3"},
+        {5, "fold prefault writers=4"},
         {1024, "fold prefault writers=4"},
     };
     for (const auto& c : cases)
