@@ -657,17 +657,17 @@ Essayez « %2 -h » pour la liste des options.
 </translation>
     </message>
     <message>
-        <source>Error: -j needs a number of threads from 1 to %1, not &quot;%2&quot;
-</source>
-        <comment>%1 is the largest number of threads, %2 the word given</comment>
-        <translation>Erreur : -j attend un nombre de threads de 1 à %1, et non « %2 »
-</translation>
-    </message>
-    <message>
         <source>tracomp:Error: the statistics file &quot;%1&quot; is the output file &quot;%2&quot;; nothing was written.
 </source>
         <comment>%1 and %2 are file names</comment>
         <translation>tracomp:Erreur : le fichier de statistiques « %1 » est le fichier de sortie « %2 » ; rien n&apos;a été écrit.
+</translation>
+    </message>
+    <message>
+        <source>Error: %1 needs a number of threads from 1 to %2, not &quot;%3&quot;
+</source>
+        <comment>%1 is the option given (-j or --threads), %2 the largest number of threads, %3 the word given</comment>
+        <translation>Erreur : %1 attend un nombre de threads de 1 à %2, et non « %3 »
 </translation>
     </message>
 </context>

@@ -103,6 +103,7 @@ void TracompOptions::parseArgument(const QByteArray& word) {
             printVersion();
             exitRun(1);
         case Option::Threads:
+            threadsWord_ = word;
             expected = Threads;
             return;
         case Option::Stats:
@@ -137,9 +138,11 @@ void TracompOptions::parseArgument(const QByteArray& word) {
         qint64 count = 0;
         if (!parseDecimal(word, 1, maxThreads, count))
             fail(QCoreApplication::translate(
-                     "Error", "Error: -j needs a number of threads from 1 to %1, not \"%2\"\n",
-                     "%1 is the largest number of threads, %2 the word given")
-                     .arg(QString::number(maxThreads), QString::fromLocal8Bit(word)));
+                     "Error", "Error: %1 needs a number of threads from 1 to %2, not \"%3\"\n",
+                     "%1 is the option given (-j or --threads), %2 the largest number of "
+                     "threads, %3 the word given")
+                     .arg(QString::fromLatin1(threadsWord_), QString::number(maxThreads),
+                          QString::fromLocal8Bit(word)));
         threads = static_cast<int>(count);
         expected = OptionOrFile;
         return;

@@ -38,4 +38,8 @@ public:
     QByteArray statsFile;
 
     static constexpr int maxThreads = 1024;
+
+private:
+    // The word that asked for the threads, for its message.
+    QByteArray threadsWord_;
 };

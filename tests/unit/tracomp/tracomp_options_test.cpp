@@ -97,7 +97,7 @@ const OptionCase optionCases[] = {
     {{"-j", "0"},
      "exit 1: tracomp:Error: -j needs a number of threads from 1 to 1024, not \"0\"\n"},
     {{"--threads", "1025"},
-     "exit 1: tracomp:Error: -j needs a number of threads from 1 to 1024, not \"1025\"\n"},
+     "exit 1: tracomp:Error: --threads needs a number of threads from 1 to 1024, not \"1025\"\n"},
     {{"-j", "2x"},
      "exit 1: tracomp:Error: -j needs a number of threads from 1 to 1024, not \"2x\"\n"},
     {{"a.tcf", "b.tsf", "c.tdf", "--stats"},
@@ -270,7 +270,7 @@ TEST(TracompOptions, NumbersInOptionFiles) {
                                 "\"12abc\"\n"},
         {"\n\n--threads -3",
          "exit 1: tracomp:" + file +
-             ":3:Error: -j needs a number of threads from 1 to 1024, not \"-3\"\n"},
+             ":3:Error: --threads needs a number of threads from 1 to 1024, not \"-3\"\n"},
         {"-V", "exit 1: tracomp:" + file +
                    ":1:unknown option \"-V\"\nTry \"tracomp -h\" for the list of options.\n"},
     };
