@@ -640,6 +640,36 @@ Dessinez une partie de la trace avec --from N --count M.
         <comment>%1 is a number</comment>
         <translation>les retours d&apos;une boucle de %1 itérations, simples et nommant leur modèle, sont trop nombreux pour être suivis</translation>
     </message>
+    <message>
+        <source>unknown option &quot;%1&quot;
+Try &quot;%2 -h&quot; for the list of options.
+</source>
+        <comment>%1 is the word given, %2 the program name</comment>
+        <translation>option inconnue « %1 »
+Essayez « %2 -h » pour la liste des options.
+</translation>
+    </message>
+    <message>
+        <source>Error: -l needs a whole number from 0 to %1, not &quot;%2&quot;
+</source>
+        <comment>%1 is the largest loop pattern length, %2 the word given</comment>
+        <translation>Erreur : -l attend un nombre entier de 0 à %1, et non « %2 »
+</translation>
+    </message>
+    <message>
+        <source>tracomp:Error: the statistics file &quot;%1&quot; is the output file &quot;%2&quot;; nothing was written.
+</source>
+        <comment>%1 and %2 are file names</comment>
+        <translation>tracomp:Erreur : le fichier de statistiques « %1 » est le fichier de sortie « %2 » ; rien n&apos;a été écrit.
+</translation>
+    </message>
+    <message>
+        <source>Error: %1 needs a number of threads from 1 to %2, not &quot;%3&quot;
+</source>
+        <comment>%1 is the option given (-j or --threads), %2 the largest number of threads, %3 the word given</comment>
+        <translation>Erreur : %1 attend un nombre de threads de 1 à %2, et non « %3 »
+</translation>
+    </message>
 </context>
 <context>
     <name>Internal Error</name>
@@ -869,13 +899,6 @@ Dessinez une partie de la trace avec --from N --count M.
 <context>
     <name>Usage</name>
     <message>
-        <source>Usage: tracomp [&lt;file&gt;] [-o file.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;file&gt;] [-version]
-</source>
-        <comment>command line description</comment>
-        <translation>Usage : tracomp [&lt;fichier&gt;] [-o fichier.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;fichier&gt;] [-version]
-</translation>
-    </message>
-    <message>
         <source> &lt;file&gt;: tcf, tsf or tdf file depending on file extension.
 </source>
         <translation> &lt;fichier&gt; : fichier tcf, tsf ou tdf selon son extension.
@@ -938,13 +961,6 @@ Dessinez une partie de la trace avec --from N --count M.
 </translation>
     </message>
     <message>
-        <source>Usage: tdfview [&lt;file&gt;] -o diagram.svg [-f svg|plantuml|mermaid] [--from N] [--count M] [-h] [-v] [-vb] [-fopt &lt;file&gt;] [-version]
-</source>
-        <comment>command line description</comment>
-        <translation>Usage : tdfview [&lt;fichier&gt;] -o diagramme.svg [-f svg|plantuml|mermaid] [--from N] [--count M] [-h] [-v] [-vb] [-fopt &lt;fichier&gt;] [-version]
-</translation>
-    </message>
-    <message>
         <source> -o diagram.svg: set the diagram file name.
 </source>
         <translation> -o diagramme.svg : nom du fichier du diagramme.
@@ -966,6 +982,52 @@ Dessinez une partie de la trace avec --from N --count M.
         <source> --count M: number of events to draw (default:up to the end of the trace).
 </source>
         <translation> --count M : nombre d&apos;événements dessinés (par défaut : jusqu&apos;à la fin de la trace).
+</translation>
+    </message>
+    <message>
+        <source>Usage: tdfview [&lt;file&gt;] -o diagram.svg [-f svg|plantuml|mermaid] [--from N] [--count M] [-h] [-v] [-vb] [-fopt &lt;file&gt;] [-version] [--help] [--version]
+</source>
+        <comment>command line description</comment>
+        <translation>Usage : tdfview [&lt;fichier&gt;] -o diagramme.svg [-f svg|plantuml|mermaid] [--from N] [--count M] [-h] [-v] [-vb] [-fopt &lt;fichier&gt;] [-version] [--help] [--version]
+</translation>
+    </message>
+    <message>
+        <source> --help: print help usage on the standard output.
+</source>
+        <translation> --help : afficher l&apos;aide sur la sortie standard.
+</translation>
+    </message>
+    <message>
+        <source> --version: print version number on the standard output.
+</source>
+        <translation> --version : afficher le numéro de version sur la sortie standard.
+</translation>
+    </message>
+    <message>
+        <source>Usage: tracomp [&lt;file&gt;] [-o file.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;file&gt;] [-version] [-j N] [--threads N] [--stats &lt;file&gt;] [--help] [--version]
+</source>
+        <comment>command line description</comment>
+        <translation>Usage : tracomp [&lt;fichier&gt;] [-o fichier.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;fichier&gt;] [-version] [-j N] [--threads N] [--stats &lt;fichier&gt;] [--help] [--version]
+</translation>
+    </message>
+    <message>
+        <source> -j N: run on N threads at most (default:as many as make the run faster;
+      the output is the same).
+</source>
+        <translation> -j N : travailler sur N threads au plus (défaut : autant qu&apos;il en faut pour aller
+      le plus vite ; le résultat est le même).
+</translation>
+    </message>
+    <message>
+        <source> --threads N: the same as -j N.
+</source>
+        <translation> --threads N : comme -j N.
+</translation>
+    </message>
+    <message>
+        <source> --stats &lt;file&gt;: write a summary of the run as JSON.
+</source>
+        <translation> --stats &lt;fichier&gt; : écrire un résumé de l&apos;exécution en JSON.
 </translation>
     </message>
 </context>

@@ -12,6 +12,11 @@ void writeLocal8Bit(std::ostream& stream, const QString& text) {
     stream.write(bytes.constData(), bytes.size());
 }
 
+void writeFlushed(std::ostream& stream, const QString& text) {
+    writeLocal8Bit(stream, text);
+    stream.flush();
+}
+
 std::ostream& consoleOut() {
     return outStream ? *outStream : std::cout;
 }

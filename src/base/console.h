@@ -10,6 +10,9 @@
 #include <ostream>
 
 void writeLocal8Bit(std::ostream& stream, const QString& text);
+// The same, then flushed: a line that tells where the run stands must reach a pipe or a file
+// when it is printed, not when the buffer fills or the run ends.
+void writeFlushed(std::ostream& stream, const QString& text);
 
 // The two console streams. Tests may redirect them; the program uses std::cout and std::cerr.
 std::ostream& consoleOut();

@@ -38,4 +38,6 @@ void ProgressBar::draw() {
     std::snprintf(barText + length, sizeof barText - length, " %d%%    ", lastPercent);
     shownLength = static_cast<signed char>(std::strlen(barText));
     stream.write(barText, shownLength);
+    // Drawn at most a hundred times: each may reach a pipe as it is drawn.
+    stream.flush();
 }

@@ -10,7 +10,11 @@
 #endif
 
 void printVersion(const QString& tool) {
-    writeLocal8Bit(consoleErr(),
+    writeVersion(consoleErr(), tool);
+}
+
+void writeVersion(std::ostream& stream, const QString& tool) {
+    writeLocal8Bit(stream,
                    QCoreApplication::translate("tracomp", "\n%1 %2 %3\n%4 %5\n")
                        .arg(productTitle(), tool.isNull() ? toolTitle() : tool,
                             QString(TRACOMP_VERSION), legalNoticeFirst(), legalNoticeSecond()));

@@ -26,10 +26,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class LoopDetection {
 public:
+    // The longest pattern limit the detection takes: lengths are counted in int.
+    static constexpr int largestPatternLength = std::numeric_limits<int>::max();
+
     // maxPatternLength: the longest run, in top-level items, that may fold into a new loop;
     // 0 or less folds nothing.
     explicit LoopDetection(int maxPatternLength);

@@ -39,8 +39,12 @@ struct SizeClass {
 // done yet when the reader gets there, the reader's own touch does as before.
 class Prefaulter {
 public:
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+
     // Called by the pool's thread only.
     void ask(char* from, std::size_t length) {
+        if (!enabled_)
+            return;
         if (!started_) {
             started_ = true;
             try {
@@ -93,6 +97,7 @@ private:
     std::atomic<std::size_t> done_{0};
     bool started_ = false;
     bool unavailable_ = false;
+    bool enabled_ = true;
 };
 
 class Pool {
@@ -129,6 +134,8 @@ public:
         }
         return block;
     }
+
+    void setPrefaulting(bool enabled) { prefaulter_.setEnabled(enabled); }
 
     void release(void* pointer, std::size_t size) {
         SizeClass& sizeClass = classes_[classOf(size)];
@@ -171,4 +178,8 @@ void poolRelease(void* pointer, std::size_t size) {
         return;
     }
     pool().release(pointer, size);
+}
+
+void setPoolPrefaulting(bool enabled) {
+    pool().setPrefaulting(enabled);
 }

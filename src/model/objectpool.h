@@ -11,3 +11,6 @@
 
 void* poolAllocate(std::size_t size);
 void poolRelease(void* pointer, std::size_t size);
+// Whether a thread of its own takes the page faults of fresh memory ahead of the reader (the
+// default); set before the first allocation, for a run bound to fewer threads.
+void setPoolPrefaulting(bool enabled);

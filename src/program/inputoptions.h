@@ -21,9 +21,14 @@ public:
 protected:
     using Options::Options;
 
-    // Takes a word that is no option as a file, by its extension.
+    // Takes a word that is no option as a file, by its extension. A word of no known kind
+    // that begins with a dash ends the run as an unknown option, one that does not as an
+    // unknown file type.
     void addFile(const QByteArray& word);
     // An option still waiting for its argument, then a missing configuration, static or
     // dynamic trace file, each end the run with its message.
     void checkInputFiles() const;
+
+private:
+    void failUnknownOption(const QByteArray& word) const;
 };

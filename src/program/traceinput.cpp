@@ -10,13 +10,15 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+
 QString fileArgument(const QByteArray& name) {
     return QString::fromLocal8Bit(name);
 }
 
 void verboseMessage(bool verbose, const QString& text) {
     if (verbose)
-        writeLocal8Bit(consoleOut(), text);
+        writeFlushed(consoleOut(), text);
 }
 
 void failRun(const QString& text) {
@@ -54,11 +56,21 @@ TraceInput::TraceInput(const TraceInputFiles& files) : files_(files) {}
 TraceInput::~TraceInput() = default;
 
 void TraceInput::read() {
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    const Clock::time_point start = Clock::now();
     loadConfiguration();
+    const Clock::time_point configured = Clock::now();
     reader_ = std::make_unique<TraceReader>(configs_.get());
     readStaticFiles();
     checkConfiguration();
+    const Clock::time_point defined = Clock::now();
     readDynamicTrace();
+    summary_.configurationSeconds = seconds(start, configured);
+    summary_.staticSeconds = seconds(configured, defined);
+    summary_.dynamicSeconds = seconds(defined, Clock::now());
 }
 
 void TraceInput::loadConfiguration() {
@@ -162,7 +174,9 @@ void TraceInput::readDynamicTrace() {
     // The bar counts each line handed to the reader with one line end; empty lines are not
     // counted, so that a trace holding them ends below 100 %.
     uint64_t counted = 0;
+    std::uint64_t lineCount = 0;
     while (lines.next(begin, end)) {
+        ++lineCount;
         if (begin == end)
             continue;
         reader_->processLine(begin, end);
@@ -172,6 +186,8 @@ void TraceInput::readDynamicTrace() {
     }
     reader_->announceObjects();
     reader_->setListener(nullptr);
+    summary_.lines = lineCount;
+    summary_.bytes = lines.bytesRead();
     const LineReader::Failure failure = lines.failure();
     const QString reason = lines.errorString();
     lines.close();

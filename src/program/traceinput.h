@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,17 @@ struct TraceInputFiles {
     QByteArray tdfFile;
     bool verbose = false;
     bool progress = false;
+};
+
+// What the reading took, for a summary of the run.
+struct TraceInputSummary {
+    // Lines of the dynamic trace, empty ones included, and its bytes.
+    std::uint64_t lines = 0;
+    std::uint64_t bytes = 0;
+    // Wall time of each phase, in seconds.
+    double configurationSeconds = 0;
+    double staticSeconds = 0;
+    double dynamicSeconds = 0;
 };
 
 class TraceInput {
@@ -39,6 +51,7 @@ public:
     void read();
 
     TraceReader& reader() { return *reader_; }
+    const TraceInputSummary& summary() const { return summary_; }
     // The configuration that every definition block selected.
     const TCFConfig* config() const { return config_; }
 
@@ -57,6 +70,7 @@ private:
     std::unique_ptr<TraceReader> reader_;
     const TCFConfig* config_ = nullptr;
     TraceListener* listener_ = nullptr;
+    TraceInputSummary summary_;
 };
 
 // "reading "<file>" ...", and the other messages of the run, for programs that add phases.

@@ -310,6 +310,8 @@ void TraceReader::reset(bool newTrace) {
     if (listener && newTrace)
         listener->objectsReleasing();
     announcedObjects = 0;
+    if (newTrace)
+        releasedObjects_ += objects_.size();
     for (TDFObject* object : objects_)
         delete object;
     objects_.clear();

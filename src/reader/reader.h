@@ -105,6 +105,8 @@ public:
     }
     // The trace: every object a statement appended, in reading order.
     const ChunkedList<TDFObject*>& objects() const { return objects_; }
+    // Objects made by every trace read, those a new trace released included.
+    std::uint64_t objectsMade() const { return releasedObjects_ + objects_.size(); }
 
     // Told as objects are complete and before they are released; null for none. The reader
     // tells it about every few thousand objects; announceObjects tells it about the rest.
@@ -248,6 +250,7 @@ private:
     size_t firstBlockOfFile = 0;
     BlockNumberHash traceIds{101};    // its elements owned
     ChunkedList<TDFObject*> objects_; // owned
+    std::uint64_t releasedObjects_ = 0;
     TraceListener* listener = nullptr;
     // The objects the listener was told about.
     size_t announcedObjects = 0;

@@ -40,7 +40,9 @@ enum class Option {
     Verbose,
     VerboseProgress,
     OptionFile,
-    Version
+    Version,
+    LongHelp,
+    LongVersion
 };
 
 // The options, in the order a word is compared with them.
@@ -48,9 +50,17 @@ const struct {
     const char* word;
     Option option;
 } options[] = {
-    {"-o", Option::Output},           {"-f", Option::Format},        {"--from", Option::From},
-    {"--count", Option::Count},       {"-h", Option::Help},          {"-v", Option::Verbose},
-    {"-vb", Option::VerboseProgress}, {"-fopt", Option::OptionFile}, {"-version", Option::Version},
+    {"-o", Option::Output},
+    {"-f", Option::Format},
+    {"--from", Option::From},
+    {"--count", Option::Count},
+    {"-h", Option::Help},
+    {"-v", Option::Verbose},
+    {"-vb", Option::VerboseProgress},
+    {"-fopt", Option::OptionFile},
+    {"-version", Option::Version},
+    {"--help", Option::LongHelp},
+    {"--version", Option::LongVersion},
 };
 
 } // namespace
@@ -100,6 +110,12 @@ void TdfviewOptions::parseArgument(const QByteArray& word) {
         case Option::Version:
             printVersion(viewerTitle());
             exitRun(1);
+        case Option::LongHelp:
+            writeUsage(consoleOut());
+            exitRun(0);
+        case Option::LongVersion:
+            writeVersion(consoleOut(), viewerTitle());
+            exitRun(0);
         }
         return;
     }
@@ -170,11 +186,16 @@ void TdfviewOptions::checkArguments() {
 }
 
 void TdfviewOptions::usage() {
-    std::ostream& err = consoleErr();
+    writeUsage(consoleErr());
+    exitRun(1);
+}
+
+void TdfviewOptions::writeUsage(std::ostream& err) const {
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage",
                             "Usage: tdfview [<file>] -o diagram.svg [-f svg|plantuml|mermaid] "
-                            "[--from N] [--count M] [-h] [-v] [-vb] [-fopt <file>] [-version]\n",
+                            "[--from N] [--count M] [-h] [-v] [-vb] [-fopt <file>] [-version] "
+                            "[--help] [--version]\n",
                             "command line description"));
     err << "\n";
     writeLocal8Bit(err,
@@ -200,7 +221,10 @@ void TdfviewOptions::usage() {
                             "Usage", " -fopt <file>: get options from given text file.\n"));
     writeLocal8Bit(err, QCoreApplication::translate("Usage", " -h: print help usage.\n"));
     writeLocal8Bit(err, QCoreApplication::translate("Usage", " -version: print version number.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " --help: print help usage on the standard output.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " --version: print version number on the standard output.\n"));
     err << "\n";
-    printVersion(viewerTitle());
-    exitRun(1);
+    writeVersion(err, viewerTitle());
 }

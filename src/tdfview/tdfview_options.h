@@ -2,8 +2,8 @@
 //
 // The input files are named as for tracomp, by their extension; the options choose the diagram
 // file, its format and the window of the trace to draw. The words shared with tracomp (-v,
-// -vb, -fopt, -h, -version and the file names) behave exactly as they do there, and give the
-// same messages.
+// -vb, -fopt, -h, -version, --help, --version and the file names) behave exactly as they do
+// there, and give the same messages.
 #pragma once
 
 #include "inputoptions.h"
@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 enum class DiagramFormat { Svg, PlantUml, Mermaid };
@@ -20,8 +21,9 @@ public:
     explicit TdfviewOptions(const char* programName);
 
     // Prints the usage and version texts on the standard error stream and ends the run with
-    // status 1.
+    // status 1 (-h); --help prints them on the standard output and ends it with status 0.
     [[noreturn]] void usage() override;
+    void writeUsage(std::ostream& stream) const;
     void parseArgument(const QByteArray& word) override;
     void checkArguments() override;
 

@@ -12,13 +12,16 @@
 #include "backgroundfold.h"
 #include "exit.h"
 #include "foldedwriter.h"
+#include "objectpool.h"
 #include "objects.h"
 #include "outofmemory.h"
 #include "outputfile.h"
 #include "programstart.h"
 #include "rangewriter.h"
 #include "reader.h"
+#include "runstats.h"
 #include "sanitizer.h"
+#include "threadplan.h"
 #include "tracefold.h"
 #include "traceinput.h"
 #include "tracomp_options.h"
@@ -27,6 +30,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <chrono>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -37,20 +41,31 @@ void verbose(const TracompOptions& options, const QString& text) {
     verboseMessage(options.verbose, text);
 }
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 class Run {
 public:
     Run(int& argc, char** argv) : options_("tracomp"), program_(argc, argv) {}
 
     void execute() {
+        const Clock::time_point start = Clock::now();
         program_.start(options_);
+        threads_ = planThreads(options_.threads);
         setOutOfMemoryMessage(
             QCoreApplication::translate("Error", "tracomp:Error: out of memory.\n"));
         if (!options_.outputFile.isNull())
             refuseInputAsOutput(fileArgument(options_.outputFile), inputFiles());
+        if (!options_.statsFile.isNull())
+            refuseStatsFile();
         TraceInputFiles files{options_.tcfFile, options_.tsfFiles, options_.tdfFile,
                               options_.verbose, options_.progress};
         input_ = std::make_unique<TraceInput>(files);
-        if (!options_.compact) {
+        setPoolPrefaulting(threads_.prefault);
+        if (!options_.compact && threads_.foldBesideReading) {
             setSearchingPhase();
             try {
                 fold_ =
@@ -61,9 +76,14 @@ public:
             }
         }
         input_->read();
-        if (!options_.compact)
+        if (!options_.compact) {
+            const Clock::time_point searching = Clock::now();
             searchLoops();
+            stats_.searchSeconds = secondsSince(searching);
+        }
         writeOutput();
+        if (!options_.statsFile.isNull())
+            writeStats(start);
     }
 
     // The run is over and the process ends with it: the system takes back the trace's memory
@@ -86,6 +106,27 @@ private:
         for (const QByteArray& name : options_.optionFiles())
             names.push_back(fileArgument(name));
         return names;
+    }
+
+    // The summary would take the place of an input, or of the output it describes.
+    void refuseStatsFile() const {
+        const QString stats = fileArgument(options_.statsFile);
+        refuseInputAsOutput(stats, inputFiles());
+        if (options_.outputFile.isNull())
+            return;
+        const QString output = fileArgument(options_.outputFile);
+        // Neither may exist yet: the same place is the same folder and name.
+        const auto place = [](const QString& name) {
+            const QFileInfo file(name);
+            return QFileInfo(file.absolutePath()).canonicalFilePath() + '/' + file.fileName();
+        };
+        if (place(stats) == place(output))
+            failRun(QCoreApplication::translate("Error",
+                                                "tracomp:Error: the statistics file \"%1\" is "
+                                                "the output file \"%2\"; nothing was written.\n",
+                                                "%1 and %2 are file names")
+                        .arg(stats, output));
+        refuseInputAsOutput(stats, {output});
     }
 
     // Room for the top level of the fold. A statement takes three bytes at least, and rarely
@@ -136,7 +177,11 @@ private:
     void writeOutput() {
         if (options_.outputFile.isNull())
             return;
+        const Clock::time_point writing = Clock::now();
         OutputFile output(fileArgument(options_.outputFile), options_.verbose);
+        const bool counting = !options_.statsFile.isNull();
+        if (counting)
+            output.stream().countLines();
         TraceWriter writer(output.stream());
         const TraceReader& reader = input_->reader();
         writer.setFallbackBlock(reader.blocks().empty() ? nullptr : reader.blocks().front());
@@ -145,8 +190,36 @@ private:
         if (options_.compact)
             writeCompact(writer);
         else
-            writeFolded(writer, detection_->items(), detection_->size(), options_.progress);
+            writeFolded(writer, detection_->items(), detection_->size(), options_.progress,
+                        threads_.writers);
         output.commit();
+        if (!counting)
+            return;
+        RunStats::Output written;
+        written.objects = options_.compact
+                              ? reader.objects().size()
+                              : foldedShape(detection_->items(), detection_->size()).objects;
+        written.lines = output.stream().lines();
+        written.bytes = output.stream().size();
+        written.seconds = secondsSince(writing);
+        stats_.output = written;
+    }
+
+    void writeStats(Clock::time_point start) {
+        stats_.input = input_->summary();
+        stats_.events = input_->reader().objectsMade();
+        if (detection_) {
+            const LoopStatistics& statistics = detection_->statistics();
+            RunStats::Loops loops;
+            loops.count = statistics.loopCount;
+            loops.deepestNesting =
+                foldedShape(detection_->items(), detection_->size()).deepestNesting;
+            loops.largestIterationCount = std::max<std::int64_t>(0, statistics.maxIterations);
+            stats_.loops = loops;
+        }
+        stats_.totalSeconds = secondsSince(start);
+        stats_.peakMemoryBytes = peakMemoryBytes();
+        writeStatsFile(fileArgument(options_.statsFile), stats_);
     }
 
     // Every object of the trace in reading order.
@@ -158,17 +231,19 @@ private:
             [&objects](TraceWriter& objectWriter, std::size_t i) {
                 objectWriter.writeObject(objects[i]);
             },
-            options_.progress);
+            options_.progress, 0, threads_.writers);
     }
 
     TracompOptions options_;
     ProgramStart program_;
+    ThreadPlan threads_;
     std::unique_ptr<TraceInput> input_;
     // Holds items that point into the reader's trace, and reads it on a thread of its own
     // until finished: released before it.
     std::unique_ptr<BackgroundFold> fold_;
     std::unique_ptr<TraceFold> foldAfterReading_;
     TraceFold* detection_ = nullptr;
+    RunStats stats_;
 };
 
 } // namespace

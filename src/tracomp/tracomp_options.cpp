@@ -1,19 +1,27 @@
 #include "tracomp_options.h"
 
 #include "console.h"
+#include "decimal.h"
 #include "exit.h"
 #include "korvident.h"
+#include "loopdetection.h"
 #include "version.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 
 namespace {
 
-enum NextWord { OptionOrFile = 0, OutputFile = 1, PatternLength = 2, OptionFile = 3 };
+enum NextWord {
+    OptionOrFile = 0,
+    OutputFile = 1,
+    PatternLength = 2,
+    OptionFile = 3,
+    Threads = 4,
+    StatsFile = 5
+};
 
 enum class Option {
     Output,
@@ -23,7 +31,11 @@ enum class Option {
     VerboseProgress,
     PatternLength,
     OptionFile,
-    Version
+    Version,
+    Threads,
+    Stats,
+    LongHelp,
+    LongVersion
 };
 
 // The options, in the order a word is compared with them.
@@ -31,10 +43,19 @@ const struct {
     const char* word;
     Option option;
 } options[] = {
-    {"-o", Option::Output},           {"-h", Option::Help},
-    {"-C", Option::Compact},          {"-v", Option::Verbose},
-    {"-vb", Option::VerboseProgress}, {"-l", Option::PatternLength},
-    {"-fopt", Option::OptionFile},    {"-version", Option::Version},
+    {"-o", Option::Output},
+    {"-h", Option::Help},
+    {"-C", Option::Compact},
+    {"-v", Option::Verbose},
+    {"-vb", Option::VerboseProgress},
+    {"-l", Option::PatternLength},
+    {"-fopt", Option::OptionFile},
+    {"-version", Option::Version},
+    {"-j", Option::Threads},
+    {"--threads", Option::Threads},
+    {"--stats", Option::Stats},
+    {"--help", Option::LongHelp},
+    {"--version", Option::LongVersion},
 };
 
 } // namespace
@@ -81,6 +102,19 @@ void TracompOptions::parseArgument(const QByteArray& word) {
         case Option::Version:
             printVersion();
             exitRun(1);
+        case Option::Threads:
+            threadsWord_ = word;
+            expected = Threads;
+            return;
+        case Option::Stats:
+            expected = StatsFile;
+            return;
+        case Option::LongHelp:
+            writeUsage(consoleOut());
+            exitRun(0);
+        case Option::LongVersion:
+            writeVersion(consoleOut());
+            exitRun(0);
         }
         return;
     }
@@ -88,8 +122,33 @@ void TracompOptions::parseArgument(const QByteArray& word) {
         outputFile = word;
         expected = OptionOrFile;
         return;
-    case PatternLength:
-        maxPatternLength = std::atoi(word.constData());
+    case PatternLength: {
+        qint64 length = 0;
+        if (!parseDecimal(word, 0, LoopDetection::largestPatternLength, length))
+            fail(QCoreApplication::translate(
+                     "Error", "Error: -l needs a whole number from 0 to %1, not \"%2\"\n",
+                     "%1 is the largest loop pattern length, %2 the word given")
+                     .arg(QString::number(LoopDetection::largestPatternLength),
+                          QString::fromLocal8Bit(word)));
+        maxPatternLength = static_cast<int>(length);
+        expected = OptionOrFile;
+        return;
+    }
+    case Threads: {
+        qint64 count = 0;
+        if (!parseDecimal(word, 1, maxThreads, count))
+            fail(QCoreApplication::translate(
+                     "Error", "Error: %1 needs a number of threads from 1 to %2, not \"%3\"\n",
+                     "%1 is the option given (-j or --threads), %2 the largest number of "
+                     "threads, %3 the word given")
+                     .arg(QString::fromLatin1(threadsWord_), QString::number(maxThreads),
+                          QString::fromLocal8Bit(word)));
+        threads = static_cast<int>(count);
+        expected = OptionOrFile;
+        return;
+    }
+    case StatsFile:
+        statsFile = word;
         expected = OptionOrFile;
         return;
     case OptionFile:
@@ -107,11 +166,16 @@ void TracompOptions::checkArguments() {
 }
 
 void TracompOptions::usage() {
-    std::ostream& err = consoleErr();
+    writeUsage(consoleErr());
+    exitRun(1);
+}
+
+void TracompOptions::writeUsage(std::ostream& err) const {
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage",
                             "Usage: tracomp [<file>] [-o file.tdf] [-h] [-C] [-l #] [-v] [-vb] "
-                            "[-fopt <file>] [-version]\n",
+                            "[-fopt <file>] [-version] [-j N] [--threads N] [--stats <file>] "
+                            "[--help] [--version]\n",
                             "command line description"));
     err << "\n";
     writeLocal8Bit(err,
@@ -132,12 +196,21 @@ void TracompOptions::usage() {
                             "      but might be ugly in case of read errors).\n"));
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage", " -fopt <file>: get options from given text file.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " -j N: run on N threads at most (default:as many as make "
+                                     "the run faster;\n      the output is the same).\n"));
+    writeLocal8Bit(err, QCoreApplication::translate("Usage", " --threads N: the same as -j N.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " --stats <file>: write a summary of the run as JSON.\n"));
     writeLocal8Bit(err, QCoreApplication::translate("Usage", " -h: print help usage.\n"));
     writeLocal8Bit(err, QCoreApplication::translate("Usage", " -version: print version number.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " --help: print help usage on the standard output.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " --version: print version number on the standard output.\n"));
     err << "\n";
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage", "Caution: loop detection loose tdf time information.\n"));
     err << "\n";
-    printVersion();
-    exitRun(1);
+    writeVersion(err);
 }

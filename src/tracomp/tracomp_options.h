@@ -1,14 +1,15 @@
 // The command line of tracomp.
 //
 // Input files are recognised by their extension (.tcf, .tsf, .tdf); a handful of short options
-// set the output file, the longest loop pattern and the console output. File names are kept
-// byte for byte as they were given.
+// set the output file, the longest loop pattern and the console output, and a few long ones the
+// threads and the summary of the run. File names are kept byte for byte as they were given.
 #pragma once
 
 #include "inputoptions.h"
 
 #include <QByteArray>
 
+#include <ostream>
 #include <vector>
 
 class TracompOptions : public InputFileOptions {
@@ -16,8 +17,9 @@ public:
     explicit TracompOptions(const char* programName);
 
     // Prints the usage and version texts on the standard error stream and ends the run with
-    // status 1.
+    // status 1 (-h); --help prints them on the standard output and ends it with status 0.
     [[noreturn]] void usage() override;
+    void writeUsage(std::ostream& stream) const;
     void parseArgument(const QByteArray& word) override;
     void checkArguments() override;
 
@@ -30,5 +32,14 @@ public:
     bool verbose = false;
     bool progress = false;
     bool compact = false;
-};
+    // Threads the run may use at once; 0 lets it use those that make it faster.
+    int threads = 0;
+    // The summary of the run as JSON; null for none.
+    QByteArray statsFile;
 
+    static constexpr int maxThreads = 1024;
+
+private:
+    // The word that asked for the threads, for its message.
+    QByteArray threadsWord_;
+};

@@ -78,7 +78,8 @@ TDFInstance* loopLifeline(const Loop* loop) {
                               : nullptr;
 }
 
-void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress) {
+void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress,
+                 unsigned threads) {
     writer.writeTraceHead(count > 0 && !items[0].isLoop()
                               ? static_cast<const TDFObject*>(items[0].payload())
                               : nullptr,
@@ -91,5 +92,5 @@ void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, 
         else
             itemWriter.writeObject(static_cast<const TDFObject*>(items[i].payload()));
     };
-    writeInRanges(writer, count, writeItem, progress);
+    writeInRanges(writer, count, writeItem, progress, 0, threads);
 }

@@ -17,7 +17,9 @@ class TraceWriter;
 
 // Writes the head of the trace ("NT", after what a new trace carries from the ones before),
 // then every item. With progress, a progress bar on the standard output follows the top level.
-void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress);
+// threads: the threads that write ahead, as writeInRanges takes them (0 chooses).
+void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress,
+                 unsigned threads = 0);
 
 // The lifeline a loop is drawn on: that of the object at the bottom of the chain of loops
 // standing first in it; null when there is none or it is drawn on no lifeline.

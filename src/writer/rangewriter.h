@@ -20,8 +20,9 @@ class TraceWriter;
 // Writes item i of count through the writer given, for every i in order. writeItem is called
 // from several threads at once, and must not change what other items write. With progress, a
 // progress bar on the standard output follows the items, which are then written one after
-// another, as they are with one thread or few items. rangeItems (items per range) and threads
-// are for tests; 0 chooses.
+// another, as they are with one thread or few items. rangeItems (items per range) is for
+// tests; threads, the threads that write ranges ahead beside the caller's (fewer than 2 write
+// on the caller's alone), bounds a run's threads and serves tests; 0 chooses for both.
 void writeInRanges(TraceWriter& writer, std::size_t count,
                    const std::function<void(TraceWriter&, std::size_t)>& writeItem, bool progress,
                    std::size_t rangeItems = 0, unsigned threads = 0);

@@ -6,6 +6,8 @@
 // remembered for the caller to report.
 #include "traceoutput.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -55,7 +57,7 @@ TraceOutput::~TraceOutput() = default;
 void TraceOutput::writeBeyond(const char* data, size_t size) {
     flush();
     if (size >= capacity_) {
-        if (!failed_ && !writeOut(data, size))
+        if (!failed_ && !handOn(data, size))
             failed_ = true;
         handedOn_ += size;
         return;
@@ -79,8 +81,14 @@ void TraceOutput::writeSigned(int64_t value) {
     writeUnsigned(0 - static_cast<uint64_t>(value));
 }
 
+bool TraceOutput::handOn(const char* data, size_t size) {
+    if (countingLines_)
+        lines_ += static_cast<uint64_t>(std::count(data, data + size, '\n'));
+    return writeOut(data, size);
+}
+
 bool TraceOutput::flush() {
-    if (used_ != 0 && !failed_ && !writeOut(buffer_.get(), used_))
+    if (used_ != 0 && !failed_ && !handOn(buffer_.get(), used_))
         failed_ = true;
     handedOn_ += used_;
     used_ = 0;

@@ -60,6 +60,11 @@ public:
     bool flush();
     // Bytes written so far, handed on or not.
     uint64_t size() const { return handedOn_ + used_; }
+    // Counts the line feeds of what is handed on from now on: a pass over every byte, which
+    // only a run that reports them pays for.
+    void countLines() { countingLines_ = true; }
+    // Line feeds handed on so far (flush() first for all of them); 0 unless counted.
+    uint64_t lines() const { return lines_; }
     bool failed() const { return failed_; }
 
 protected:
@@ -70,11 +75,15 @@ private:
     static constexpr size_t maxDigits = 20;
     // Flushes first; a piece larger than the buffer is written out directly.
     void writeBeyond(const char* data, size_t size);
+    // Writes out and counts what is handed on.
+    bool handOn(const char* data, size_t size);
 
     const size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     uint64_t handedOn_ = 0;
+    uint64_t lines_ = 0;
+    bool countingLines_ = false;
     bool failed_ = false;
 };
 

@@ -7,7 +7,7 @@
 # the dynamic traces tried are the one named there, the case's other .tdf files and those of
 # its expected/ folder (the outputs, which must fold as well as the inputs). Each is read with
 # the configuration and static files the command names (from the case, else from the shared
-# folder), with the case's -l when it gives one. A trace that tracomp does not read without
+# folder), with the case's -l when it gives one that tracomp takes. A trace that tracomp does not read without
 # error is skipped; every other one must unroll to the same events as it is, compact (-C),
 # folded, and folded once more. The run fails on any difference, or when no trace could be
 # compared.
@@ -48,7 +48,9 @@ for case_dir in "$cases"/*/*/; do
         case $word in
         -o | -fopt) i=$((i + 1)) ;;
         -l)
-            limit=(-l "${words[i + 1]:-}")
+            # A limit tracomp refuses is the case's point, not the trace's: fold with the
+            # default.
+            [[ ${words[i + 1]:-} =~ ^\+?[0-9]{1,9}$ ]] && limit=(-l "${words[i + 1]}")
             i=$((i + 1))
             ;;
         *.tcf) [ -f "$scratch/$word" ] && tcf=$word ;;

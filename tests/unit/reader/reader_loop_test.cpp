@@ -300,6 +300,19 @@ TEST(ReaderNewTrace, StartsAgainWithTheBlocks) {
     EXPECT_EQ(reader.fixture.loader().blocks().size(), 4u);
 }
 
+// The objects of a trace a new one released still count among those the reader made.
+TEST(ReaderNewTrace, ObjectsMadeCountsEveryTrace) {
+    Reader reader;
+    reader.fixture.feed("ME 10 2\nMR\nME 10 2\nMR\n");
+    const std::size_t first = reader.fixture.loader().objects().size();
+    ASSERT_GT(first, 0u);
+    EXPECT_EQ(reader.fixture.loader().objectsMade(), first);
+    reader.fixture.feed("NT\nSF 1 1 1\nME 10 2\n");
+    const std::size_t second = reader.fixture.loader().objects().size();
+    ASSERT_GT(second, 0u);
+    EXPECT_EQ(reader.fixture.loader().objectsMade(), first + second);
+}
+
 // The new trace selects no block, so its loops have no names.
 TEST(ReaderNewTrace, RightAfterALoopStart) {
     Reader reader;

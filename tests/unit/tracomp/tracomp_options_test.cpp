@@ -27,6 +27,10 @@ std::string dump(const TracompOptions& options) {
         text += " vb";
     if (options.compact)
         text += " C";
+    if (options.threads != 0)
+        text += " j=" + std::to_string(options.threads);
+    if (!options.statsFile.isNull())
+        text += " stats=" + options.statsFile.toStdString();
     return text;
 }
 
@@ -42,7 +46,8 @@ std::string parse(std::vector<std::string> words) {
     try {
         options.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const RunExit& exit) {
-        return "exit " + std::to_string(exit.status) + ": " + err.str();
+        return "exit " + std::to_string(exit.status) + ": " + err.str() +
+               (out.str().empty() ? "" : "out: " + out.str());
     }
     return dump(options) + err.str();
 }
@@ -60,9 +65,43 @@ const OptionCase optionCases[] = {
     {{"-o", "-v", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, o=-v l=100"},
     {{"-o", "a.tdf", "-o", "b.tdf", "-C", "x.tcf", "y.tsf", "z.tdf"},
      "tcf=x.tcf tdf=z.tdf tsf=y.tsf, o=b.tdf l=100 C"},
-    {{"-l", "0x20", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=0"},
-    {{"-l", "25abc", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=25"},
-    {{"-l", " -7", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=-7"},
+    // -l takes a sign and digits, from 0 to the largest int, and nothing else.
+    {{"-l", "+12", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=12"},
+    {{"-l", "-0", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=0"},
+    {{"-l", "007", "a.tcf", "b.tsf", "c.tdf"}, "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=7"},
+    {{"-l", "2147483647", "a.tcf", "b.tsf", "c.tdf"},
+     "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=2147483647"},
+    {{"-l", "0x20"},
+     "exit 1: tracomp:Error: -l needs a whole number from 0 to 2147483647, not \"0x20\"\n"},
+    {{"-l", "25abc"},
+     "exit 1: tracomp:Error: -l needs a whole number from 0 to 2147483647, not \"25abc\"\n"},
+    {{"-l", "abc"},
+     "exit 1: tracomp:Error: -l needs a whole number from 0 to 2147483647, not \"abc\"\n"},
+    {{"-l", " 7"},
+     "exit 1: tracomp:Error: -l needs a whole number from 0 to 2147483647, not \" 7\"\n"},
+    {{"-l", "-1"},
+     "exit 1: tracomp:Error: -l needs a whole number from 0 to 2147483647, not \"-1\"\n"},
+    {{"-l", "+"},
+     "exit 1: tracomp:Error: -l needs a whole number from 0 to 2147483647, not \"+\"\n"},
+    {{"-l", ""}, "exit 1: tracomp:Error: -l needs a whole number from 0 to 2147483647, not \"\"\n"},
+    {{"-l", "2147483648"},
+     "exit 1: tracomp:Error: -l needs a whole number from 0 to 2147483647, not \"2147483648\"\n"},
+    {{"-l", "18446744073709551617"},
+     "exit 1: tracomp:Error: -l needs a whole number from 0 to 2147483647, not "
+     "\"18446744073709551617\"\n"},
+    // -j and --threads, from 1 to 1024.
+    {{"-j", "1", "--stats", "s.json", "a.tcf", "b.tsf", "c.tdf"},
+     "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=100 j=1 stats=s.json"},
+    {{"--threads", "+1024", "a.tcf", "b.tsf", "c.tdf"},
+     "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=100 j=1024"},
+    {{"-j", "0"},
+     "exit 1: tracomp:Error: -j needs a number of threads from 1 to 1024, not \"0\"\n"},
+    {{"--threads", "1025"},
+     "exit 1: tracomp:Error: --threads needs a number of threads from 1 to 1024, not \"1025\"\n"},
+    {{"-j", "2x"},
+     "exit 1: tracomp:Error: -j needs a number of threads from 1 to 1024, not \"2x\"\n"},
+    {{"a.tcf", "b.tsf", "c.tdf", "--stats"},
+     "exit 1: tracomp:Error: missing argument for last option\n"},
     {{"a.tcf", "b.tsf", "c.tdf", "-l"},
      "exit 1: tracomp:Error: missing argument for last option\n"},
     {{"b.tsf", "c.tdf"}, "exit 1: tracomp:Error: TCF file must be defined.\n"},
@@ -71,7 +110,17 @@ const OptionCase optionCases[] = {
     {{"a.tcf", "b.TCF"}, "exit 1: tracomp:Error: TCF file name already defined\n"},
     {{"a.tdf", "b.tdf"}, "exit 1: tracomp:Error: TDF file name already defined\n"},
     {{".tsf"}, "exit 1: tracomp:unknown file type \".tsf\"\n"},
-    {{"-verbose"}, "exit 1: tracomp:unknown file type \"-verbose\"\n"},
+    // A word that begins with a dash and is no file is an unknown option.
+    {{"-verbose"},
+     "exit 1: tracomp:unknown option \"-verbose\"\nTry \"tracomp -h\" for the list of options.\n"},
+    {{"a.tcf", "-V"},
+     "exit 1: tracomp:unknown option \"-V\"\nTry \"tracomp -h\" for the list of options.\n"},
+    {{"--stat.txt"},
+     "exit 1: tracomp:unknown option \"--stat.txt\"\nTry \"tracomp -h\" for the list of "
+     "options.\n"},
+    {{"a.txt"}, "exit 1: tracomp:unknown file type \"a.txt\"\n"},
+    {{"a.tcf", "--version", "-x"}, "version"},
+    {{"a.tcf", "--help", "-x"}, "help"},
     {{"a.tcf", "-h", "-x"}, "usage"},
 };
 
@@ -80,6 +129,15 @@ TEST(TracompOptions, CommandLines) {
         const std::string result = parse(c.words);
         if (c.expected == "usage") {
             EXPECT_EQ(result.rfind("exit 1: Usage: tracomp", 0), 0u) << result;
+            continue;
+        }
+        // The long forms: on the standard output, status 0, and the words after them unread.
+        if (c.expected == "help") {
+            EXPECT_EQ(result.rfind("exit 0: out: Usage: tracomp", 0), 0u) << result;
+            continue;
+        }
+        if (c.expected == "version") {
+            EXPECT_EQ(result.rfind("exit 0: out: \nQuillon Trace Tools tracomp ", 0), 0u) << result;
             continue;
         }
         EXPECT_EQ(result, c.expected) << c.words.front();
@@ -194,6 +252,32 @@ TEST(Options, OptionFilesUpTo1MiB) {
     writeFile(path, content + " ");
     EXPECT_EQ(readOptions(path),
               "t:Error: option file \"" + path.toStdString() + "\" is larger than 1 MiB\n");
+}
+
+// In an option file the numbers are checked as on the command line, and the message names the
+// file and line.
+TEST(TracompOptions, NumbersInOptionFiles) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("o.opt");
+    const std::string file = path.toStdString();
+    const struct {
+        QByteArray content;
+        std::string expected;
+    } cases[] = {
+        {"a.tcf b.tsf c.tdf\n-l 7 -j 2", "tcf=a.tcf tdf=c.tdf tsf=b.tsf, l=7 j=2"},
+        {"a.tcf\n-l 12abc", "exit 1: tracomp:" + file +
+                                ":2:Error: -l needs a whole number from 0 to 2147483647, not "
+                                "\"12abc\"\n"},
+        {"\n\n--threads -3",
+         "exit 1: tracomp:" + file +
+             ":3:Error: --threads needs a number of threads from 1 to 1024, not \"-3\"\n"},
+        {"-V", "exit 1: tracomp:" + file +
+                   ":1:unknown option \"-V\"\nTry \"tracomp -h\" for the list of options.\n"},
+    };
+    for (const auto& c : cases) {
+        writeFile(path, c.content);
+        EXPECT_EQ(parse({"-fopt", file}), c.expected) << c.content.toStdString();
+    }
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+// The summary of a run that --stats writes: what was read, found and written, and what it
+// cost.
+//
+// Meant for programs, not people: one JSON object of named sections, each number under a name
+// that says its unit where it has one, so that a reader picks what it needs and a later
+// version can add keys (a section of the longest loops, say) without breaking it. A phase
+// that did not run, and a section of what was not done (the loops of a compact run, the output
+// of a run without -o), is null rather than 0, which would be a result.
+#pragma once
+
+#include "loop.h"
+#include "traceinput.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+struct RunStats {
+    TraceInputSummary input;
+    // Objects the dynamic trace made, in all its traces.
+    std::uint64_t events = 0;
+
+    struct Loops {
+        std::int64_t count = 0;
+        // Loops nested in one another, the outermost included; 0 without loops.
+        int deepestNesting = 0;
+        std::int64_t largestIterationCount = 0;
+    };
+    std::optional<Loops> loops;          // none with -C
+    std::optional<double> searchSeconds; // the search left after the reading; none with -C
+
+    struct Output {
+        // Trace objects written: in a folded trace, a loop's body once.
+        std::uint64_t objects = 0;
+        std::uint64_t lines = 0;
+        std::uint64_t bytes = 0;
+        double seconds = 0;
+    };
+    std::optional<Output> output; // none without -o
+
+    double totalSeconds = 0;
+    std::uint64_t peakMemoryBytes = 0;
+};
+
+// The loops among the folded items: their deepest nesting, and the trace objects written for
+// them, each loop's body once.
+struct FoldedShape {
+    std::uint64_t objects = 0;
+    int deepestNesting = 0;
+};
+FoldedShape foldedShape(const LoopItem* items, std::size_t count);
+
+// The most memory the process held at once, in bytes (its peak resident set).
+std::uint64_t peakMemoryBytes();
+
+// The summary as a JSON document, the keys of each object in alphabetical order.
+QByteArray statsJson(const RunStats& stats);
+
+// Writes the summary to the file, replaced whole; ends the run when it cannot.
+void writeStatsFile(const QString& name, const RunStats& stats);
