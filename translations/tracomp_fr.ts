@@ -640,6 +640,31 @@ Dessinez une partie de la trace avec --from N --count M.
         <comment>%1 is a number</comment>
         <translation>les retours d&apos;une boucle de %1 itérations, simples et nommant leur modèle, sont trop nombreux pour être suivis</translation>
     </message>
+    <message>
+        <source>unexpected end of compressed data</source>
+        <translation>fin inattendue des données compressées</translation>
+    </message>
+    <message>
+        <source>not enough memory for the xz data</source>
+        <translation>mémoire insuffisante pour les données xz</translation>
+    </message>
+    <message>
+        <source>not in the xz format</source>
+        <translation>pas au format xz</translation>
+    </message>
+    <message>
+        <source>xz options not supported</source>
+        <translation>options xz non prises en charge</translation>
+    </message>
+    <message>
+        <source>corrupt xz data</source>
+        <translation>données xz corrompues</translation>
+    </message>
+    <message>
+        <source>xz coding failed (code %1)</source>
+        <comment>%1 is a number</comment>
+        <translation>échec du codage xz (code %1)</translation>
+    </message>
 </context>
 <context>
     <name>Internal Error</name>

@@ -1,11 +1,23 @@
 #include "inputoptions.h"
 
+#include "compression.h"
+
 #include <QCoreApplication>
+
+#include <sys/stat.h>
 
 namespace {
 
 bool endsWithCaseless(const QByteArray& word, const char* suffix) {
     return word.right(4).toLower() == QByteArray(suffix);
+}
+
+// A pipe, a device or a socket, such as the /dev/fd/63 of a process substitution: a stream
+// that can only be the dynamic trace, whatever its name.
+bool isStream(const QByteArray& word) {
+    struct stat status;
+    return stat(word.constData(), &status) == 0 && !S_ISREG(status.st_mode) &&
+           !S_ISDIR(status.st_mode);
 }
 
 QString fileName(const QByteArray& word) {
@@ -15,24 +27,36 @@ QString fileName(const QByteArray& word) {
 } // namespace
 
 void InputFileOptions::addFile(const QByteArray& word) {
+    if (word == "-")
+        return setDynamicTrace(word);
     if (word.size() < 5)
         fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n",
                                          "%1 is the file name")
                  .arg(fileName(word)));
-    if (endsWithCaseless(word, ".tcf")) {
+    // Traces are read compressed too: trace.tdf.zst is a dynamic trace.
+    const QString name = fileName(word);
+    const bool compressed = compressionOfName(name) != Compression::None;
+    const QByteArray kind = compressed ? withoutCompressionSuffix(name).toLocal8Bit() : word;
+    if (!compressed && endsWithCaseless(word, ".tcf")) {
         if (!tcfFile.isNull())
             fail(QCoreApplication::translate("Error", "Error: TCF file name already defined\n"));
         tcfFile = word;
-    } else if (endsWithCaseless(word, ".tdf")) {
-        if (!tdfFile.isNull())
-            fail(QCoreApplication::translate("Error", "Error: TDF file name already defined\n"));
-        tdfFile = word;
-    } else if (endsWithCaseless(word, ".tsf")) {
+    } else if (endsWithCaseless(kind, ".tdf")) {
+        setDynamicTrace(word);
+    } else if (endsWithCaseless(kind, ".tsf")) {
         tsfFiles.push_back(word);
+    } else if (isStream(word)) {
+        setDynamicTrace(word);
     } else {
         fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n", "%1 is a file name")
                  .arg(fileName(word)));
     }
+}
+
+void InputFileOptions::setDynamicTrace(const QByteArray& word) {
+    if (!tdfFile.isNull())
+        fail(QCoreApplication::translate("Error", "Error: TDF file name already defined\n"));
+    tdfFile = word;
 }
 
 void InputFileOptions::checkInputFiles() const {

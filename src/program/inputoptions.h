@@ -21,9 +21,14 @@ public:
 protected:
     using Options::Options;
 
-    // Takes a word that is no option as a file, by its extension.
+    // Takes a word that is no option as a file, by its extension, which a compressed form's
+    // suffix may follow (.tdf.zst). "-" is the standard input as the dynamic trace, and so is
+    // a pipe or device of any name (/dev/fd/63).
     void addFile(const QByteArray& word);
     // An option still waiting for its argument, then a missing configuration, static or
     // dynamic trace file, each end the run with its message.
     void checkInputFiles() const;
+
+private:
+    void setDynamicTrace(const QByteArray& word);
 };
