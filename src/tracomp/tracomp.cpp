@@ -44,6 +44,7 @@ public:
 
     void execute() {
         program_.start(options_);
+        keepStandardOutputForResult(options_.outputFile);
         setOutOfMemoryMessage(
             QCoreApplication::translate("Error", "tracomp:Error: out of memory.\n"));
         if (!options_.outputFile.isNull())
