@@ -12,9 +12,12 @@ bool endsWithCaseless(const QByteArray& word, const char* suffix) {
     return word.right(4).toLower() == QByteArray(suffix);
 }
 
-// A pipe, a device or a socket, such as the /dev/fd/63 of a process substitution: a stream
-// that can only be the dynamic trace, whatever its name.
+// A pipe, a device or a socket, such as the /dev/fd/63 of a process substitution, or a
+// descriptor's name (/dev/stdin, /proc/self/fd/0) whatever it leads to: a stream that can only
+// be the dynamic trace, whatever its name.
 bool isStream(const QByteArray& word) {
+    if (word.startsWith("/dev/") || word.startsWith("/proc/"))
+        return true;
     struct stat status;
     return stat(word.constData(), &status) == 0 && !S_ISREG(status.st_mode) &&
            !S_ISDIR(status.st_mode);
