@@ -993,6 +993,32 @@ Dessinez une partie de la trace avec --from N --count M.
         <translation> --count M : nombre d&apos;événements dessinés (par défaut : jusqu&apos;à la fin de la trace).
 </translation>
     </message>
+    <message>
+        <source>        .tsf and .tdf files may be compressed (.gz, .zst, .xz); the
+        tdf file may be - (the standard input) or a pipe such as
+        &lt;(zstd -dc trace.tdf.zst).
+</source>
+        <translation>        les fichiers .tsf et .tdf peuvent être compressés (.gz, .zst, .xz) ;
+        le fichier tdf peut être - (l&apos;entrée standard) ou un tube tel que
+        &lt;(zstd -dc trace.tdf.zst).
+</translation>
+    </message>
+    <message>
+        <source>        -o - writes to the standard output, and every other text to
+        the standard error; diagram.svg.gz, .zst or .xz is compressed.
+</source>
+        <translation>        -o - écrit sur la sortie standard, et tout autre texte sur
+        l&apos;erreur standard ; diagramme.svg.gz, .zst ou .xz est compressé.
+</translation>
+    </message>
+    <message>
+        <source>        -o - writes to the standard output, and every other text to
+        the standard error; file.tdf.gz, .zst or .xz is compressed.
+</source>
+        <translation>        -o - écrit sur la sortie standard, et tout autre texte sur
+        l&apos;erreur standard ; fichier.tdf.gz, .zst ou .xz est compressé.
+</translation>
+    </message>
 </context>
 <context>
     <name>Verbose Mode</name>
