@@ -670,6 +670,31 @@ Essayez « %2 -h » pour la liste des options.
         <translation>Erreur : %1 attend un nombre de threads de 1 à %2, et non « %3 »
 </translation>
     </message>
+    <message>
+        <source>unexpected end of compressed data</source>
+        <translation>fin inattendue des données compressées</translation>
+    </message>
+    <message>
+        <source>not enough memory for the xz data</source>
+        <translation>mémoire insuffisante pour les données xz</translation>
+    </message>
+    <message>
+        <source>not in the xz format</source>
+        <translation>pas au format xz</translation>
+    </message>
+    <message>
+        <source>xz options not supported</source>
+        <translation>options xz non prises en charge</translation>
+    </message>
+    <message>
+        <source>corrupt xz data</source>
+        <translation>données xz corrompues</translation>
+    </message>
+    <message>
+        <source>xz coding failed (code %1)</source>
+        <comment>%1 is a number</comment>
+        <translation>échec du codage xz (code %1)</translation>
+    </message>
 </context>
 <context>
     <name>Internal Error</name>
@@ -1028,6 +1053,32 @@ Essayez « %2 -h » pour la liste des options.
         <source> --stats &lt;file&gt;: write a summary of the run as JSON.
 </source>
         <translation> --stats &lt;fichier&gt; : écrire un résumé de l&apos;exécution en JSON.
+</translation>
+    </message>
+    <message>
+        <source>        .tsf and .tdf files may be compressed (.gz, .zst, .xz); the
+        tdf file may be - (the standard input) or a pipe such as
+        &lt;(zstd -dc trace.tdf.zst).
+</source>
+        <translation>        les fichiers .tsf et .tdf peuvent être compressés (.gz, .zst, .xz) ;
+        le fichier tdf peut être - (l&apos;entrée standard) ou un tube tel que
+        &lt;(zstd -dc trace.tdf.zst).
+</translation>
+    </message>
+    <message>
+        <source>        -o - writes to the standard output, and every other text to
+        the standard error; diagram.svg.gz, .zst or .xz is compressed.
+</source>
+        <translation>        -o - écrit sur la sortie standard, et tout autre texte sur
+        l&apos;erreur standard ; diagramme.svg.gz, .zst ou .xz est compressé.
+</translation>
+    </message>
+    <message>
+        <source>        -o - writes to the standard output, and every other text to
+        the standard error; file.tdf.gz, .zst or .xz is compressed.
+</source>
+        <translation>        -o - écrit sur la sortie standard, et tout autre texte sur
+        l&apos;erreur standard ; fichier.tdf.gz, .zst ou .xz est compressé.
 </translation>
     </message>
 </context>

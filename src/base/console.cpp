@@ -5,6 +5,7 @@
 namespace {
 std::ostream* outStream = nullptr;
 std::ostream* errStream = nullptr;
+bool outToErr = false;
 } // namespace
 
 void writeLocal8Bit(std::ostream& stream, const QString& text) {
@@ -18,19 +19,27 @@ void writeFlushed(std::ostream& stream, const QString& text) {
 }
 
 std::ostream& consoleOut() {
+    if (outToErr)
+        return consoleErr();
     return outStream ? *outStream : std::cout;
 }
 std::ostream& consoleErr() {
     return errStream ? *errStream : std::cerr;
 }
 
+void sendConsoleOutToErr() {
+    outToErr = true;
+}
+
 ConsoleCapture::ConsoleCapture(std::ostream& out, std::ostream& err)
-    : previousOut_(outStream), previousErr_(errStream) {
+    : previousOut_(outStream), previousErr_(errStream), previousOutToErr_(outToErr) {
     outStream = &out;
     errStream = &err;
+    outToErr = false;
 }
 
 ConsoleCapture::~ConsoleCapture() {
     outStream = previousOut_;
     errStream = previousErr_;
+    outToErr = previousOutToErr_;
 }

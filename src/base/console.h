@@ -2,7 +2,8 @@
 //
 // Every text the program shows is converted to the encoding of the user's locale and written as
 // bytes; the texts carry their own line ends. Verbose messages and progress bars go to the
-// standard output stream, everything else to the standard error stream.
+// standard output stream, everything else to the standard error stream; all of it goes to the
+// standard error stream when the result is written to the standard output.
 #pragma once
 
 #include <QString>
@@ -18,7 +19,11 @@ void writeFlushed(std::ostream& stream, const QString& text);
 std::ostream& consoleOut();
 std::ostream& consoleErr();
 
-// Redirects the console streams for its lifetime.
+// From now on, what would go to the output stream goes to the error stream: the standard
+// output carries the run's result, which no other text may be mixed into.
+void sendConsoleOutToErr();
+
+// Redirects the console streams for its lifetime, each to its own stream.
 class ConsoleCapture {
 public:
     ConsoleCapture(std::ostream& out, std::ostream& err);
@@ -29,4 +34,5 @@ public:
 private:
     std::ostream* previousOut_;
     std::ostream* previousErr_;
+    bool previousOutToErr_;
 };

@@ -1,11 +1,26 @@
 #include "inputoptions.h"
 
+#include "compression.h"
+
 #include <QCoreApplication>
+
+#include <sys/stat.h>
 
 namespace {
 
 bool endsWithCaseless(const QByteArray& word, const char* suffix) {
     return word.right(4).toLower() == QByteArray(suffix);
+}
+
+// A pipe, a device or a socket, such as the /dev/fd/63 of a process substitution, or a
+// descriptor's name (/dev/stdin, /proc/self/fd/0) whatever it leads to: a stream that can only
+// be the dynamic trace, whatever its name.
+bool isStream(const QByteArray& word) {
+    if (word.startsWith("/dev/") || word.startsWith("/proc/"))
+        return true;
+    struct stat status;
+    return stat(word.constData(), &status) == 0 && !S_ISREG(status.st_mode) &&
+           !S_ISDIR(status.st_mode);
 }
 
 QString fileName(const QByteArray& word) {
@@ -15,22 +30,28 @@ QString fileName(const QByteArray& word) {
 } // namespace
 
 void InputFileOptions::addFile(const QByteArray& word) {
+    if (word == "-")
+        return setDynamicTrace(word);
     if (word.size() < 5) {
         failUnknownOption(word);
         fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n",
                                          "%1 is the file name")
                  .arg(fileName(word)));
     }
-    if (endsWithCaseless(word, ".tcf")) {
+    // Traces are read compressed too: trace.tdf.zst is a dynamic trace.
+    const QString name = fileName(word);
+    const bool compressed = compressionOfName(name) != Compression::None;
+    const QByteArray kind = compressed ? withoutCompressionSuffix(name).toLocal8Bit() : word;
+    if (!compressed && endsWithCaseless(word, ".tcf")) {
         if (!tcfFile.isNull())
             fail(QCoreApplication::translate("Error", "Error: TCF file name already defined\n"));
         tcfFile = word;
-    } else if (endsWithCaseless(word, ".tdf")) {
-        if (!tdfFile.isNull())
-            fail(QCoreApplication::translate("Error", "Error: TDF file name already defined\n"));
-        tdfFile = word;
-    } else if (endsWithCaseless(word, ".tsf")) {
+    } else if (endsWithCaseless(kind, ".tdf")) {
+        setDynamicTrace(word);
+    } else if (endsWithCaseless(kind, ".tsf")) {
         tsfFiles.push_back(word);
+    } else if (isStream(word)) {
+        setDynamicTrace(word);
     } else {
         failUnknownOption(word);
         fail(QCoreApplication::translate("Error", "unknown file type \"%1\"\n", "%1 is a file name")
@@ -47,6 +68,12 @@ void InputFileOptions::failUnknownOption(const QByteArray& word) const {
                                      "options.\n",
                                      "%1 is the word given, %2 the program name")
              .arg(fileName(word), QString::fromLocal8Bit(programName)));
+}
+
+void InputFileOptions::setDynamicTrace(const QByteArray& word) {
+    if (!tdfFile.isNull())
+        fail(QCoreApplication::translate("Error", "Error: TDF file name already defined\n"));
+    tdfFile = word;
 }
 
 void InputFileOptions::checkInputFiles() const {

@@ -21,9 +21,10 @@ public:
 protected:
     using Options::Options;
 
-    // Takes a word that is no option as a file, by its extension. A word of no known kind
-    // that begins with a dash ends the run as an unknown option, one that does not as an
-    // unknown file type.
+    // Takes a word that is no option as a file, by its extension, which a compressed form's
+    // suffix may follow (.tdf.zst). "-" is the standard input as the dynamic trace, and so is
+    // a pipe or device of any name (/dev/fd/63). A word of no known kind that begins with a
+    // dash ends the run as an unknown option, one that does not as an unknown file type.
     void addFile(const QByteArray& word);
     // An option still waiting for its argument, then a missing configuration, static or
     // dynamic trace file, each end the run with its message.
@@ -31,4 +32,5 @@ protected:
 
 private:
     void failUnknownOption(const QByteArray& word) const;
+    void setDynamicTrace(const QByteArray& word);
 };

@@ -1,19 +1,43 @@
 #include "outputfile.h"
 
+#include "console.h"
 #include "outofmemory.h"
 #include "traceinput.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <sys/stat.h>
+#include <csignal>
 
-OutputFile::OutputFile(const QString& name, bool verbose) : name_(name) {
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isStandardOutput(const QString& name) {
+    return name == QLatin1String(standardStream);
+}
+
+// The output's name in messages: "<stdout>" for the standard output.
+QString outputName(const QString& name) {
+    return isStandardOutput(name) ? QStringLiteral("<stdout>") : name;
+}
+
+} // namespace
+
+OutputFile::OutputFile(const QString& given, bool verbose) : name_(outputName(given)) {
+    const QString& name = name_;
     setOutOfMemoryMessage(
         QCoreApplication::translate("Error", "tracomp:Error: out of memory while writing \"%1\".\n",
                                     "%1 is a file name")
             .arg(name));
-    if (!output_.open(name)) {
+    const bool opened =
+        isStandardOutput(given) ? output_.openStandardOutput() : output_.open(given);
+    // A reader that goes away (head) makes the write fail with EPIPE, which is reported,
+    // instead of a signal that would end the run without a word.
+    if (!output_.replacing())
+        std::signal(SIGPIPE, SIG_IGN);
+    if (!opened) {
         QString text = QCoreApplication::translate(
                            "Error", "tracomp:Error: can't open file \"%1\" for writing.\n",
                            "%1 is a file name")
@@ -41,6 +65,23 @@ void OutputFile::commit() {
         failRun(QCoreApplication::translate("Error", "tracomp:Error: can't write file \"%1\": %2\n",
                                             "%1 is a file name, %2 the reason given by the system")
                     .arg(name_, output_.errorString()));
+}
+
+bool writesToStandardOutput(const QByteArray& output) {
+    if (output.isNull())
+        return false;
+    if (output == standardStream)
+        return true;
+    // /dev/stdout, /proc/self/fd/1 or the file the standard output was sent to.
+    struct stat target;
+    struct stat standardOutput;
+    return stat(output.constData(), &target) == 0 && fstat(STDOUT_FILENO, &standardOutput) == 0 &&
+           target.st_dev == standardOutput.st_dev && target.st_ino == standardOutput.st_ino;
+}
+
+void keepStandardOutputForResult(const QByteArray& output) {
+    if (writesToStandardOutput(output))
+        sendConsoleOutToErr();
 }
 
 void refuseInputAsOutput(const QString& output, const std::vector<QString>& inputs) {

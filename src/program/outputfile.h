@@ -9,6 +9,7 @@
 
 #include "traceoutput.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -16,7 +17,7 @@
 class OutputFile {
 public:
     // Opens the file, with the verbose "writing" message; ends the run when it cannot be
-    // opened.
+    // opened. "-" is the standard output.
     OutputFile(const QString& name, bool verbose);
 
     TraceOutput& stream() { return output_; }
@@ -27,6 +28,13 @@ private:
     QString name_;
     FileTraceOutput output_;
 };
+
+// Whether the output named on the command line (null for none) is the standard output: "-",
+// or a name for the file the standard output leads to (/dev/stdout).
+bool writesToStandardOutput(const QByteArray& output);
+// Sends every other text of the run to the standard error stream when the result goes to the
+// standard output, so that nothing is mixed into it. Called before the first verbose message.
+void keepStandardOutputForResult(const QByteArray& output);
 
 // Ends the run when the output names the same file as one of the inputs, by its identity on
 // the file system (hard and symbolic links, other paths and descriptors such as /dev/stdout

@@ -16,6 +16,22 @@ QString fileArgument(const QByteArray& name) {
     return QString::fromLocal8Bit(name);
 }
 
+QString traceName(const QByteArray& name) {
+    if (name == standardStream)
+        return QStringLiteral("<stdin>");
+    return fileArgument(name);
+}
+
+bool openDynamicTrace(LineReader& lines, const QByteArray& name) {
+    if (name == standardStream)
+        return lines.openStandardInput();
+    const QString path = QString::fromLocal8Bit(name);
+    // A name such as /dev/fd/63 tells nothing of the form: its first bytes do.
+    const bool named = compressionOfName(path) != Compression::None ||
+                       path.endsWith(QLatin1String(".tdf"), Qt::CaseInsensitive);
+    return lines.open(path, named ? LineReader::Coding::ByName : LineReader::Coding::BySignature);
+}
+
 void verboseMessage(bool verbose, const QString& text) {
     if (verbose)
         writeFlushed(consoleOut(), text);
@@ -44,9 +60,9 @@ void startReading(const QString& name) {
             .arg(name));
 }
 
-QString readingMessage(const QByteArray& name) {
+QString readingMessage(const QString& name) {
     return QCoreApplication::translate("Verbose Mode", "reading \"%1\" ...\n", "%1 is a file name")
-        .arg(fileArgument(name));
+        .arg(name);
 }
 
 } // namespace
@@ -74,7 +90,7 @@ void TraceInput::read() {
 }
 
 void TraceInput::loadConfiguration() {
-    verboseMessage(files_.verbose, readingMessage(files_.tcfFile));
+    verboseMessage(files_.verbose, readingMessage(fileArgument(files_.tcfFile)));
     const QString name = fileArgument(files_.tcfFile);
     startReading(name);
     QString reason;
@@ -93,7 +109,7 @@ void TraceInput::loadConfiguration() {
 
 void TraceInput::readStaticFiles() {
     for (const QByteArray& name : files_.tsfFiles) {
-        verboseMessage(files_.verbose, readingMessage(name));
+        verboseMessage(files_.verbose, readingMessage(fileArgument(name)));
         startReading(fileArgument(name));
         const size_t blocksBefore = reader_->blocks().size();
         const QString path = fileArgument(name);
@@ -145,7 +161,8 @@ void TraceInput::failStaticFile(const QString& name) {
         exitRun(1);
     }
     // What was read of a file that failed or changed is no definition to go on with.
-    if (failure.failure == LineReader::Failure::ReadError)
+    if (failure.failure == LineReader::Failure::ReadError ||
+        failure.failure == LineReader::Failure::Corrupt)
         failRun(QCoreApplication::translate("Error", "tracomp:Error: can't read file \"%1\"\n",
                                             "%1 is a file name")
                     .arg(name) +
@@ -157,17 +174,17 @@ void TraceInput::failStaticFile(const QString& name) {
 }
 
 void TraceInput::readDynamicTrace() {
-    const QString name = fileArgument(files_.tdfFile);
+    const QString name = traceName(files_.tdfFile);
     startReading(name);
     LineReader lines;
-    if (!lines.open(name))
+    if (!openDynamicTrace(lines, files_.tdfFile))
         failRun(QCoreApplication::translate("Error", "tracomp:Error:can't open file \"%1\"\n",
                                             "%1 is a file name")
                     .arg(name) +
                 systemReason(name, lines.errorString()));
     ProgressBar progress(consoleOut(), lines.size());
     reader_->setFileName(name);
-    verboseMessage(files_.verbose, readingMessage(files_.tdfFile));
+    verboseMessage(files_.verbose, readingMessage(name));
     reader_->setListener(listener_);
     const char* begin;
     const char* end;
@@ -181,8 +198,9 @@ void TraceInput::readDynamicTrace() {
             continue;
         reader_->processLine(begin, end);
         counted += static_cast<uint64_t>(end - begin) + 1;
+        // A decoded file is measured in the compressed bytes its size counts.
         if (files_.progress)
-            progress.update(counted);
+            progress.update(lines.decoding() ? lines.fileBytesRead() : counted);
     }
     reader_->announceObjects();
     reader_->setListener(nullptr);
@@ -194,7 +212,7 @@ void TraceInput::readDynamicTrace() {
     if (files_.progress)
         consoleOut() << "\n";
     // What was read of a file that failed or changed is no trace to fold.
-    if (failure == LineReader::Failure::ReadError)
+    if (failure == LineReader::Failure::ReadError || failure == LineReader::Failure::Corrupt)
         failRun(QCoreApplication::translate("Error", "tracomp:Error: can't read file \"%1\"\n",
                                             "%1 is a file name")
                     .arg(name) +

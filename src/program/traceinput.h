@@ -8,6 +8,7 @@
 #pragma once
 
 #include "config.h"
+#include "linereader.h"
 #include "reader.h"
 #include "resourcefile.h"
 
@@ -73,8 +74,17 @@ private:
     TraceInputSummary summary_;
 };
 
+// The name that stands for the standard input as the dynamic trace, and for the standard
+// output as the output file.
+constexpr const char* standardStream = "-";
+
 // "reading "<file>" ...", and the other messages of the run, for programs that add phases.
 QString fileArgument(const QByteArray& name);
+// The dynamic trace's name in messages: "<stdin>" for the standard input.
+QString traceName(const QByteArray& name);
+// Opens the dynamic trace: the standard input for "-", a file of a compressed form by its
+// name, and by its first bytes a name that tells nothing (a pipe such as /dev/fd/63).
+bool openDynamicTrace(LineReader& lines, const QByteArray& name);
 void verboseMessage(bool verbose, const QString& text);
 [[noreturn]] void failRun(const QString& text);
 // The line that follows the message of a failure of the system, "tracomp:<file>: <reason>";

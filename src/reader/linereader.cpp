@@ -1,5 +1,6 @@
 #include "linereader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -47,16 +48,31 @@ LineReader::~LineReader() {
     close();
 }
 
-bool LineReader::open(const QString& path) {
+bool LineReader::open(const QString& path, Coding coding) {
     close();
     path_ = path;
     failure_ = Failure::None;
     errorNumber_ = 0;
-    fd_ = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         errorNumber_ = errno;
         return false;
     }
+    return start(fd, true, true, coding);
+}
+
+bool LineReader::openStandardInput(Coding coding) {
+    close();
+    path_.clear();
+    failure_ = Failure::None;
+    errorNumber_ = 0;
+    return start(STDIN_FILENO, false, false, coding);
+}
+
+bool LineReader::start(int fd, bool ownsDescriptor, bool named, Coding coding) {
+    fd_ = fd;
+    ownsDescriptor_ = ownsDescriptor;
+    named_ = named;
     struct stat status;
     if (fstat(fd_, &status) != 0)
         errorNumber_ = errno;
@@ -75,16 +91,45 @@ bool LineReader::open(const QString& path) {
     scanned_ = lineFeedBase_ = 0;
     lineFeeds_ = 0;
     buffer_.resize(blockSize);
+    Compression compression = Compression::None;
+    if (coding == Coding::ByName) {
+        compression = compressionOfName(path_);
+    } else {
+        // A pipe may give the signature in pieces.
+        while (size_ < magicLength) {
+            const long n = readSome(buffer_.data() + size_, buffer_.size() - size_);
+            if (n <= 0) {
+                eof_ = true;
+                break;
+            }
+            size_ += static_cast<size_t>(n);
+        }
+        compression = compressionOfData(buffer_.data(), size_);
+    }
+    if (compression != Compression::None && failure_ == Failure::None) {
+        // The signature is the start of the compressed data.
+        std::vector<char> first(buffer_.begin(), buffer_.begin() + static_cast<long>(size_));
+        decoder_ = std::make_unique<StreamDecoder>(
+            makeDecompressor(compression),
+            [this](char* into, size_t room) { return readSome(into, room); }, std::move(first),
+            eof_);
+        size_ = 0;
+        eof_ = false;
+    }
     return true;
 }
 
 void LineReader::close() {
-    if (fd_ >= 0)
+    // Its thread reads the descriptor.
+    decoder_.reset();
+    if (fd_ >= 0 && ownsDescriptor_)
         ::close(fd_);
     fd_ = -1;
 }
 
 QString LineReader::errorString() const {
+    if (failure_ == Failure::Corrupt)
+        return decodeError_;
     return qt_error_string(errorNumber_);
 }
 
@@ -105,12 +150,37 @@ void LineReader::checkUnchanged() {
     struct stat status;
     bool unchanged = readTotal_ == static_cast<uint64_t>(opened_.size) &&
                      fstat(fd_, &status) == 0 && identity(status) == opened_;
-    if (unchanged) {
+    if (unchanged && named_) {
         const QByteArray name = path_.toLocal8Bit();
         unchanged = stat(name.constData(), &status) == 0 && identity(status) == opened_;
     }
     if (!unchanged)
         failure_ = Failure::Changed;
+}
+
+long LineReader::readSome(char* into, size_t room) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, into, room);
+        if (n > 0) {
+            readTotal_ += static_cast<uint64_t>(n);
+            // A file that grows while it is read is not read past the size it had.
+            if (regular_ && readTotal_ > static_cast<uint64_t>(opened_.size)) {
+                failure_ = Failure::Changed;
+                return -1;
+            }
+            return static_cast<long>(n);
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            errorNumber_ = errno;
+            failure_ = Failure::ReadError;
+            return -1;
+        }
+        if (regular_)
+            checkUnchanged();
+        return failure_ == Failure::None ? 0 : -1;
+    }
 }
 
 // Moves the unread rest to the front and reads more behind it; false when nothing was added,
@@ -127,30 +197,31 @@ bool LineReader::fill() {
     // A line longer than the buffer is kept whole.
     if (size_ == buffer_.size())
         buffer_.resize(buffer_.size() * 2);
-    for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.data() + size_, buffer_.size() - size_);
-        if (n > 0) {
-            size_ += static_cast<size_t>(n);
-            readTotal_ += static_cast<uint64_t>(n);
-            // A file that grows while it is read is not read past the size it had.
-            if (regular_ && readTotal_ > static_cast<uint64_t>(opened_.size)) {
-                failure_ = Failure::Changed;
-                eof_ = true;
-                return false;
-            }
-            return true;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        eof_ = true;
-        if (n < 0) {
-            errorNumber_ = errno;
-            failure_ = Failure::ReadError;
-        } else if (regular_) {
-            checkUnchanged();
-        }
-        return false;
+    if (decoder_)
+        return fillDecoded();
+    const long n = readSome(buffer_.data() + size_, buffer_.size() - size_);
+    if (n > 0) {
+        size_ += static_cast<size_t>(n);
+        return true;
     }
+    eof_ = true;
+    return false;
+}
+
+// Copies the decoded text in behind the buffered one.
+bool LineReader::fillDecoded() {
+    const size_t n = decoder_->read(buffer_.data() + size_, buffer_.size() - size_);
+    if (n > 0) {
+        size_ += n;
+        return true;
+    }
+    // The decoder's thread has ended: the reading state is this thread's again.
+    if (decoder_->corrupt()) {
+        failure_ = Failure::Corrupt;
+        decodeError_ = decoder_->errorString();
+    }
+    eof_ = true;
+    return false;
 }
 
 void LineReader::handOut(size_t at, size_t next, const char*& begin, const char*& end) {

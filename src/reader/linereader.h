@@ -8,12 +8,21 @@
 // mixture of two files for a trace; anything else (a pipe, a device) is read to its end. There
 // is no length limit: a long line is kept whole. The line feed ends a line; a carriage return
 // right before it belongs to the line end. A last line without a line feed is a line too.
+//
+// A compressed file is decoded as it is read, a block at a time: the lines are those of the
+// decoded text, and a file that is corrupt or ends inside its compressed stream ends the
+// reading with Corrupt and the library's reason. Its form comes from its name, or, for the
+// standard input and names that tell nothing, from its first bytes.
 #pragma once
+
+#include "compression.h"
+#include "streamdecoder.h"
 
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class LineReader {
@@ -23,9 +32,15 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
+    // How the form of the bytes is found: by the suffix of the name (a name without one of
+    // .gz, .zst or .xz is plain text), or by the signature the data begins with.
+    enum class Coding { ByName, BySignature };
+
     // Opens the file for reading; false when it cannot be opened or is a directory, with the
     // reason in errorString().
-    bool open(const QString& path);
+    bool open(const QString& path, Coding coding = Coding::ByName);
+    // Reads the standard input, which stays open after close().
+    bool openStandardInput(Coding coding = Coding::BySignature);
     void close();
 
     // The next line, without its line end; false at the end of the file, and when reading
@@ -36,6 +51,10 @@ public:
     uint64_t bytesRead() const { return consumed_; }
     // The size of a regular file when it was opened; 0 for anything else.
     uint64_t size() const { return regular_ ? static_cast<uint64_t>(opened_.size) : 0; }
+    // Whether the file is decoded; its lines then come from more bytes than it holds.
+    bool decoding() const { return decoder_ != nullptr; }
+    // Bytes taken from the file so far, the compressed ones for a decoded file.
+    uint64_t fileBytesRead() const { return decoder_ ? decoder_->bytesTaken() : readTotal_; }
 
     enum class Failure {
         None,
@@ -43,6 +62,8 @@ public:
         ReadError,
         // The file is not the one that was opened any more.
         Changed,
+        // The compressed data is corrupt or ends inside a stream (errorString()).
+        Corrupt,
     };
     // Why next() answered false before the end of the file; None at the end.
     Failure failure() const { return failure_; }
@@ -61,7 +82,14 @@ private:
     };
     static Identity identity(const struct stat& status);
 
+    // Takes the opened descriptor, and the first bytes when the form is told by them.
+    bool start(int fd, bool ownsDescriptor, bool named, Coding coding);
     bool fill();
+    bool fillDecoded();
+    // Reads from the file: the byte count, 0 at its end, -1 when reading failed or the file
+    // changed (failure_). A decoded file is read on the decoder's thread, which alone touches
+    // the reading state until it has ended.
+    long readSome(char* into, size_t room);
     // At the end of a regular file: whether the file under the name is still the one opened.
     void checkUnchanged();
     // Hands out [start_, at) as a line and goes on at next: past the line feed at at, or at
@@ -69,12 +97,18 @@ private:
     void handOut(size_t at, size_t next, const char*& begin, const char*& end);
 
     int fd_ = -1;
+    bool ownsDescriptor_ = true;
+    // The standard input has no name to check a regular file's identity against.
+    bool named_ = true;
     QString path_;
     bool regular_ = false;
     Identity opened_;
     uint64_t readTotal_ = 0; // bytes the file gave so far
     Failure failure_ = Failure::None;
     int errorNumber_ = 0;
+    QString decodeError_;
+
+    std::unique_ptr<StreamDecoder> decoder_;
 
     std::vector<char> buffer_;
     size_t start_ = 0; // first byte not yet handed out

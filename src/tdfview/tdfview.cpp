@@ -37,6 +37,7 @@ public:
 
     void execute() {
         program_.start(options_);
+        keepStandardOutputForResult(options_.outputFile);
         setOutOfMemoryMessage(
             QCoreApplication::translate("Error", "tdfview:Error: out of memory.\n"));
         std::vector<QString> inputs{fileArgument(options_.tcfFile), fileArgument(options_.tdfFile)};

@@ -201,8 +201,17 @@ void TdfviewOptions::writeUsage(std::ostream& err) const {
     writeLocal8Bit(err,
                    QCoreApplication::translate(
                        "Usage", " <file>: tcf, tsf or tdf file depending on file extension.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage",
+                            "        .tsf and .tdf files may be compressed (.gz, .zst, .xz); the\n"
+                            "        tdf file may be - (the standard input) or a pipe such as\n"
+                            "        <(zstd -dc trace.tdf.zst).\n"));
     writeLocal8Bit(
         err, QCoreApplication::translate("Usage", " -o diagram.svg: set the diagram file name.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage",
+                            "        -o - writes to the standard output, and every other text to\n"
+                            "        the standard error; diagram.svg.gz, .zst or .xz is compressed.\n"));
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage", " -f svg|plantuml|mermaid: set the diagram format "
                                      "(default:svg).\n"));

@@ -10,6 +10,7 @@
 #include "tracomp.h"
 
 #include "backgroundfold.h"
+#include "compression.h"
 #include "exit.h"
 #include "foldedwriter.h"
 #include "objectpool.h"
@@ -55,6 +56,7 @@ public:
         const Clock::time_point start = Clock::now();
         program_.start(options_);
         threads_ = planThreads(options_.threads);
+        keepStandardOutputForResult(options_.outputFile);
         setOutOfMemoryMessage(
             QCoreApplication::translate("Error", "tracomp:Error: out of memory.\n"));
         if (!options_.outputFile.isNull())
@@ -131,8 +133,12 @@ private:
 
     // Room for the top level of the fold. A statement takes three bytes at least, and rarely
     // makes more than one object; the room is only reserved, and costs no memory until used.
+    // The size of a compressed file, or of a stream, tells nothing of its statements.
     std::size_t expectedObjects() const {
-        const qint64 size = QFileInfo(fileArgument(options_.tdfFile)).size();
+        const QString name = fileArgument(options_.tdfFile);
+        if (options_.tdfFile == standardStream || compressionOfName(name) != Compression::None)
+            return 0;
+        const qint64 size = QFileInfo(name).size();
         return size > 0 ? static_cast<std::size_t>(size / 3) : 0;
     }
 

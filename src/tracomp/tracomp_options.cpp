@@ -181,9 +181,18 @@ void TracompOptions::writeUsage(std::ostream& err) const {
     writeLocal8Bit(err,
                    QCoreApplication::translate(
                        "Usage", " <file>: tcf, tsf or tdf file depending on file extension.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage",
+                            "        .tsf and .tdf files may be compressed (.gz, .zst, .xz); the\n"
+                            "        tdf file may be - (the standard input) or a pipe such as\n"
+                            "        <(zstd -dc trace.tdf.zst).\n"));
     writeLocal8Bit(err,
                    QCoreApplication::translate(
                        "Usage", " -o file.tdf: set the generated file name (default:no output)\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage",
+                            "        -o - writes to the standard output, and every other text to\n"
+                            "        the standard error; file.tdf.gz, .zst or .xz is compressed.\n"));
     writeLocal8Bit(err,
                    QCoreApplication::translate(
                        "Usage", " -l #:set maximum loop pattern length (default:100 objects)\n"));

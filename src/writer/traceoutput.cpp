@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 // How a file is written. A regular file is replaced as a whole. Devices and pipes are opened as
@@ -137,10 +139,38 @@ bool FileTraceOutput::open(const QString& path) {
         file_.reset();
         return false;
     }
+    const Compression compression = compressionOfName(path);
+    if (compression != Compression::None)
+        compressor_ = makeCompressor(compression, [this](const char* data, size_t size) {
+            return writeFile(data, size);
+        });
+    return true;
+}
+
+bool FileTraceOutput::openStandardOutput() {
+    replacing_ = false;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                    QFileDevice::DontCloseHandle)) {
+        error_ = file->errorString();
+        return false;
+    }
+    file_ = std::move(file);
     return true;
 }
 
 bool FileTraceOutput::writeOut(const char* data, size_t size) {
+    if (!compressor_)
+        return writeFile(data, size);
+    if (compressor_->write(data, size))
+        return true;
+    // The sink said why when the file failed.
+    if (!compressor_->errorString().isEmpty())
+        error_ = compressor_->errorString();
+    return false;
+}
+
+bool FileTraceOutput::writeFile(const char* data, size_t size) {
     if (!file_)
         return false;
     while (size > 0) {
@@ -158,7 +188,12 @@ bool FileTraceOutput::writeOut(const char* data, size_t size) {
 bool FileTraceOutput::commit() {
     if (!file_)
         return false;
-    const bool written = flush();
+    bool written = flush();
+    if (written && compressor_ && !compressor_->finish()) {
+        if (!compressor_->errorString().isEmpty())
+            error_ = compressor_->errorString();
+        written = false;
+    }
     if (replacing_) {
         auto* file = static_cast<QSaveFile*>(file_.get());
         if (!written) {

@@ -5,6 +5,8 @@
 // write is remembered, so that the run can report it instead of claiming success.
 #pragma once
 
+#include "compression.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -111,7 +113,8 @@ private:
 // under the name (a device, a pipe), and any name under /dev or /proc, is written directly: it
 // cannot be replaced, and no temporary file belongs beside it. A descriptor such as
 // /dev/stdout that leads to a regular file is appended to, as the shell that opened it left
-// it: that is how a user writes a file in place.
+// it: that is how a user writes a file in place. A name ending in .gz, .zst or .xz is written
+// in that compressed form, a block at a time, and replaced or written as any other.
 class FileTraceOutput : public TraceOutput {
 public:
     FileTraceOutput();
@@ -120,6 +123,8 @@ public:
 
     // False when the file cannot be opened for writing.
     bool open(const QString& path);
+    // Writes to the standard output as it is, uncompressed.
+    bool openStandardOutput();
     // Writes out the buffer and puts the file in place; false when any write failed.
     bool commit();
     // Why opening, writing or committing failed, in the system's words.
@@ -131,7 +136,11 @@ protected:
     bool writeOut(const char* data, size_t size) override;
 
 private:
+    // The bytes as they go into the file, encoded or not.
+    bool writeFile(const char* data, size_t size);
+
     std::unique_ptr<QFileDevice> file_;
+    std::unique_ptr<Compressor> compressor_;
     bool replacing_ = false;
     QString error_;
 };

@@ -16,6 +16,17 @@
 #                    the size of every file the run writes (ulimit -f, blocks of 1024 bytes);
 #                    SIGXFSZ is ignored, so a write past the cap fails with "File too large"
 #                    instead of killing the program.
+#   setup            optional; bash commands run in the scratch folder before the run, to make
+#                    inputs there (compressed copies, pipes with a writer behind them)
+#   stdin            optional; the name of a file of the scratch folder that the run reads as
+#                    its standard input
+#   pipe             optional; a bash command that the standard output goes through: stdout
+#                    is then what it printed, and status still the program's
+#   stdout_to        optional; a file (such as /dev/full) the standard output is sent to, in
+#                    place of being compared
+#   after            optional; bash commands run in the scratch folder after the run, before
+#                    the files are compared (to decompress an output); one that fails fails
+#                    the case
 # Every other file of the case, and of the shared folder, is an input: the run happens in a
 # scratch copy of both, so that messages show short relative names.
 #
@@ -31,7 +42,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -R "$shared"/. "$work"/
 (cd "$case_dir" && tar cf - --exclude=expected --exclude=stdout --exclude=stderr \
-    --exclude=status --exclude=cmd --exclude=env --exclude=absent --exclude=limits .) |
+    --exclude=status --exclude=cmd --exclude=env --exclude=absent --exclude=limits \
+    --exclude=setup --exclude=stdin --exclude=pipe --exclude=stdout_to --exclude=after .) |
     (cd "$work" && tar xf -)
 
 settings=(PATH="$PATH" QUILLONDIR="$build" LANG=C.UTF-8)
@@ -68,14 +80,39 @@ fi
 eval "args=($(cat "$case_dir/cmd"))"
 
 cd "$work"
-(
-    if [ ${#limits[@]} -gt 0 ]; then
-        trap '' XFSZ
-        ulimit "${limits[@]}" || exit 125
-    fi
-    exec env -i "${settings[@]}" env "${unsets[@]}" "$program" "${args[@]}"
-) >"$work/.stdout" 2>"$work/.stderr"
-status=$?
+if [ -f "$case_dir/setup" ] && ! bash -e "$case_dir/setup"; then
+    echo "setup failed"
+    exit 1
+fi
+input=
+[ -f "$case_dir/stdin" ] && input=$work/$(cat "$case_dir/stdin")
+run() {
+    (
+        if [ -n "$input" ]; then
+            exec <"$input"
+        fi
+        if [ ${#limits[@]} -gt 0 ]; then
+            trap '' XFSZ
+            ulimit "${limits[@]}" || exit 125
+        fi
+        exec env -i "${settings[@]}" env "${unsets[@]}" "$program" "${args[@]}"
+    ) 2>"$work/.stderr"
+}
+if [ -f "$case_dir/pipe" ]; then
+    run | bash -c "$(cat "$case_dir/pipe")" >"$work/.stdout"
+    status=${PIPESTATUS[0]}
+elif [ -f "$case_dir/stdout_to" ]; then
+    run >"$(cat "$case_dir/stdout_to")"
+    status=$?
+    : >"$work/.stdout"
+else
+    run >"$work/.stdout"
+    status=$?
+fi
+if [ -f "$case_dir/after" ] && ! bash -e "$case_dir/after"; then
+    echo "after failed"
+    exit 1
+fi
 
 failed=0
 expected_status=$(cat "$case_dir/status" 2>/dev/null || echo 0)

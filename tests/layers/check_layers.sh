@@ -10,16 +10,17 @@ src=$1/src
 # folder: the folders it may include from.
 declare -A below=(
     [base]=""
+    [compression]=""
     [resourcefile]="base"
     [config]="resourcefile base"
     [model]="config resourcefile base"
     [engine]=""
-    [reader]="model config resourcefile base"
-    [writer]="engine model config resourcefile base"
-    [fold]="engine reader model config resourcefile base"
-    [program]="writer reader model config resourcefile base"
-    [tracomp]="program fold engine writer reader model config resourcefile base"
-    [tdfview]="program writer reader model config resourcefile base"
+    [reader]="model config resourcefile compression base"
+    [writer]="engine model config resourcefile compression base"
+    [fold]="engine reader model config resourcefile compression base"
+    [program]="writer reader model config resourcefile compression base"
+    [tracomp]="program fold engine writer reader model config resourcefile compression base"
+    [tdfview]="program writer reader model config resourcefile compression base"
 )
 
 status=0

@@ -40,9 +40,10 @@ std::string content(std::vector<std::string>& lines) {
     return text;
 }
 
-std::vector<std::string> readAll(const QString& path, uint64_t& bytesRead) {
+std::vector<std::string> readAll(const QString& path, uint64_t& bytesRead,
+                                 LineReader::Coding coding = LineReader::Coding::ByName) {
     LineReader reader;
-    EXPECT_TRUE(reader.open(path));
+    EXPECT_TRUE(reader.open(path, coding));
     std::vector<std::string> lines;
     const char* begin;
     const char* end;
@@ -70,6 +71,82 @@ TEST(LineReader, ReadsTheSameLinesFromAFileAndFromAPipe) {
     EXPECT_EQ(readAll(QString::fromStdString(fifo), bytes), expected);
     writer.join();
     EXPECT_EQ(bytes, text.size());
+}
+
+std::string compressed(Compression form, const std::string& text) {
+    std::string encoded;
+    auto coder = makeCompressor(form, [&](const char* data, size_t size) {
+        encoded.append(data, size);
+        return true;
+    });
+    EXPECT_TRUE(coder->write(text.data(), text.size()) && coder->finish());
+    return encoded;
+}
+
+// A compressed file gives the lines of its text, whether its name or its first bytes (a pipe)
+// tell the form; a plain file whose form is told by its first bytes is read as it is.
+TEST(LineReader, ReadsCompressedFilesByNameAndBySignature) {
+    QTemporaryDir dir;
+    std::vector<std::string> expected;
+    const std::string text = content(expected);
+    const struct {
+        Compression form;
+        const char* suffix;
+    } forms[] = {{Compression::Gzip, ".gz"}, {Compression::Zstd, ".zst"}, {Compression::Xz, ".xz"}};
+    for (const auto& form : forms) {
+        const std::string encoded = compressed(form.form, text);
+        const std::string file = dir.filePath("t.tdf").toStdString() + form.suffix;
+        std::ofstream(file, std::ios::binary) << encoded;
+        uint64_t bytes = 0;
+        EXPECT_EQ(readAll(QString::fromStdString(file), bytes), expected) << form.suffix;
+        EXPECT_EQ(bytes, text.size());
+
+        const std::string fifo = dir.filePath("pipe").toStdString() + form.suffix;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // A byte at a time at first: the signature comes in pieces.
+        std::thread writer([&] {
+            std::ofstream out(fifo, std::ios::binary);
+            for (size_t i = 0; i < 5; ++i)
+                out.write(encoded.data() + i, 1).flush();
+            out.write(encoded.data() + 5, static_cast<long>(encoded.size() - 5));
+        });
+        EXPECT_EQ(readAll(QString::fromStdString(fifo), bytes, LineReader::Coding::BySignature),
+                  expected)
+            << form.suffix;
+        writer.join();
+    }
+    const std::string plain = dir.filePath("plain").toStdString();
+    std::ofstream(plain, std::ios::binary) << text;
+    uint64_t bytes = 0;
+    EXPECT_EQ(readAll(QString::fromStdString(plain), bytes, LineReader::Coding::BySignature),
+              expected);
+    // Shorter than any signature.
+    std::ofstream(plain, std::ios::binary) << "NT";
+    EXPECT_EQ(readAll(QString::fromStdString(plain), bytes, LineReader::Coding::BySignature),
+              std::vector<std::string>{"NT"});
+}
+
+// A compressed file cut short gives none of the line it ends in, and says why.
+TEST(LineReader, StopsAtATruncatedCompressedFile) {
+    QTemporaryDir dir;
+    std::vector<std::string> expected;
+    const std::string encoded = compressed(Compression::Zstd, content(expected));
+    const std::string file = dir.filePath("t.tdf.zst").toStdString();
+    std::ofstream(file, std::ios::binary) << encoded.substr(0, encoded.size() / 2);
+    LineReader reader;
+    ASSERT_TRUE(reader.open(QString::fromStdString(file)));
+    size_t lines = 0;
+    const char* begin;
+    const char* end;
+    while (reader.next(begin, end)) {
+        ASSERT_LT(lines, expected.size());
+        EXPECT_EQ(std::string(begin, end), expected[lines]);
+        ++lines;
+    }
+    EXPECT_EQ(reader.failure(), LineReader::Failure::Corrupt);
+    EXPECT_FALSE(reader.errorString().isEmpty());
+    EXPECT_GT(lines, 0u);
+    EXPECT_LT(lines, expected.size());
 }
 
 // A change made to the file after its first line was read, by another program.

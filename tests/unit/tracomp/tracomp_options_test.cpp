@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string dump(const TracompOptions& options) {
@@ -281,3 +283,26 @@ TEST(TracompOptions, NumbersInOptionFiles) {
 }
 
 } // namespace
+
+// Compressed traces by their name, and streams as the dynamic trace: "-", a name under /dev or
+// /proc, a pipe of any name. A compressed configuration or an unknown name stays unknown.
+TEST(TracompOptions, CompressedFilesAndStreams) {
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath("trace-pipe").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plain = dir.filePath("notes.txt").toStdString();
+    QFile(QString::fromStdString(plain)).open(QIODevice::WriteOnly);
+    const OptionCase cases[] = {
+        {{"a.tcf", "b.tsf.gz", "c.TDF.ZST", "d.tsf.xz"},
+         "tcf=a.tcf tdf=c.TDF.ZST tsf=b.tsf.gz,d.tsf.xz, l=100"},
+        {{"a.tcf", "b.tsf", "-", "-o", "-"}, "tcf=a.tcf tdf=- tsf=b.tsf, o=- l=100"},
+        {{"a.tcf", "b.tsf", "/dev/fd/63"}, "tcf=a.tcf tdf=/dev/fd/63 tsf=b.tsf, l=100"},
+        {{"a.tcf", "b.tsf", fifo}, "tcf=a.tcf tdf=" + fifo + " tsf=b.tsf, l=100"},
+        {{"a.tcf", "b.tsf", "c.tdf", "-"}, "exit 1: tracomp:Error: TDF file name already defined\n"},
+        {{"a.tcf.gz"}, "exit 1: tracomp:unknown file type \"a.tcf.gz\"\n"},
+        {{plain}, "exit 1: tracomp:unknown file type \"" + plain + "\"\n"},
+        {{"trace.zst"}, "exit 1: tracomp:unknown file type \"trace.zst\"\n"},
+    };
+    for (const OptionCase& c : cases)
+        EXPECT_EQ(parse(c.words), c.expected) << c.words.front();
+}

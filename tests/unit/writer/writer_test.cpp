@@ -8,6 +8,7 @@
 // and text 30; block 4 5 with static instance 22 and model 12.
 #include "trace_fixture.h"
 
+#include "compression.h"
 #include "definitions.h"
 #include "factory.h"
 #include "traceoutput.h"
@@ -334,6 +335,37 @@ TEST(FileTraceOutput, ReportsFailuresWithTheSystemsReason) {
     FileTraceOutput missing;
     EXPECT_FALSE(missing.open(dir.filePath("no/such/dir/out.tdf")));
     EXPECT_FALSE(missing.errorString().isEmpty());
+}
+
+// A compressed output decodes to what was written, across many buffers, and is put in place
+// only once complete, like a plain one.
+TEST(FileTraceOutput, WritesTheFormItsNameEndsIn) {
+    std::string text;
+    for (int i = 0; i < 300000; ++i)
+        text += "ME " + std::to_string(i % 1000) + " 2\nMR\n";
+    QTemporaryDir dir;
+    for (const char* suffix : {".gz", ".zst", ".xz"}) {
+        const QString path = dir.filePath(QStringLiteral("out.tdf") + QLatin1String(suffix));
+        {
+            FileTraceOutput output;
+            ASSERT_TRUE(output.open(path));
+            output.write(text.data(), text.size());
+            ASSERT_TRUE(output.flush());
+            EXPECT_FALSE(QFileInfo::exists(path)) << suffix;
+            EXPECT_TRUE(output.commit()) << output.errorString().toStdString();
+        }
+        const std::string encoded = contents(path);
+        EXPECT_LT(encoded.size(), text.size() / 10) << suffix;
+        auto decoder = makeDecompressor(compressionOfName(path));
+        std::string decoded(text.size() + 1, '\0');
+        const char* in = encoded.data();
+        char* out = &decoded[0];
+        ASSERT_TRUE(decoder->decode(in, encoded.data() + encoded.size(), out,
+                                    &decoded[0] + decoded.size(), true))
+            << suffix << ": " << decoder->errorString().toStdString();
+        decoded.resize(static_cast<size_t>(out - decoded.data()));
+        EXPECT_TRUE(decoded == text) << suffix;
+    }
 }
 
 } // namespace
