@@ -19,6 +19,7 @@
 #include <cassert>
 #include <limits>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -281,41 +282,67 @@ void appendRepeated(std::vector<Item>& out, std::vector<Item> items, uint64_t co
     appendRun(out, pattern, 0, static_cast<uint32_t>(pattern->items.size()), copies);
 }
 
-void appendFiltered(std::vector<Item>& out, const Item& item, const Query& query);
+// Takes every element that a query matches out of items. A stretch of a pattern is filtered
+// once, into a pattern of its own that every later copy shares: the same pattern appears in
+// many runs, and filtering each copy again would cost as much as writing the runs out.
+class Filter {
+public:
+    explicit Filter(const Query& query) : query(query) {}
 
-// The items with every matching element taken out.
-std::vector<Item> filtered(const Item* first, const Item* last, const Query& query) {
-    std::vector<Item> out;
-    for (const Item* item = first; item != last; ++item)
-        appendFiltered(out, *item, query);
-    return out;
-}
-
-void appendFiltered(std::vector<Item>& out, const Item& item, const Query& query) {
-    if (item.element) {
-        if (!matches(item, query))
+    void append(std::vector<Item>& out, const Item& item) {
+        if (item.element) {
+            if (!matches(item, query))
+                out.push_back(item);
+            return;
+        }
+        if (!query.modelGiven)
+            return;
+        if (itemCount(item, query) == 0) {
             out.push_back(item);
-        return;
+            return;
+        }
+        appendStretch(out, item.pattern, item.begin, item.end, item.copies);
     }
-    if (!query.modelGiven)
-        return;
-    if (itemCount(item, query) == 0) {
-        out.push_back(item);
-        return;
-    }
-    const Pattern& pattern = *item.pattern;
-    appendRepeated(
-        out, filtered(pattern.items.data() + item.begin, pattern.items.data() + item.end, query),
-        item.copies);
-}
 
-void appendStripped(std::vector<Item>& out, const Item& item, const Query& query, uint64_t count);
+    // copies of items [begin, end) of pattern, filtered.
+    void appendStretch(std::vector<Item>& out, const PatternPtr& pattern, uint32_t begin,
+                       uint32_t end, uint64_t copies) {
+        const PatternPtr& left = stretch(pattern, begin, end);
+        if (left)
+            appendRun(out, left, 0, static_cast<uint32_t>(left->items.size()), copies);
+    }
+
+    std::vector<Item> items(const Item* first, const Item* last) {
+        std::vector<Item> out;
+        for (const Item* item = first; item != last; ++item)
+            append(out, *item);
+        return out;
+    }
+
+    const Query query;
+
+private:
+    // The stretch filtered, or null when nothing is left of it.
+    const PatternPtr& stretch(const PatternPtr& pattern, uint32_t begin, uint32_t end) {
+        const auto key = std::make_tuple(pattern.get(), begin, end);
+        auto found = done_.find(key);
+        if (found != done_.end())
+            return found->second;
+        std::vector<Item> left = items(pattern->items.data() + begin, pattern->items.data() + end);
+        PatternPtr made = left.empty() ? nullptr : makePattern(std::move(left));
+        return done_.emplace(key, std::move(made)).first->second;
+    }
+
+    std::map<std::tuple<const Pattern*, uint32_t, uint32_t>, PatternPtr> done_;
+};
+
+void appendStripped(std::vector<Item>& out, const Item& item, Filter& filter, uint64_t count);
 
 // One pass over the items (of pattern, from begin, when given, so that an untouched stretch
 // stays a stretch of it) with its count newest matching elements taken out; count is below
 // what the pass holds.
 void appendStrippedPass(std::vector<Item>& out, const PatternPtr& pattern, const Item* items,
-                        uint32_t begin, uint32_t end, const Query& query, uint64_t count) {
+                        uint32_t begin, uint32_t end, Filter& filter, uint64_t count) {
     std::vector<std::vector<Item>> after; // newest first
     std::vector<Item> partial;
     uint32_t j = end;
@@ -323,14 +350,14 @@ void appendStrippedPass(std::vector<Item>& out, const PatternPtr& pattern, const
         assert(j > begin && "the pass holds more than is taken");
         --j;
         const Item& item = items[j];
-        const uint64_t held = itemCount(item, query);
+        const uint64_t held = itemCount(item, filter.query);
         if (held <= count) {
             count -= held;
             after.emplace_back();
-            appendFiltered(after.back(), item, query);
+            filter.append(after.back(), item);
             continue;
         }
-        appendStripped(partial, item, query, count);
+        appendStripped(partial, item, filter, count);
         count = 0;
         ++j; // item j is the partial one: [begin, j - 1) stays
         break;
@@ -348,31 +375,28 @@ void appendStrippedPass(std::vector<Item>& out, const PatternPtr& pattern, const
 }
 
 // The item with its count newest matching elements taken out (count at most what it holds).
-void appendStripped(std::vector<Item>& out, const Item& item, const Query& query, uint64_t count) {
+void appendStripped(std::vector<Item>& out, const Item& item, Filter& filter, uint64_t count) {
     if (count == 0) {
         out.push_back(item);
         return;
     }
-    const uint64_t held = itemCount(item, query);
+    const uint64_t held = itemCount(item, filter.query);
     if (count >= held) {
-        appendFiltered(out, item, query);
+        filter.append(out, item);
         return;
     }
     // A run, since an element holds at most one.
     const Pattern& pattern = *item.pattern;
-    const uint64_t perCopy = passCount(pattern, item.begin, item.end, query);
+    const uint64_t perCopy = passCount(pattern, item.begin, item.end, filter.query);
     const uint64_t whole = count / perCopy;
     const uint64_t rest = count % perCopy;
     const uint64_t untouched = difference(item.copies, whole + (rest ? 1 : 0));
     appendRun(out, item.pattern, item.begin, item.end, untouched);
     if (rest)
-        appendStrippedPass(out, item.pattern, pattern.items.data(), item.begin, item.end, query,
+        appendStrippedPass(out, item.pattern, pattern.items.data(), item.begin, item.end, filter,
                            rest);
     if (whole)
-        appendRepeated(
-            out,
-            filtered(pattern.items.data() + item.begin, pattern.items.data() + item.end, query),
-            whole);
+        filter.appendStretch(out, item.pattern, item.begin, item.end, whole);
 }
 
 // The newest matching element of an item that holds one, and what is left of the item; its
@@ -618,6 +642,8 @@ void RepeatedStacks::loopStarted() {
 uint64_t RepeatedStacks::takeNewest(Partition& p, std::size_t limit, const Query& query,
                                     uint64_t count, uint64_t* visits) {
     uint64_t taken = 0;
+    // Entries are often runs of the same patterns: one filter for all.
+    Filter filter(query);
     for (std::size_t i = limit; i-- > 0 && taken < count;) {
         if (visits)
             ++*visits;
@@ -629,7 +655,7 @@ uint64_t RepeatedStacks::takeNewest(Partition& p, std::size_t limit, const Query
         const Item item = p.entries[i].item();
         const uint64_t now = std::min(held, count - taken);
         std::vector<Item> rest;
-        appendStripped(rest, item, query, now);
+        appendStripped(rest, item, filter, now);
         // What is left of the entry is made item by item, and the entries after it move.
         if (visits)
             *visits += rest.size() + (rest.size() > 1 ? p.entries.size() - i : 0);
@@ -706,8 +732,9 @@ RepeatedStacks::Repetition RepeatedStacks::repeat(Partition& p, const Frame& fra
         if (perIteration <= bodyCount) {
             // Each later iteration takes what it takes from the copy before it.
             std::vector<Item> left;
+            Filter filter(any);
             appendStrippedPass(left, nullptr, body.data(), 0, static_cast<uint32_t>(body.size()),
-                               any, perIteration);
+                               filter, perIteration);
             placeCopies(std::move(left), later);
             return Repetition::Done;
         }
@@ -732,11 +759,12 @@ RepeatedStacks::Repetition RepeatedStacks::repeat(Partition& p, const Frame& fra
             for (const Item& item : body)
                 inBody = sum(inBody, itemCount(item, query));
             std::vector<Item> stripped;
+            Filter filter(query);
             if (model.second <= inBody) {
                 appendStrippedPass(stripped, nullptr, left.data(), 0,
-                                   static_cast<uint32_t>(left.size()), query, model.second);
+                                   static_cast<uint32_t>(left.size()), filter, model.second);
             } else {
-                stripped = filtered(left.data(), left.data() + left.size(), query);
+                stripped = filter.items(left.data(), left.data() + left.size());
                 const uint64_t wanted = product(later, model.second - inBody);
                 enough = takeNewest(p, bodyStart(), query, wanted) == wanted && enough;
             }
