@@ -35,6 +35,10 @@ constexpr uint64_t mixedRepetitionLimit = uint64_t(1) << 16;
 // once or nearly, at the top of the stack.
 constexpr uint64_t mixedVisitsPerTake = 4;
 constexpr uint64_t mixedVisitSlack = 4096;
+// Items the takes may filter out of runs, on average per take: a take that each iteration
+// makes again from a run left by the one before filters about as many items as it visits
+// entries, one that passes over every copy left before it filters them all.
+constexpr uint64_t mixedFilteredPerTake = 8;
 
 uint64_t sum(uint64_t a, uint64_t b) {
     return a > endless - b ? endless : a + b;
@@ -290,6 +294,7 @@ public:
     explicit Filter(const Query& query) : query(query) {}
 
     void append(std::vector<Item>& out, const Item& item) {
+        ++work;
         if (item.element) {
             if (!matches(item, query))
                 out.push_back(item);
@@ -320,6 +325,8 @@ public:
     }
 
     const Query query;
+    // Items looked at, for the bound on the work of takes.
+    uint64_t work = 0;
 
 private:
     // The stretch filtered, or null when nothing is left of it.
@@ -349,6 +356,7 @@ void appendStrippedPass(std::vector<Item>& out, const PatternPtr& pattern, const
     while (count > 0) {
         assert(j > begin && "the pass holds more than is taken");
         --j;
+        ++filter.work;
         const Item& item = items[j];
         const uint64_t held = itemCount(item, filter.query);
         if (held <= count) {
@@ -640,13 +648,17 @@ void RepeatedStacks::loopStarted() {
 }
 
 uint64_t RepeatedStacks::takeNewest(Partition& p, std::size_t limit, const Query& query,
-                                    uint64_t count, uint64_t* visits) {
+                                    uint64_t count, Work* work) {
     uint64_t taken = 0;
     // Entries are often runs of the same patterns: one filter for all.
     Filter filter(query);
+    uint64_t filtered = 0;
     for (std::size_t i = limit; i-- > 0 && taken < count;) {
-        if (visits)
-            ++*visits;
+        if (work) {
+            ++work->visits;
+            if (work->exceeded())
+                break;
+        }
         if (!p.entries[i].live)
             continue;
         const uint64_t held = entryCount(p.entries[i], query);
@@ -657,8 +669,11 @@ uint64_t RepeatedStacks::takeNewest(Partition& p, std::size_t limit, const Query
         std::vector<Item> rest;
         appendStripped(rest, item, filter, now);
         // What is left of the entry is made item by item, and the entries after it move.
-        if (visits)
-            *visits += rest.size() + (rest.size() > 1 ? p.entries.size() - i : 0);
+        if (work) {
+            work->visits += rest.size() + (rest.size() > 1 ? p.entries.size() - i : 0);
+            work->filtered += filter.work - filtered;
+            filtered = filter.work;
+        }
         const uint64_t seq = p.entries[i].seq;
         replaceEntry(p.entries, i, rest, p.dead);
         taken += now;
@@ -779,14 +794,18 @@ RepeatedStacks::Repetition RepeatedStacks::repeat(Partition& p, const Frame& fra
     if (product(later, takes.size()) > mixedRepetitionLimit)
         return Repetition::TooLong;
     const PatternPtr pattern = makePattern(body);
-    const uint64_t visitLimit = mixedVisitsPerTake * later * takes.size() + mixedVisitSlack;
-    uint64_t visits = 0;
+    const uint64_t takesMade = later * takes.size();
+    Work work;
+    work.visitLimit = mixedVisitsPerTake * takesMade + mixedVisitSlack;
+    work.filterLimit = mixedFilteredPerTake * takesMade + mixedVisitSlack;
     for (uint64_t i = 0; i < later; ++i) {
         for (const Taken& taken : takes) {
-            if (takeNewest(p, p.entries.size(), taken.query, taken.count, &visits) != taken.count)
-                return Repetition::Short;
-            if (visits > visitLimit)
+            const uint64_t got =
+                takeNewest(p, p.entries.size(), taken.query, taken.count, &work);
+            if (work.exceeded())
                 return Repetition::TooLong;
+            if (got != taken.count)
+                return Repetition::Short;
         }
         if (pattern->items.empty())
             continue;

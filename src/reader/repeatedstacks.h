@@ -85,11 +85,19 @@ private:
     void recordTaken(Partition& partition, const Query& query, uint64_t seq, uint64_t count);
     // The other iterations of the body ending, in one stack.
     Repetition repeat(Partition& partition, const Frame& frame, uint64_t iterations);
+    // The work of takes: entries looked at, made and moved, and items filtered out of runs.
+    struct Work {
+        uint64_t visits = 0;
+        uint64_t filtered = 0;
+        uint64_t visitLimit = UINT64_MAX;
+        uint64_t filterLimit = UINT64_MAX;
+        bool exceeded() const { return visits > visitLimit || filtered > filterLimit; }
+    };
     // Takes count matching messages from the entries before limit, newest first, recording
-    // those opened before the innermost open body; the number taken. Counts the entries it
-    // looks at, makes and moves into visits when given.
+    // those opened before the innermost open body; the number taken. Counts its work when
+    // given, and stops once that passes a limit.
     uint64_t takeNewest(Partition& partition, std::size_t limit, const Query& query,
-                        uint64_t count, uint64_t* visits = nullptr);
+                        uint64_t count, Work* work = nullptr);
 
     struct KeyHash {
         std::size_t operator()(const Key& key) const;
