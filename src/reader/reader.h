@@ -229,6 +229,9 @@ private:
     // Loops, threads, time, heap, triggers and new traces (reader_loops.cpp).
     void statementLS(LineCursor& cursor);
     void statementLE(LineCursor& cursor);
+    // Ignored, but for the time statistics of a loop ("OT time ...") right after its start,
+    // which the loop start keeps for a fold.
+    void statementOT(LineCursor& cursor);
     void statementTI(LineCursor& cursor);
     void statementTM(LineCursor& cursor);
     void statementTS(LineCursor& cursor);

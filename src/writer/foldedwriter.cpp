@@ -1,5 +1,6 @@
 #include "foldedwriter.h"
 
+#include "looptimes.h"
 #include "objects.h"
 #include "rangewriter.h"
 #include "textobjects.h"
@@ -46,9 +47,17 @@ void writeLoop(const Loop* loop, TraceWriter& writer, std::vector<Frame>& open) 
                                 : open.back().next == 1 ? open.back().lifeline
                                                         : nullptr;
         writer.selectInstanceToShow(lifeline);
+        const LoopTimes* times = writer.timed() ? started->times() : nullptr;
+        if (open.empty())
+            writer.enterLoopBody(times ? &times->first : nullptr);
         out << "LS ";
         out.writeUnsigned(started->iterations);
         out << "\n";
+        if (times && times->iterations.known) {
+            out << "OT time ";
+            out << formatLoopTimes(*times);
+            out << "\n";
+        }
         open.push_back({started, 0, lifeline});
     };
     open.clear();
@@ -56,6 +65,10 @@ void writeLoop(const Loop* loop, TraceWriter& writer, std::vector<Frame>& open) 
     while (!open.empty()) {
         Frame& frame = open.back();
         if (frame.next == frame.loop->length()) {
+            if (open.size() == 1) {
+                const LoopTimes* times = writer.timed() ? frame.loop->times() : nullptr;
+                writer.leaveLoopBody(times && !frame.loop->unclosed ? &times->last : nullptr);
+            }
             if (!frame.loop->unclosed)
                 out << "LE\n";
             open.pop_back();

@@ -116,8 +116,41 @@ public:
     // time: which lifelines such a synchronisation takes in depends on them.
     void setWriteDeletionTimes(bool on) { deletionTimes_ = on; }
     bool writesDeletionTimes() const { return deletionTimes_; }
-    // "TM ..." unless the clock of the output already stands at time.
+    // "TM ..." unless the clock of the output already stands at time. With the clock kept
+    // (setTimed), the stamps place it and this writes only inside a folded loop's body.
     void writeTime(uint64_t time);
+
+    // Keeping the clock: before each statement that the reader stamps, the clock it will read
+    // there, so that read back every object has its time and heap size again. A "TM" sets the
+    // clock; where a "TS" put in before the stamped statement before makes the clock arrive
+    // at the time by itself, and is shorter, that is written instead.
+    void setTimed(bool on) { timed_ = on; }
+    bool timed() const { return timed_; }
+    // Before a statement that the reader stamps with time.
+    void stamp(uint64_t time) {
+        if (timed_ && stamping_)
+            placeClock(time);
+    }
+    // The same, also inside a folded loop's body: for a statement that gives its time to an
+    // object that may stand outside the loop (a binding to the lifeline a message made
+    // before, a destructor's return to its deletion).
+    void stampEverywhere(uint64_t time) {
+        if (timed_)
+            stamping_ ? placeClock(time) : writeTime(time);
+    }
+    // Before a statement that takes the heap size.
+    void heap(uint64_t size) {
+        if (timed_ && stamping_ && size != heap_)
+            writeHeap(size);
+    }
+    // The statements of a folded loop's body stand for every iteration: their times are not
+    // written, and the clock stands still there ("TS 0"), so that the times of deletions
+    // still come out as read. Before a top-level loop's "LS", with the time it is stamped
+    // with (null for none); and before its "LE", with the time of its last event.
+    void enterLoopBody(const uint64_t* start);
+    void leaveLoopBody(const uint64_t* end);
+    // What a new-trace statement does to the clock, the step and the heap size.
+    void resetClock();
 
     // A current-instance statement names a lifeline by its number; 0 names none, even where a
     // lifeline has that number.
@@ -169,4 +202,17 @@ private:
     bool clockKnown_ = true;
     bool deletionTimes_ = false;
     int nextRefNumber = 1;
+
+    // "TM ..." or a "TS ..." put in before the stamped statement before.
+    void placeClock(uint64_t time);
+    void writeHeap(uint64_t size);
+    bool timed_ = false;
+    bool stamping_ = true;
+    uint64_t step_ = 0;
+    uint64_t heap_ = 0;
+    // The last stamp placed, and where its statement begins in the output: a "TS" put in
+    // there sets the step that its stamp adds.
+    bool holding_ = false;
+    uint64_t heldTime_ = 0;
+    uint64_t heldAt_ = 0;
 };
