@@ -869,13 +869,6 @@ Dessinez une partie de la trace avec --from N --count M.
 <context>
     <name>Usage</name>
     <message>
-        <source>Usage: tracomp [&lt;file&gt;] [-o file.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;file&gt;] [-version]
-</source>
-        <comment>command line description</comment>
-        <translation>Usage : tracomp [&lt;fichier&gt;] [-o fichier.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;fichier&gt;] [-version]
-</translation>
-    </message>
-    <message>
         <source> &lt;file&gt;: tcf, tsf or tdf file depending on file extension.
 </source>
         <translation> &lt;fichier&gt; : fichier tcf, tsf ou tdf selon son extension.
@@ -966,6 +959,27 @@ Dessinez une partie de la trace avec --from N --count M.
         <source> --count M: number of events to draw (default:up to the end of the trace).
 </source>
         <translation> --count M : nombre d&apos;événements dessinés (par défaut : jusqu&apos;à la fin de la trace).
+</translation>
+    </message>
+    <message>
+        <source>Usage: tracomp [&lt;file&gt;] [-o file.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;file&gt;] [-version] [-t|--time]
+</source>
+        <comment>command line description</comment>
+        <translation>Usage : tracomp [&lt;fichier&gt;] [-o fichier.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;fichier&gt;] [-version] [-t|--time]
+</translation>
+    </message>
+    <message>
+        <source> -t: keep the clock: time stamps and heap sizes with -C,
+      loop durations in the folded trace.
+</source>
+        <translation> -t : garder l&apos;horloge : dates et tailles du tas avec -C,
+      durées des boucles dans la trace repliée.
+</translation>
+    </message>
+    <message>
+        <source> --time: the same as -t.
+</source>
+        <translation> --time : comme -t.
 </translation>
     </message>
 </context>

@@ -23,7 +23,8 @@ enum class Option {
     VerboseProgress,
     PatternLength,
     OptionFile,
-    Version
+    Version,
+    Time
 };
 
 // The options, in the order a word is compared with them.
@@ -35,6 +36,7 @@ const struct {
     {"-C", Option::Compact},          {"-v", Option::Verbose},
     {"-vb", Option::VerboseProgress}, {"-l", Option::PatternLength},
     {"-fopt", Option::OptionFile},    {"-version", Option::Version},
+    {"-t", Option::Time},             {"--time", Option::Time},
 };
 
 } // namespace
@@ -81,6 +83,9 @@ void TracompOptions::parseArgument(const QByteArray& word) {
         case Option::Version:
             printVersion();
             exitRun(1);
+        case Option::Time:
+            time = true;
+            return;
         }
         return;
     }
@@ -111,7 +116,7 @@ void TracompOptions::usage() {
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage",
                             "Usage: tracomp [<file>] [-o file.tdf] [-h] [-C] [-l #] [-v] [-vb] "
-                            "[-fopt <file>] [-version]\n",
+                            "[-fopt <file>] [-version] [-t|--time]\n",
                             "command line description"));
     err << "\n";
     writeLocal8Bit(err,
@@ -132,6 +137,10 @@ void TracompOptions::usage() {
                             "      but might be ugly in case of read errors).\n"));
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage", " -fopt <file>: get options from given text file.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " -t: keep the clock: time stamps and heap sizes with -C,\n"
+                                     "      loop durations in the folded trace.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate("Usage", " --time: the same as -t.\n"));
     writeLocal8Bit(err, QCoreApplication::translate("Usage", " -h: print help usage.\n"));
     writeLocal8Bit(err, QCoreApplication::translate("Usage", " -version: print version number.\n"));
     err << "\n";

@@ -30,5 +30,7 @@ public:
     bool verbose = false;
     bool progress = false;
     bool compact = false;
+    // Keep the clock: time stamps with -C, loop durations in a folded trace.
+    bool time = false;
 };
 
