@@ -118,6 +118,9 @@ public:
     // went back): which lifelines such a statement takes depends on the times of deletions.
     bool synchronisationsFollowDeletionTimes() const { return synchronisationsFollowTime; }
 
+    // The time unit the trace stated last ("TU"), null when it stated none.
+    const QString& timeUnit() const { return timeUnit_; }
+
     // The deletion that named the return as its destructor's return, or null.
     TDFInstanceDelete* destructorDeletionOf(const TDFMessageReturn* messageReturn) const;
 
@@ -302,6 +305,7 @@ private:
     bool silent = false;
     int silentSince = 0;
     bool synchronisationsFollowTime = false;
+    QString timeUnit_;
     // The codec a note names for its text, while the text is read.
     QTextCodec* codec = nullptr;
 };

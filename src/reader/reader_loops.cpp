@@ -182,10 +182,13 @@ void TraceReader::statementTS(LineCursor& cursor) {
 }
 
 void TraceReader::statementTU(LineCursor& cursor) {
-    // The unit is only checked for being there.
+    // The unit changes nothing in the reading; an output that keeps the clock states it.
     QString unit;
-    if (!readString(cursor, unit, false))
+    if (!readString(cursor, unit, false)) {
         readerError(QCoreApplication::translate("Error", "Can't read time unit."));
+        return;
+    }
+    timeUnit_ = unit;
 }
 
 void TraceReader::statementHS(LineCursor& cursor) {

@@ -144,6 +144,7 @@ private:
         writer.setFallbackBlock(reader.blocks().empty() ? nullptr : reader.blocks().front());
         writer.setWriteDeletionTimes(reader.synchronisationsFollowDeletionTimes());
         writer.setTimed(options_.time);
+        writer.setTimeUnit(reader.timeUnit());
         writer.setOwnDefinitions(reader.blocksOfLastFile());
         if (options_.compact)
             writeCompact(writer);

@@ -390,6 +390,15 @@ void TraceWriter::writeDefinition(const TDFDefinitionBlock* block) {
 }
 
 void TraceWriter::writeTraceHead(const TDFObject* first, bool always) {
+    writeHead(first, always);
+    if (timed_ && !timeUnit_.isNull()) {
+        stream_ << "TU ";
+        writeQuoted(timeUnit_);
+        stream_.put('\n');
+    }
+}
+
+void TraceWriter::writeHead(const TDFObject* first, bool always) {
     for (const TDFDefinitionBlock* block : ownDefinitions_)
         writeDefinition(block);
     const TDFNewTrace* start = first && first->kind == ObjectKind::NewTrace

@@ -125,6 +125,8 @@ public:
     // clock; where a "TS" put in before the stamped statement before makes the clock arrive
     // at the time by itself, and is shorter, that is written instead.
     void setTimed(bool on) { timed_ = on; }
+    // The unit of the times, stated ("TU") after the head of the trace when the clock is kept.
+    void setTimeUnit(const QString& unit) { timeUnit_ = unit; }
     bool timed() const { return timed_; }
     // Before a statement that the reader stamps with time.
     void stamp(uint64_t time) {
@@ -193,6 +195,8 @@ private:
     TDFInstance* currentInstance_ = nullptr;
     TDFDefinitionBlock* fallbackBlock_ = nullptr;
     std::vector<const TDFDefinitionBlock*> ownDefinitions_;
+    // writeTraceHead, but for the time unit.
+    void writeHead(const TDFObject* first, bool always);
     // "DB ... ED", the statements that define the block.
     void writeDefinition(const TDFDefinitionBlock* block);
     uint64_t clock_ = 0;
@@ -207,6 +211,7 @@ private:
     void placeClock(uint64_t time);
     void writeHeap(uint64_t size);
     bool timed_ = false;
+    QString timeUnit_;
     bool stamping_ = true;
     uint64_t step_ = 0;
     uint64_t heap_ = 0;
