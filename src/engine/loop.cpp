@@ -1,6 +1,7 @@
 #include "loop.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -82,11 +83,9 @@ Loop* Loop::create(const LoopItem* items, const std::uint32_t* keys, int length,
     const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
     const std::size_t size = timed ? timesOffset(count) + sizeof(LoopTimes)
                                    : sizeof(Loop) + count * (sizeof(LoopItem) + sizeof(std::uint32_t));
-    // Times are aligned beyond what malloc promises for plain objects.
-    void* memory = timed ? std::aligned_alloc(alignof(LoopTimes),
-                                              (size + alignof(LoopTimes) - 1) / alignof(LoopTimes) *
-                                                  alignof(LoopTimes))
-                         : std::malloc(size);
+    static_assert(alignof(LoopTimes) <= alignof(std::max_align_t),
+                  "malloc aligns a loop's times");
+    void* memory = std::malloc(size);
     if (!memory)
         throw std::bad_alloc();
     Loop* loop = new (memory) Loop(static_cast<int>(count), iterations, hashBody(keys, length),

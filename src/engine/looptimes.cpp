@@ -4,36 +4,66 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
-std::string decimal(unsigned __int128 value) {
+void appendDecimal(std::string& text, unsigned __int128 value) {
     char digits[48];
     std::size_t length = 0;
-    do {
-        digits[length++] = static_cast<char>('0' + static_cast<int>(value % 10));
-        value /= 10;
-    } while (value != 0);
-    return std::string(std::make_reverse_iterator(digits + length),
-                       std::make_reverse_iterator(digits));
+    // 64-bit divisions while the value fits, as it nearly always does.
+    if (value >> 64 == 0) {
+        std::uint64_t small = static_cast<std::uint64_t>(value);
+        do {
+            digits[length++] = static_cast<char>('0' + small % 10);
+            small /= 10;
+        } while (small != 0);
+    } else {
+        do {
+            digits[length++] = static_cast<char>('0' + static_cast<int>(value % 10));
+            value /= 10;
+        } while (value != 0);
+    }
+    while (length > 0)
+        text += digits[--length];
 }
 
-std::string decimal(__int128 value) {
+void appendDecimal(std::string& text, __int128 value) {
     if (value >= 0)
-        return decimal(static_cast<unsigned __int128>(value));
-    return "-" + decimal(static_cast<unsigned __int128>(-(value + 1)) + 1);
+        return appendDecimal(text, static_cast<unsigned __int128>(value));
+    text += '-';
+    appendDecimal(text, static_cast<unsigned __int128>(-(value + 1)) + 1);
 }
 
-std::string fixed(long double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3Lf", value);
-    // No "-0.000".
-    if (std::strcmp(text, "-0.000") == 0)
-        return "0.000";
-    return text;
+// Thousandths as "i.ddd", signed.
+void appendThousandths(std::string& text, __int128 thousandths) {
+    if (thousandths < 0) {
+        text += '-';
+        thousandths = -thousandths;
+    }
+    appendDecimal(text, static_cast<unsigned __int128>(thousandths / 1000));
+    const int rest = static_cast<int>(thousandths % 1000);
+    text += '.';
+    text += static_cast<char>('0' + rest / 100);
+    text += static_cast<char>('0' + rest / 10 % 10);
+    text += static_cast<char>('0' + rest % 10);
+}
+
+// value / count to three decimals, rounded half away from zero, exactly while it fits.
+void appendQuotient(std::string& text, __int128 value, std::uint64_t count) {
+    const bool negative = value < 0;
+    unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-(value + 1)) + 1
+                                           : static_cast<unsigned __int128>(value);
+    if (count == 0 || (magnitude >> 100) != 0) {
+        const long double quotient =
+            count == 0 ? 0 : static_cast<long double>(value) / static_cast<long double>(count);
+        appendThousandths(text, static_cast<__int128>(std::llroundl(quotient * 1000)));
+        return;
+    }
+    const unsigned __int128 n = count;
+    const unsigned __int128 thousandths = (magnitude * 2000 + n) / (2 * n);
+    const __int128 result = static_cast<__int128>(thousandths);
+    appendThousandths(text, negative ? -result : result);
 }
 
 // A signed decimal integer filling [begin, end), within 128 bits.
@@ -104,16 +134,27 @@ long double durationDeviation(const IterationTimes& iterations) {
 std::string formatLoopTimes(const LoopTimes& times) {
     const IterationTimes& it = times.iterations;
     std::string text;
-    text += "start=" + decimal(static_cast<unsigned __int128>(times.first));
-    text += " total=" + decimal(times.total());
-    text += " n=" + decimal(static_cast<unsigned __int128>(it.count));
-    text += " sum=" + decimal(it.sum);
-    text += " min=" + decimal(static_cast<__int128>(it.min));
-    text += " mean=" + fixed(meanDuration(it));
-    text += " max=" + decimal(static_cast<__int128>(it.max));
-    text += " sd=" + fixed(durationDeviation(it));
-    text += " slowest=" + decimal(static_cast<unsigned __int128>(it.slowest));
-    text += " squares=" + decimal(it.squares);
+    text.reserve(160);
+    text += "start=";
+    appendDecimal(text, static_cast<unsigned __int128>(times.first));
+    text += " total=";
+    appendDecimal(text, times.total());
+    text += " n=";
+    appendDecimal(text, static_cast<unsigned __int128>(it.count));
+    text += " sum=";
+    appendDecimal(text, it.sum);
+    text += " min=";
+    appendDecimal(text, static_cast<__int128>(it.min));
+    text += " mean=";
+    appendQuotient(text, it.sum, it.count);
+    text += " max=";
+    appendDecimal(text, static_cast<__int128>(it.max));
+    text += " sd=";
+    appendThousandths(text, static_cast<__int128>(std::llroundl(durationDeviation(it) * 1000)));
+    text += " slowest=";
+    appendDecimal(text, static_cast<unsigned __int128>(it.slowest));
+    text += " squares=";
+    appendDecimal(text, it.squares);
     return text;
 }
 

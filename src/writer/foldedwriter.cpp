@@ -84,6 +84,16 @@ void writeLoop(const Loop* loop, TraceWriter& writer, std::vector<Frame>& open) 
 
 } // namespace
 
+bool firstStampTime(LoopItem item, uint64_t& time) {
+    if (!item.isLoop())
+        return TraceWriter::firstStampTime(static_cast<const TDFObject*>(item.payload()), time);
+    const LoopTimes* times = item.loop()->times();
+    if (!times)
+        return false;
+    time = times->first;
+    return true;
+}
+
 TDFInstance* loopLifeline(const Loop* loop) {
     while (loop->length() > 0 && loop->body(0).isLoop())
         loop = loop->body(0).loop();
@@ -96,9 +106,17 @@ void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, 
                               ? static_cast<const TDFObject*>(items[0].payload())
                               : nullptr,
                           true);
-    auto writeItem = [items](TraceWriter& itemWriter, std::size_t i) {
+    auto writeItem = [items, count](TraceWriter& itemWriter, std::size_t i) {
         // Each thread that writes items walks loops with frames of its own.
         thread_local std::vector<Frame> open;
+        if (itemWriter.timed()) {
+            uint64_t next = 0;
+            bool known = false;
+            // Most items stamp something: a few are enough to look at.
+            for (std::size_t j = i + 1; j < count && j <= i + 8 && !known; ++j)
+                known = firstStampTime(items[j], next);
+            itemWriter.setNextTime(known, next);
+        }
         if (items[i].isLoop())
             writeLoop(items[i].loop(), itemWriter, open);
         else

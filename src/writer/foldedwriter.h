@@ -11,6 +11,7 @@
 #include "loop.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class TDFInstance;
 class TraceWriter;
@@ -18,6 +19,10 @@ class TraceWriter;
 // Writes the head of the trace ("NT", after what a new trace carries from the ones before),
 // then every item. With progress, a progress bar on the standard output follows the top level.
 void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress);
+
+// The time of the first statement that writing the item stamps, when the clock is kept; false
+// when it stamps none.
+bool firstStampTime(LoopItem item, uint64_t& time);
 
 // The lifeline a loop is drawn on: that of the object at the bottom of the chain of loops
 // standing first in it; null when there is none or it is drawn on no lifeline.

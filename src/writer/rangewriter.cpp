@@ -228,9 +228,7 @@ void writeInRanges(TraceWriter& writer, std::size_t count,
         rangeItems = defaultRangeItems;
     if (threads == 0)
         threads = std::min(maxThreads, std::thread::hardware_concurrency());
-    // A writer that keeps the clock puts a step in before a statement it wrote earlier, which
-    // a range written ahead cannot know of.
-    if (threads < 2 || count < 4 * rangeItems || writer.timed()) {
+    if (threads < 2 || count < 4 * rangeItems) {
         for (std::size_t i = 0; i < count; ++i)
             writeItem(writer, i);
         return;

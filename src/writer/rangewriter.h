@@ -9,8 +9,7 @@
 // writer had come to know its state, and when both then stand in the same state, the worker's
 // bytes from there on are the ones the run's writer would write. A range whose worker
 // introduced a block, or never came to know its state, is written again by the run's writer.
-// The output is byte for byte that of writing the items one after another. A writer that keeps
-// the clock writes one item after another.
+// The output is byte for byte that of writing the items one after another.
 #pragma once
 
 #include <cstddef>

@@ -387,6 +387,71 @@ void writeTrigger(TraceWriter& writer, const TDFObject* trigger, TDFInstance* in
 
 } // namespace
 
+namespace {
+
+// The first stamp of a message statement: its note's or glyph's, which come before it.
+uint64_t messageStamp(const TDFMessage* message) {
+    if (const TDFNote* note = message->note())
+        return note->time;
+    if (const TDFGlyph* glyph = message->glyph())
+        return glyph->time;
+    return message->time;
+}
+
+} // namespace
+
+bool TraceWriter::firstStampTime(const TDFObject* object, uint64_t& time) {
+    switch (object->kind) {
+    case ObjectKind::Message: {
+        const auto* message = static_cast<const TDFMessage*>(object);
+        if (message->target && message->target->creationMessage == message)
+            return false;
+        time = messageStamp(message);
+        return true;
+    }
+    case ObjectKind::MessageReturn: {
+        const TDFGlyph* glyph = object->glyph();
+        time = glyph ? glyph->time : object->time;
+        return true;
+    }
+    case ObjectKind::Instance: {
+        const auto* instance = static_cast<const TDFInstance*>(object);
+        if (instance->creationMessage) {
+            time = messageStamp(instance->creationMessage);
+            return true;
+        }
+        time = instance->time;
+        return instance->made().dbInstance != nullptr;
+    }
+    case ObjectKind::InstanceBinding:
+        time = object->time;
+        return static_cast<const TDFInstanceBinding*>(object)->stampsInstance;
+    case ObjectKind::InstanceDelete: {
+        const auto* deletion = static_cast<const TDFInstanceDelete*>(object);
+        if (const TDFNote* note = deletion->note()) {
+            time = note->time;
+            return true;
+        }
+        time = deletion->time;
+        return !deletion->messageReturn;
+    }
+    case ObjectKind::Note:
+    case ObjectKind::Glyph: {
+        const TDFObject* attachedTo = object->kind == ObjectKind::Note
+                                          ? static_cast<const TDFNote*>(object)->attachedTo
+                                          : static_cast<const TDFGlyph*>(object)->attachedTo;
+        time = object->time;
+        return !attachedTo || attachedTo->kind == ObjectKind::Instance;
+    }
+    case ObjectKind::DefinitionBlock:
+    case ObjectKind::NewTrace:
+        return false;
+    default:
+        time = object->time;
+        return true;
+    }
+}
+
 void TraceWriter::writeObject(const TDFObject* object) {
     switch (object->kind) {
     case ObjectKind::Message:

@@ -79,16 +79,6 @@ void TraceOutput::writeSigned(int64_t value) {
     writeUnsigned(0 - static_cast<uint64_t>(value));
 }
 
-bool TraceOutput::insertAt(uint64_t position, const char* data, size_t size) {
-    if (position < handedOn_ || position > handedOn_ + used_ || size > capacity_ - used_)
-        return false;
-    char* at = buffer_.get() + (position - handedOn_);
-    std::memmove(at + size, at, static_cast<size_t>(buffer_.get() + used_ - at));
-    std::memcpy(at, data, size);
-    used_ += size;
-    return true;
-}
-
 bool TraceOutput::flush() {
     if (used_ != 0 && !failed_ && !writeOut(buffer_.get(), used_))
         failed_ = true;

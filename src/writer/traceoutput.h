@@ -60,10 +60,7 @@ public:
     bool flush();
     // Bytes written so far, handed on or not.
     uint64_t size() const { return handedOn_ + used_; }
-    // Puts the bytes in at an earlier position (a size() seen before), moving what came after
-    // it; false, with nothing changed, once that position was handed on or the buffer has no
-    // room left.
-    bool insertAt(uint64_t position, const char* data, size_t size);
+
     bool failed() const { return failed_; }
 
 protected:

@@ -76,8 +76,10 @@ TraceWriter::TraceWriter(TraceOutput& stream) : stream_(stream) {}
 
 TraceWriter::TraceWriter(TraceOutput& stream, const TraceWriter& other)
     : stream_(stream), fallbackBlock_(other.fallbackBlock_), blockKnown_(false),
-      instanceKnown_(false), clockKnown_(!other.deletionTimes_),
-      deletionTimes_(other.deletionTimes_), nextRefNumber(other.nextRefNumber) {
+      instanceKnown_(false), clockKnown_(!other.deletionTimes_ && !other.timed_),
+      deletionTimes_(other.deletionTimes_), nextRefNumber(other.nextRefNumber),
+      timed_(other.timed_), timeUnit_(other.timeUnit_), stepKnown_(!other.timed_),
+      heapKnown_(!other.timed_) {
     for (const BlockRef* ref : other.refs)
         refs.insert(new BlockRef{ref->block, ref->refNumber});
 }
@@ -167,38 +169,36 @@ void TraceWriter::writeTime(uint64_t time) {
         return;
     clock_ = time;
     clockKnown_ = true;
-    holding_ = false;
     char line[clockLineRoom];
     stream_.write(line, formatClockLine("TM", time, line));
 }
 
 void TraceWriter::placeClock(uint64_t time) {
-    if (!clockKnown_ || clock_ != time) {
-        char line[clockLineRoom];
-        const size_t setLength = formatClockLine("TM", time, line);
-        bool stepped = false;
-        if (holding_) {
-            // The step that takes the stamp before to this one.
-            const uint64_t step = time - heldTime_;
-            char stepLine[clockLineRoom];
-            const size_t stepLength = formatClockLine("TS", step, stepLine);
-            if (stepLength < setLength && stream_.insertAt(heldAt_, stepLine, stepLength)) {
+    char line[clockLineRoom];
+    if (!clockKnown_ || clock_ != time)
+        stream_.write(line, formatClockLine("TM", time, line));
+    if (nextKnown_) {
+        const uint64_t step = next_ - time;
+        if (!stepKnown_ || step != step_) {
+            // Worth it when shorter than the "TM" the next stamp would need.
+            char setLine[clockLineRoom];
+            const size_t stepLength = formatClockLine("TS", step, line);
+            if (stepLength < formatClockLine("TM", next_, setLine)) {
+                stream_.write(line, stepLength);
                 step_ = step;
-                stepped = true;
+                stepKnown_ = true;
             }
         }
-        if (!stepped)
-            stream_.write(line, setLength);
     }
     clock_ = time + step_;
-    clockKnown_ = true;
-    holding_ = true;
-    heldTime_ = time;
-    heldAt_ = stream_.size();
+    // Without knowing the step, a writer that took up another's output does not know where
+    // the stamp leaves the clock.
+    clockKnown_ = stepKnown_;
 }
 
 void TraceWriter::writeHeap(uint64_t size) {
     heap_ = size;
+    heapKnown_ = true;
     char line[clockLineRoom];
     stream_.write(line, formatClockLine("HS", size, line));
 }
@@ -206,16 +206,23 @@ void TraceWriter::writeHeap(uint64_t size) {
 void TraceWriter::enterLoopBody(const uint64_t* start) {
     if (!timed_ || !stamping_)
         return;
+    // The loop's end sets the clock again: no step is chosen for it; the step after the end
+    // is chosen by the time after the loop.
+    afterLoopKnown_ = nextKnown_;
+    afterLoop_ = next_;
+    nextKnown_ = false;
     if (start)
         placeClock(*start);
-    if (step_ != 0) {
+    if (step_ != 0 || !stepKnown_) {
         // Before the loop start, which then takes the clock's time and leaves it there.
         stream_ << "TS 0\n";
         step_ = 0;
-        if (start)
+        stepKnown_ = true;
+        if (start) {
             clock_ = *start;
+            clockKnown_ = true;
+        }
     }
-    holding_ = false;
     stamping_ = false;
 }
 
@@ -225,7 +232,7 @@ void TraceWriter::leaveLoopBody(const uint64_t* end) {
     stamping_ = true;
     // Wherever the body's deletions left it.
     clockKnown_ = false;
-    holding_ = false;
+    setNextTime(afterLoopKnown_, afterLoop_);
     if (end)
         placeClock(*end);
 }
@@ -234,8 +241,7 @@ void TraceWriter::resetClock() {
     clock_ = 0;
     step_ = 0;
     heap_ = 0;
-    clockKnown_ = true;
-    holding_ = false;
+    clockKnown_ = stepKnown_ = heapKnown_ = true;
 }
 
 bool TraceWriter::canName(const TDFInstance* instance) {

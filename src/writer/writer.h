@@ -122,12 +122,20 @@ public:
 
     // Keeping the clock: before each statement that the reader stamps, the clock it will read
     // there, so that read back every object has its time and heap size again. A "TM" sets the
-    // clock; where a "TS" put in before the stamped statement before makes the clock arrive
-    // at the time by itself, and is shorter, that is written instead.
+    // clock where it is not at the time already; and where the step to the next stamp's time
+    // (setNextTime) differs from the one in force, a "TS" sets it when it is shorter than the
+    // "TM" it saves, so that the clock arrives there by itself.
     void setTimed(bool on) { timed_ = on; }
     // The unit of the times, stated ("TU") after the head of the trace when the clock is kept.
     void setTimeUnit(const QString& unit) { timeUnit_ = unit; }
     bool timed() const { return timed_; }
+    // The time of the first stamp after the item about to be written, as far as the caller
+    // can tell (firstStampTime); none when it cannot. Only the size of the output depends on
+    // it.
+    void setNextTime(bool known, uint64_t time) {
+        nextKnown_ = known;
+        next_ = time;
+    }
     // Before a statement that the reader stamps with time.
     void stamp(uint64_t time) {
         if (timed_ && stamping_)
@@ -142,7 +150,7 @@ public:
     }
     // Before a statement that takes the heap size.
     void heap(uint64_t size) {
-        if (timed_ && stamping_ && size != heap_)
+        if (timed_ && stamping_ && (size != heap_ || !heapKnown_))
             writeHeap(size);
     }
     // The statements of a folded loop's body stand for every iteration: their times are not
@@ -153,6 +161,9 @@ public:
     void leaveLoopBody(const uint64_t* end);
     // What a new-trace statement does to the clock, the step and the heap size.
     void resetClock();
+    // The time of the first statement that writing the object stamps; false when it stamps
+    // none.
+    static bool firstStampTime(const TDFObject* object, uint64_t& time);
 
     // A current-instance statement names a lifeline by its number; 0 names none, even where a
     // lifeline has that number.
@@ -166,18 +177,26 @@ public:
         bool nameable;
         uint64_t clock;
         int blocksIntroduced;
+        uint64_t step;
+        uint64_t heap;
         bool operator==(const State& other) const {
             return block == other.block && instance == other.instance &&
                    nameable == other.nameable && clock == other.clock &&
-                   blocksIntroduced == other.blocksIntroduced;
+                   blocksIntroduced == other.blocksIntroduced && step == other.step &&
+                   heap == other.heap;
         }
     };
     State state() const {
-        return {currentBlock_, currentInstance_, currentNameable_, clock_, nextRefNumber - 1};
+        return {currentBlock_, currentInstance_, currentNameable_, clock_, nextRefNumber - 1,
+                step_,         heap_};
     }
     // The current block, the current lifeline and the clock are known (always, but for a
-    // writer that took up another's output and has not yet selected them).
-    bool stateKnown() const { return blockKnown_ && instanceKnown_ && clockKnown_; }
+    // writer that took up another's output and has not yet selected them), and the step and
+    // heap size when the clock is kept.
+    bool stateKnown() const {
+        return blockKnown_ && instanceKnown_ && clockKnown_ &&
+               (!timed_ || (stepKnown_ && heapKnown_));
+    }
     int blocksIntroduced() const { return nextRefNumber - 1; }
     // Takes the selections and the clock of a writer that introduced the same blocks.
     void takeSelection(const State& state) {
@@ -185,7 +204,9 @@ public:
         currentInstance_ = state.instance;
         currentNameable_ = state.nameable;
         clock_ = state.clock;
-        blockKnown_ = instanceKnown_ = clockKnown_ = true;
+        step_ = state.step;
+        heap_ = state.heap;
+        blockKnown_ = instanceKnown_ = clockKnown_ = stepKnown_ = heapKnown_ = true;
     }
 
 private:
@@ -207,7 +228,7 @@ private:
     bool deletionTimes_ = false;
     int nextRefNumber = 1;
 
-    // "TM ..." or a "TS ..." put in before the stamped statement before.
+    // "TM ..." where the clock is not at time, "TS ..." for the step to the next stamp.
     void placeClock(uint64_t time);
     void writeHeap(uint64_t size);
     bool timed_ = false;
@@ -215,9 +236,10 @@ private:
     bool stamping_ = true;
     uint64_t step_ = 0;
     uint64_t heap_ = 0;
-    // The last stamp placed, and where its statement begins in the output: a "TS" put in
-    // there sets the step that its stamp adds.
-    bool holding_ = false;
-    uint64_t heldTime_ = 0;
-    uint64_t heldAt_ = 0;
+    bool stepKnown_ = true;
+    bool heapKnown_ = true;
+    bool nextKnown_ = false;
+    uint64_t next_ = 0;
+    bool afterLoopKnown_ = false;
+    uint64_t afterLoop_ = 0;
 };
