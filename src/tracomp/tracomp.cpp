@@ -160,14 +160,10 @@ private:
         writeInRanges(
             writer, objects.size(),
             [&objects](TraceWriter& objectWriter, std::size_t i) {
-                if (objectWriter.timed()) {
-                    uint64_t next = 0;
-                    bool known = false;
-                    // Most objects stamp something: a few are enough to look at.
-                    for (std::size_t j = i + 1; j < objects.size() && j <= i + 8 && !known; ++j)
-                        known = TraceWriter::firstStampTime(objects[j], next);
-                    objectWriter.setNextTime(known, next);
-                }
+                if (objectWriter.timed())
+                    objectWriter.lookAhead(i, objects.size(), [&objects](std::size_t j, uint64_t& time) {
+                        return TraceWriter::firstStampTime(objects[j], time);
+                    });
                 objectWriter.writeObject(objects[i]);
             },
             options_.progress);

@@ -109,14 +109,10 @@ void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, 
     auto writeItem = [items, count](TraceWriter& itemWriter, std::size_t i) {
         // Each thread that writes items walks loops with frames of its own.
         thread_local std::vector<Frame> open;
-        if (itemWriter.timed()) {
-            uint64_t next = 0;
-            bool known = false;
-            // Most items stamp something: a few are enough to look at.
-            for (std::size_t j = i + 1; j < count && j <= i + 8 && !known; ++j)
-                known = firstStampTime(items[j], next);
-            itemWriter.setNextTime(known, next);
-        }
+        if (itemWriter.timed())
+            itemWriter.lookAhead(i, count, [items](std::size_t j, uint64_t& time) {
+                return firstStampTime(items[j], time);
+            });
         if (items[i].isLoop())
             writeLoop(items[i].loop(), itemWriter, open);
         else

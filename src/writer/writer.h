@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -135,6 +136,16 @@ public:
     void setNextTime(bool known, uint64_t time) {
         nextKnown_ = known;
         next_ = time;
+    }
+    // setNextTime from the first of the few items after item i of count that stamps anything;
+    // stampOf(j, time) tells whether item j does and at what time.
+    template <typename StampOf> void lookAhead(std::size_t i, std::size_t count, StampOf stampOf) {
+        uint64_t time = 0;
+        bool known = false;
+        // Most items stamp something: a few are enough to look at.
+        for (std::size_t j = i + 1; j < count && j <= i + 8 && !known; ++j)
+            known = stampOf(j, time);
+        setNextTime(known, time);
     }
     // Before a statement that the reader stamps with time.
     void stamp(uint64_t time) {
