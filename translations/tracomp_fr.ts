@@ -814,6 +814,11 @@ Dessinez une partie de la trace avec --from N --count M.
         <comment>%1 is the iteration count of a loop; shown beside the loop name in a diagram</comment>
         <translation>[x%1]</translation>
     </message>
+    <message>
+        <source>total %1, slowest #%2: %3</source>
+        <comment>a loop&apos;s durations in a diagram: %1 from its first event to its last, %2 the number of its longest iteration, %3 how long that took; both with the time unit</comment>
+        <translation>total %1, itération la plus lente n° %2 : %3</translation>
+    </message>
 </context>
 <context>
     <name>Resource Type</name>

@@ -19,7 +19,7 @@ declare -A below=(
     [fold]="engine reader model config resourcefile base"
     [program]="writer reader model config resourcefile base"
     [tracomp]="program fold engine writer reader model config resourcefile base"
-    [tdfview]="program writer reader model config resourcefile base"
+    [tdfview]="program writer engine reader model config resourcefile base"
 )
 
 status=0
