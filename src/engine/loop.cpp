@@ -1,5 +1,7 @@
 #include "loop.h"
 
+#include "looptimespool.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -81,18 +83,18 @@ void IterationTimes::append(const IterationTimes& later) {
 Loop* Loop::create(const LoopItem* items, const std::uint32_t* keys, int length,
                    std::uint32_t iterations, bool timed) {
     const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
-    const std::size_t size = timed ? timesOffset(count) + sizeof(LoopTimes)
-                                   : sizeof(Loop) + count * (sizeof(LoopItem) + sizeof(std::uint32_t));
-    static_assert(alignof(LoopTimes) <= alignof(std::max_align_t),
-                  "malloc aligns a loop's times");
-    void* memory = std::malloc(size);
+    void* memory = std::malloc(sizeof(Loop) + count * (sizeof(LoopItem) + sizeof(std::uint32_t)));
     if (!memory)
         throw std::bad_alloc();
     Loop* loop = new (memory) Loop(static_cast<int>(count), iterations, hashBody(keys, length),
                                    loopDepthOver(items, length));
     if (timed) {
-        loop->timed_ = true;
-        new (loop->timesAddress()) LoopTimes();
+        try {
+            loop->times_ = newLoopTimes();
+        } catch (...) {
+            std::free(memory);
+            throw;
+        }
     }
     if (count) {
         std::memcpy(static_cast<void*>(loop->items()), items, count * sizeof(LoopItem));
@@ -111,6 +113,7 @@ void Loop::destroy(Loop* loop) {
             if (current->items()[i].isLoop())
                 pending.push_back(current->items()[i].loop());
         }
+        deleteLoopTimes(current->times_);
         current->~Loop();
         std::free(current);
     }

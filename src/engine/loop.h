@@ -123,13 +123,9 @@ public:
     // A loop of the input that the input never closed: it stands for its body once.
     bool unclosed = false;
     // Its times, null for a loop made without.
-    LoopTimes* times() const {
-        return timed_ ? reinterpret_cast<LoopTimes*>(const_cast<Loop*>(this)->timesAddress())
-                      : nullptr;
-    }
+    LoopTimes* times() const { return times_; }
 
 private:
-    bool timed_ = false;
     // Here, so that the loop keeps its size.
     std::uint16_t depth_;
 
@@ -149,17 +145,11 @@ private:
 
     LoopItem* items() const { return reinterpret_cast<LoopItem*>(const_cast<Loop*>(this) + 1); }
     std::uint32_t* keys() const { return reinterpret_cast<std::uint32_t*>(items() + length_); }
-    // Behind the keys, aligned for the times.
-    static std::size_t timesOffset(std::size_t length) {
-        const std::size_t end = sizeof(Loop) + length * (sizeof(LoopItem) + sizeof(std::uint32_t));
-        return (end + alignof(LoopTimes) - 1) / alignof(LoopTimes) * alignof(LoopTimes);
-    }
-    char* timesAddress() {
-        return reinterpret_cast<char*>(this) + timesOffset(static_cast<std::size_t>(length_));
-    }
 
     int length_;
     std::uint32_t bodyHash_;
+    // Apart from the loop: the search reads loops by the thousand, and keeps them dense.
+    LoopTimes* times_ = nullptr;
 };
 
 // The depth of a loop over these items: one more than the deepest loop among them.
