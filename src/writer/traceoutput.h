@@ -60,7 +60,6 @@ public:
     bool flush();
     // Bytes written so far, handed on or not.
     uint64_t size() const { return handedOn_ + used_; }
-
     bool failed() const { return failed_; }
 
 protected:
