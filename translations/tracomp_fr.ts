@@ -869,6 +869,11 @@ Essayez « %2 -h » pour la liste des options.
         <comment>%1 is the iteration count of a loop; shown beside the loop name in a diagram</comment>
         <translation>[x%1]</translation>
     </message>
+    <message>
+        <source>total %1, slowest #%2: %3</source>
+        <comment>a loop&apos;s durations in a diagram: %1 from its first event to its last, %2 the number of its longest iteration, %3 how long that took; both with the time unit</comment>
+        <translation>total %1, itération la plus lente n° %2 : %3</translation>
+    </message>
 </context>
 <context>
     <name>Resource Type</name>
@@ -1029,10 +1034,10 @@ Essayez « %2 -h » pour la liste des options.
 </translation>
     </message>
     <message>
-        <source>Usage: tracomp [&lt;file&gt;] [-o file.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;file&gt;] [-version] [-j N] [--threads N] [--stats &lt;file&gt;] [--help] [--version]
+        <source>Usage: tracomp [&lt;file&gt;] [-o file.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;file&gt;] [-version] [-t|--time] [-j N] [--threads N] [--stats &lt;file&gt;] [--help] [--version]
 </source>
         <comment>command line description</comment>
-        <translation>Usage : tracomp [&lt;fichier&gt;] [-o fichier.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;fichier&gt;] [-version] [-j N] [--threads N] [--stats &lt;fichier&gt;] [--help] [--version]
+        <translation>Usage : tracomp [&lt;fichier&gt;] [-o fichier.tdf] [-h] [-C] [-l #] [-v] [-vb] [-fopt &lt;fichier&gt;] [-version] [-t|--time] [-j N] [--threads N] [--stats &lt;fichier&gt;] [--help] [--version]
 </translation>
     </message>
     <message>
@@ -1079,6 +1084,20 @@ Essayez « %2 -h » pour la liste des options.
 </source>
         <translation>        -o - écrit sur la sortie standard, et tout autre texte sur
         l&apos;erreur standard ; fichier.tdf.gz, .zst ou .xz est compressé.
+</translation>
+    </message>
+    <message>
+        <source> -t: keep the clock: time stamps and heap sizes with -C,
+      loop durations in the folded trace.
+</source>
+        <translation> -t : garder l&apos;horloge : dates et tailles du tas avec -C,
+      durées des boucles dans la trace repliée.
+</translation>
+    </message>
+    <message>
+        <source> --time: the same as -t.
+</source>
+        <translation> --time : comme -t.
 </translation>
     </message>
 </context>

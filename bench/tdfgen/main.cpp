@@ -1,6 +1,6 @@
 // tdfgen: writes a synthetic trace as three files, for benchmarks and by-hand experiments.
 //
-//   tdfgen [--shape tree|flat|mix] [--messages N] [--seed S] [--time none|some|every]
+//   tdfgen [--shape tree|flat|mix] [--messages N] [--seed S] [--time none|some|every|back]
 //          [--threads] [--heap] [--notes] [--actions] [--syncs] [--triggers] [--loops]
 //          [--new-traces] [--overlap] [--all] <prefix>
 //
@@ -21,7 +21,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: tdfgen [--shape tree|flat|mix] [--messages N] [--seed S]\n"
-                 "              [--time none|some|every] [--threads] [--heap] [--notes]\n"
+                 "              [--time none|some|every|back] [--threads] [--heap] [--notes]\n"
                  "              [--actions] [--syncs] [--triggers] [--loops] [--new-traces]\n"
                  "              [--overlap] [--all] <prefix>\n");
     return 2;

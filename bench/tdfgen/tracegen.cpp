@@ -522,7 +522,7 @@ private:
 
     // Time and heap statements before a line.
     void beforeLine() {
-        if (options_.time == Options::Time::Every) {
+        if (options_.time == Options::Time::Every || options_.time == Options::Time::Back) {
             put(wide("TM ", advanceClock()));
         } else if (options_.time == Options::Time::Some) {
             const uint32_t roll = random_.below(1000);
@@ -549,6 +549,10 @@ private:
     // take in those deleted since). It starts just below 2 to the power 32, so that it soon
     // needs the two-word form.
     uint64_t advanceClock() {
+        if (options_.time == Options::Time::Back && random_.percent(10)) {
+            clock_ -= std::min<uint64_t>(clock_, random_.below(2000));
+            return clock_;
+        }
         clock_ += 1 + random_.below(1000);
         return clock_;
     }
@@ -813,6 +817,8 @@ bool parseTime(const std::string& name, Options::Time& time) {
         time = Options::Time::Some;
     else if (name == "every")
         time = Options::Time::Every;
+    else if (name == "back")
+        time = Options::Time::Back;
     else
         return false;
     return true;

@@ -37,8 +37,9 @@ struct Options {
     bool decorations = false;
 
     // The statements below come on top of a shape; each is off by default, for the same reason.
-    // Time statements: none, a TM, TS or TU now and then, or a TM before every line.
-    enum class Time { None, Some, Every };
+    // Time statements: none, a TM, TS or TU now and then, a TM before every line, or a TM
+    // before every line that now and then goes back.
+    enum class Time { None, Some, Every, Back };
     Time time = Time::None;
     // Thread statements between call trees, making threads run and wait.
     bool threads = false;

@@ -1,5 +1,9 @@
 #include "loop.h"
 
+#include "looptimespool.h"
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -44,14 +48,54 @@ int loopDepthOver(const LoopItem* items, int length) {
     return deepest + 1;
 }
 
+void IterationTimes::add(std::int64_t duration) {
+    IterationTimes one;
+    one.count = 1;
+    one.sum = duration;
+    const unsigned __int128 magnitude =
+        duration < 0 ? static_cast<unsigned __int128>(-static_cast<__int128>(duration))
+                     : static_cast<unsigned __int128>(duration);
+    one.squares = magnitude * magnitude;
+    one.min = one.max = duration;
+    one.slowest = 1;
+    append(one);
+}
+
+void IterationTimes::append(const IterationTimes& later) {
+    known = known && later.known;
+    if (later.count == 0)
+        return;
+    if (count == 0) {
+        const bool wasKnown = known;
+        *this = later;
+        known = wasKnown;
+        return;
+    }
+    if (later.max > max)
+        slowest = count + later.slowest;
+    min = std::min(min, later.min);
+    max = std::max(max, later.max);
+    count += later.count;
+    sum += later.sum;
+    squares += later.squares;
+}
+
 Loop* Loop::create(const LoopItem* items, const std::uint32_t* keys, int length,
-                   std::uint32_t iterations) {
+                   std::uint32_t iterations, bool timed) {
     const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
     void* memory = std::malloc(sizeof(Loop) + count * (sizeof(LoopItem) + sizeof(std::uint32_t)));
     if (!memory)
         throw std::bad_alloc();
     Loop* loop = new (memory) Loop(static_cast<int>(count), iterations, hashBody(keys, length),
                                    loopDepthOver(items, length));
+    if (timed) {
+        try {
+            loop->times_ = newLoopTimes();
+        } catch (...) {
+            std::free(memory);
+            throw;
+        }
+    }
     if (count) {
         std::memcpy(static_cast<void*>(loop->items()), items, count * sizeof(LoopItem));
         std::memcpy(loop->keys(), keys, count * sizeof(std::uint32_t));
@@ -69,6 +113,7 @@ void Loop::destroy(Loop* loop) {
             if (current->items()[i].isLoop())
                 pending.push_back(current->items()[i].loop());
         }
+        deleteLoopTimes(current->times_);
         current->~Loop();
         std::free(current);
     }

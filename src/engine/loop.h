@@ -33,6 +33,42 @@ struct LoopStatistics {
     void combine(const LoopStatistics& other);
 };
 
+// The durations of a loop's iterations, kept as exact sums so that the statistics of loops
+// that fold together merge exactly: counts and sums add, extremes widen, and the slowest
+// iteration keeps its place among all. An iteration lasts from its first event to its last;
+// a clock that goes back makes it negative.
+struct IterationTimes {
+    std::uint64_t count = 0;
+    __int128 sum = 0;
+    unsigned __int128 squares = 0;
+    std::int64_t min = 0;
+    std::int64_t max = 0;
+    // The first of the longest iterations, counted from 1; 0 while there is none.
+    std::uint64_t slowest = 0;
+    // False once any part came from where the times were not known.
+    bool known = true;
+
+    void add(std::int64_t duration);
+    // Takes in the iterations of later, which come after these.
+    void append(const IterationTimes& later);
+};
+
+// The times of one loop: its iterations, and the events that begin and end the occurrence
+// that the loop item stands for. A loop in a body stands for its executions in every
+// iteration of the loops around it: their iterations are all in its statistics, and the time
+// from first to last event of all but the one at hand in otherTotal.
+struct LoopTimes {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    __int128 otherTotal = 0;
+    IterationTimes iterations;
+
+    // From first to last event, of every execution.
+    __int128 total() const {
+        return otherTotal + static_cast<std::int64_t>(last - first);
+    }
+};
+
 class Loop;
 
 // One item: an atom (a payload pointer, which must be even) or a loop.
@@ -61,9 +97,10 @@ private:
 
 class Loop {
 public:
-    // A loop holding copies of the given body items, which it then owns (the loops among them).
+    // A loop holding copies of the given body items, which it then owns (the loops among them);
+    // timed, with room for its times.
     static Loop* create(const LoopItem* items, const std::uint32_t* keys, int length,
-                        std::uint32_t iterations);
+                        std::uint32_t iterations, bool timed = false);
     // Destroys the loop and everything nested in its body, without recursion.
     static void destroy(Loop* loop);
     // Destroys the loops among the items, without recursion; atoms are left alone.
@@ -85,6 +122,8 @@ public:
     int depth() const { return depth_; }
     // A loop of the input that the input never closed: it stands for its body once.
     bool unclosed = false;
+    // Its times, null for a loop made without.
+    LoopTimes* times() const { return times_; }
 
 private:
     // Here, so that the loop keeps its size.
@@ -109,6 +148,8 @@ private:
 
     int length_;
     std::uint32_t bodyHash_;
+    // Apart from the loop: the search reads loops by the thousand, and keeps them dense.
+    LoopTimes* times_ = nullptr;
 };
 
 // The depth of a loop over these items: one more than the deepest loop among them.

@@ -137,6 +137,56 @@ bool LoopDetection::canStartLoop(LoopItem) {
 
 void LoopDetection::payloadDropped(void*) {}
 
+std::uint64_t LoopDetection::payloadTime(const void*) {
+    return 0;
+}
+
+std::uint64_t LoopDetection::firstTime(LoopItem item) {
+    if (!item.isLoop())
+        return payloadTime(item.payload());
+    const LoopTimes* times = item.loop()->times();
+    return times ? times->first : 0;
+}
+
+std::uint64_t LoopDetection::lastTime(LoopItem item) {
+    if (!item.isLoop())
+        return payloadTime(item.payload());
+    const LoopTimes* times = item.loop()->times();
+    return times ? times->last : 0;
+}
+
+std::int64_t LoopDetection::span(const LoopItem* items, std::size_t n) {
+    return static_cast<std::int64_t>(lastTime(items[n - 1]) - firstTime(items[0]));
+}
+
+void LoopDetection::mergeCopies(const LoopItem* kept, const LoopItem* other, int n,
+                                bool otherFirst) {
+    for (int k = 0; k < n; ++k) {
+        if (!kept[k].isLoop() || !other[k].isLoop())
+            continue;
+        Loop* into = kept[k].loop();
+        const Loop* from = other[k].loop();
+        LoopTimes* to = into->times();
+        const LoopTimes* given = from->times();
+        if (!to || !given)
+            continue;
+        // In a body the loop stands for all its executions, the earliest first: no span is
+        // taken from its own events any more.
+        const __int128 together = to->total() + given->total();
+        if (otherFirst) {
+            IterationTimes all = given->iterations;
+            all.append(to->iterations);
+            to->iterations = all;
+            to->first = given->first;
+        } else {
+            to->iterations.append(given->iterations);
+        }
+        to->otherTotal = together - static_cast<std::int64_t>(to->last - to->first);
+        markKnown(into);
+        mergeCopies(into->bodyItems(), from->bodyItems(), into->length(), otherFirst);
+    }
+}
+
 void LoopDetection::reportDropped(const LoopItem* items, std::size_t count) {
     std::vector<const Loop*> pending;
     auto visit = [&](LoopItem item) {
@@ -246,8 +296,8 @@ void LoopDetection::appendItem(LoopItem item, std::uint32_t key, bool searchAfte
 
 Loop* LoopDetection::releaseAsLoop(std::uint32_t iterations) {
     assert(base_ == 0 && "a sequence whose items were taken is no loop body");
-    Loop* loop =
-        Loop::create(items_.data(), keys_.data(), static_cast<int>(items_.size()), iterations);
+    Loop* loop = Loop::create(items_.data(), keys_.data(), static_cast<int>(items_.size()),
+                              iterations, timed_);
     items_.clear();
     keys_.clear();
     loopPositions_.clear();
@@ -375,6 +425,15 @@ void LoopDetection::search() {
                     Loop* newer = items_[tail].loop();
                     if (canGrow(older->iterations, newer->iterations) && sameBody(older, newer)) {
                         older->iterations += newer->iterations;
+                        if (LoopTimes* times = older->times(); times && newer->times()) {
+                            const LoopTimes& later = *newer->times();
+                            times->iterations.append(later.iterations);
+                            times->last = later.last;
+                            times->otherTotal += later.otherTotal;
+                            markKnown(older);
+                            mergeCopies(older->bodyItems(), newer->bodyItems(), older->length(),
+                                        false);
+                        }
                         if (reportDrops_)
                             reportDropped(&items_[tail], 1);
                         Loop::destroy(newer);
@@ -450,6 +509,15 @@ bool LoopDetection::absorbPreceding() {
         if (!itemsEqual(items_[first + k], keys_[first + k], loop->body(k), loop->bodyKey(k)))
             return false;
     }
+    if (LoopTimes* times = loop->times()) {
+        IterationTimes all;
+        all.add(span(items_.data() + first, static_cast<std::size_t>(length)));
+        all.append(times->iterations);
+        times->iterations = all;
+        times->first = firstTime(items_[first]);
+        markKnown(loop);
+        mergeCopies(loop->bodyItems(), items_.data() + first, length, true);
+    }
     destroyFrom(first, tail);
     truncate(first);
     ++loop->iterations;
@@ -467,6 +535,12 @@ bool LoopDetection::extendLoop(std::size_t position) {
                         items_[position + 1 + i], keys_[position + 1 + i]))
             return false;
     }
+    if (LoopTimes* times = loop->times()) {
+        times->iterations.add(span(items_.data() + position + 1, n));
+        times->last = lastTime(items_.back());
+        markKnown(loop);
+        mergeCopies(loop->bodyItems(), items_.data() + position + 1, static_cast<int>(n), false);
+    }
     destroyFrom(position + 1, items_.size());
     truncate(position + 1);
     ++loop->iterations;
@@ -477,8 +551,17 @@ bool LoopDetection::extendLoop(std::size_t position) {
 bool LoopDetection::formLoop(int n) {
     const std::size_t size = items_.size();
     const std::size_t newest = size - n;
-    Loop* loop = Loop::create(items_.data() + newest, keys_.data() + newest, n, 2);
+    Loop* loop = Loop::create(items_.data() + newest, keys_.data() + newest, n, 2, timed_);
     const std::size_t older = size - 2 * static_cast<std::size_t>(n);
+    if (LoopTimes* times = loop->times()) {
+        const std::size_t count = static_cast<std::size_t>(n);
+        times->first = firstTime(items_[older]);
+        times->last = lastTime(items_[size - 1]);
+        times->iterations.add(span(items_.data() + older, count));
+        times->iterations.add(span(items_.data() + newest, count));
+        markKnown(loop);
+        mergeCopies(loop->bodyItems(), items_.data() + older, n, true);
+    }
     destroyFrom(older, newest);
     truncate(older);
     push(LoopItem::loop(loop), loop->key());

@@ -75,8 +75,18 @@ public:
     const LoopStatistics& statistics() const { return statistics_; }
 
     // Turns the whole sequence into the body of a new loop, handed to the caller, and leaves
-    // the engine empty.
+    // the engine empty. A timed engine's loop has room for its times, which the caller fills.
     Loop* releaseAsLoop(std::uint32_t iterations);
+
+    // Keeping time: every loop made carries the durations of its iterations (loop.h), from
+    // the times payloadTime gives, merged exactly whenever a fold takes in copies of its body.
+    // Where the times are not the events' own (timesKnown false), the loops made have none
+    // that count. Set before the first append.
+    void setTimed(bool on, bool timesKnown = true) {
+        timed_ = on;
+        timesKnown_ = timesKnown;
+    }
+    bool timed() const { return timed_; }
 
 protected:
     // Equality key of a payload: payloads that are equal must have equal keys. The base uses
@@ -94,6 +104,12 @@ protected:
     bool itemsEqual(LoopItem a, std::uint32_t keyA, LoopItem b, std::uint32_t keyB);
     // Loops of the same length whose bodies are equal item by item.
     bool sameBody(const Loop* a, const Loop* b);
+
+    // The time of a payload's event, for a timed engine; the base gives 0.
+    virtual std::uint64_t payloadTime(const void* payload);
+    // The times of the first and last event of an item.
+    std::uint64_t firstTime(LoopItem item);
+    std::uint64_t lastTime(LoopItem item);
 
     // Told of every atom of the items a fold drops (the older copies it destroys), when
     // reportDrops was set; the base does nothing.
@@ -114,6 +130,16 @@ private:
     };
 
     bool loopsEqual(const Loop* a, const Loop* b, bool compareIterations);
+    // From the first to the last event of a run of n items.
+    std::int64_t span(const LoopItem* items, std::size_t n);
+    // A fold drops other, a copy of kept: the loops in it take in the iterations of those in
+    // other (first when other came first), at every depth.
+    void mergeCopies(const LoopItem* kept, const LoopItem* other, int n, bool otherFirst);
+    // Marks a loop's times as not known when this engine's are not.
+    void markKnown(Loop* loop) {
+        if (!timesKnown_)
+            loop->times()->iterations.known = false;
+    }
     bool copiesEqual(std::size_t older, std::size_t newer, int n);
     bool absorbPreceding();
     bool extendLoop(std::size_t position);
@@ -140,6 +166,8 @@ private:
     std::size_t base_ = 0;
     std::size_t finalEnd_ = 0;
     bool reportDrops_ = false;
+    bool timed_ = false;
+    bool timesKnown_ = true;
     // Statistics of the loops taken out.
     LoopStatistics takenStatistics_;
     std::vector<LoopItem> items_;

@@ -19,9 +19,9 @@ TDFObject* objectAt(const std::vector<TDFObject* const*>& chunks, std::size_t i)
 }
 } // namespace
 
-BackgroundFold::BackgroundFold(int maxPatternLength, std::size_t expectedObjects)
-    : maxPatternLength_(maxPatternLength), expectedObjects_(expectedObjects),
-      detection_(std::make_unique<TraceFold>(maxPatternLength)), keys_(ringSize) {
+BackgroundFold::BackgroundFold(int maxPatternLength, std::size_t expectedObjects, bool timed)
+    : maxPatternLength_(maxPatternLength), timed_(timed), expectedObjects_(expectedObjects),
+      detection_(std::make_unique<TraceFold>(maxPatternLength, timed)), keys_(ringSize) {
     detection_->reserve(expectedObjects_);
     hasher_ = std::thread([this] { guarded(&BackgroundFold::hash); });
     try {
@@ -152,7 +152,7 @@ void BackgroundFold::fold() {
             if (trace_ != trace) {
                 // The objects are about to go: start over with the next trace.
                 trace = trace_;
-                detection_ = std::make_unique<TraceFold>(maxPatternLength_);
+                detection_ = std::make_unique<TraceFold>(maxPatternLength_, timed_);
                 detection_->reserve(expectedObjects_);
                 chunks.clear();
                 fed = fed_ = 0;

@@ -26,7 +26,8 @@ class BackgroundFold : public TraceListener {
 public:
     // expectedObjects: room to reserve at the top level, a hint. Throws std::system_error when
     // the system gives no threads.
-    BackgroundFold(int maxPatternLength, std::size_t expectedObjects);
+    // timed: the fold keeps loop durations (TraceFold).
+    BackgroundFold(int maxPatternLength, std::size_t expectedObjects, bool timed = false);
     // Stops the workers where they are, when finish was not called (a run that failed).
     ~BackgroundFold() override;
     BackgroundFold(const BackgroundFold&) = delete;
@@ -52,6 +53,7 @@ private:
     void takeChunks(Chunks& chunks) const;
 
     const int maxPatternLength_;
+    const bool timed_;
     const std::size_t expectedObjects_;
     std::unique_ptr<TraceFold> detection_;
     // The keys from fed_ to hashed_, at their positions modulo its size.

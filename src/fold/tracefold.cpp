@@ -18,6 +18,7 @@
 #include "tracefold.h"
 
 #include "console.h"
+#include "looptimes.h"
 #include "objects.h"
 #include "progress.h"
 #include "reader.h"
@@ -256,7 +257,8 @@ bool TraceFold::objectsEqual(const TDFObject* a, const TDFObject* b) {
     return sameContents(a, b);
 }
 
-TraceFold::TraceFold(int maxPatternLength) : LoopDetection(maxPatternLength) {
+TraceFold::TraceFold(int maxPatternLength, bool timed) : LoopDetection(maxPatternLength) {
+    setTimed(timed);
     // Written back, loops nest no deeper than a trace may.
     setMaxDepth(TraceReader::maxLoopNesting);
     setFinalWindow(finalWindow(maxPatternLength));
@@ -304,6 +306,10 @@ bool TraceFold::payloadsEqual(const void* a, const void* b, std::uint32_t) {
     return objectsEqual(static_cast<const TDFObject*>(a), static_cast<const TDFObject*>(b));
 }
 
+std::uint64_t TraceFold::payloadTime(const void* payload) {
+    return static_cast<const TDFObject*>(payload)->time;
+}
+
 void TraceFold::add(TDFObject* object) {
     add(object, keyOf_(object));
 }
@@ -317,6 +323,7 @@ void TraceFold::add(TDFObject* object, std::uint32_t key) {
     }
     if (object->kind == ObjectKind::LoopStart) {
         TraceFold* inner = new TraceFold(maxPatternLength());
+        inner->setTimed(timed(), false);
         // An input loop's body is one item of its level once closed: nothing of it is final
         // before.
         inner->setFinalWindow(0);
@@ -328,6 +335,7 @@ void TraceFold::add(TDFObject* object, std::uint32_t key) {
         // with copies of its body, it counts as one of them.
         const std::uint32_t iterations = object->toLoopStart()->iterations;
         level->nestedIterations_ = iterations == 0 ? 1 : iterations;
+        level->nestedStart_ = object->toLoopStart();
         innermost_ = inner;
         return;
     }
@@ -340,7 +348,24 @@ void TraceFold::closeInnermost(bool unclosed) {
     assert(outer && "an input loop is open");
     Loop* loop = inner->releaseAsLoop(outer->nestedIterations_);
     loop->unclosed = unclosed;
+    if (LoopTimes* times = loop->times()) {
+        const TDFLoopStart* start = outer->nestedStart_;
+        const QByteArray& line = start->times;
+        if (unclosed || line.isNull() ||
+            !parseLoopTimes(line.constData(), line.constData() + line.size(), *times)) {
+            // Its body, read once, stands for every iteration.
+            times->first = times->last = start->time;
+            if (loop->length() > 0) {
+                times->first = firstTime(loop->body(0));
+                times->last = lastTime(loop->body(loop->length() - 1));
+            }
+            times->otherTotal = 0;
+            times->iterations = IterationTimes();
+            times->iterations.known = false;
+        }
+    }
     outer->nested_ = nullptr;
+    outer->nestedStart_ = nullptr;
     outer->nestedIterations_ = 0;
     delete inner;
     innermost_ = outer;

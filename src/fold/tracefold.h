@@ -19,6 +19,7 @@
 
 class TraceReader;
 class TDFObject;
+class TDFLoopStart;
 
 // Equality keys of trace objects: a hash of what TraceFold::objectsEqual compares, or a number
 // of its own for an object that equals none. Whoever computes the keys of a fold holds one.
@@ -33,7 +34,10 @@ private:
 
 class TraceFold : public LoopDetection {
 public:
-    explicit TraceFold(int maxPatternLength);
+    // timed: the loops keep the durations of their iterations (looptimes.h); those of an input
+    // loop come from its time statistics line, and loops formed inside one have none known,
+    // since its body was read once with one time for all iterations.
+    explicit TraceFold(int maxPatternLength, bool timed = false);
     ~TraceFold() override;
 
     // Feeds every object of the reader's trace, closes the input loops left open and computes
@@ -68,6 +72,7 @@ protected:
     // A hash of what objectsEqual compares; objects that equal none get numbers of their own.
     std::uint32_t payloadKey(const void* payload) override;
     bool payloadsEqual(const void* a, const void* b, std::uint32_t key) override;
+    std::uint64_t payloadTime(const void* payload) override;
 
 private:
     // Closes the innermost open input loop into the detection that encloses it; unclosed when
@@ -77,6 +82,8 @@ private:
     ObjectKeys keyOf_;
     TraceFold* nested_ = nullptr; // owned
     std::uint32_t nestedIterations_ = 0;
+    // The loop start of that input loop.
+    const TDFLoopStart* nestedStart_ = nullptr;
     // The detection whose nested_ is this one; null at the top.
     TraceFold* parent_ = nullptr;
     // The innermost open detection at or below this one, where add() delivers objects.

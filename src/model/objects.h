@@ -12,6 +12,7 @@
 // named with their fields.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -283,6 +284,9 @@ public:
     bool namesModel = true;
     // The sender it returns to was then hidden by a newer lifeline of the same number.
     bool sourceHidden = false;
+    // A later deletion named it as its destructor's return, and took its time. Set after the
+    // return was announced; no thread that follows the reader reads it.
+    bool destructor = false;
     TDFMessage* message = nullptr;
 
 private:
@@ -351,6 +355,8 @@ public:
     TDFInstance* instance = nullptr;
     TDFDBInstance* dbInstance = nullptr;
     int occurrence = 0;
+    // The statement gave a lifeline without static instance its time (which is then time).
+    bool stampsInstance = false;
 
 private:
     friend class ObjectFactory;
@@ -402,6 +408,9 @@ public:
     TDFObject* firstObject = nullptr;
     // Nesting path such as 1.2; empty, not null, until the reader sets it.
     QString loopPath = QStringLiteral("");
+    // The arguments of the time statistics line ("OT time ...") that came right after the
+    // statement, null when none did: the loop's durations, kept by a fold of this trace.
+    QByteArray times;
 
 private:
     friend class ObjectFactory;

@@ -206,6 +206,7 @@ void TraceReader::dispatchTopLevel(char first, char second, LineCursor& cursor) 
     case opcode('N', 'T'):
         return statementNT(cursor);
     case opcode('O', 'T'):
+        return statementOT(cursor);
     case opcode('U', 'S'):
         return;
     case opcode('t', 'd'):

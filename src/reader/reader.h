@@ -120,6 +120,9 @@ public:
     // went back): which lifelines such a statement takes depends on the times of deletions.
     bool synchronisationsFollowDeletionTimes() const { return synchronisationsFollowTime; }
 
+    // The time unit the trace stated last ("TU"), null when it stated none.
+    const QString& timeUnit() const { return timeUnit_; }
+
     // The deletion that named the return as its destructor's return, or null.
     TDFInstanceDelete* destructorDeletionOf(const TDFMessageReturn* messageReturn) const;
 
@@ -231,6 +234,9 @@ private:
     // Loops, threads, time, heap, triggers and new traces (reader_loops.cpp).
     void statementLS(LineCursor& cursor);
     void statementLE(LineCursor& cursor);
+    // Ignored, but for the time statistics of a loop ("OT time ...") right after its start,
+    // which the loop start keeps for a fold.
+    void statementOT(LineCursor& cursor);
     void statementTI(LineCursor& cursor);
     void statementTM(LineCursor& cursor);
     void statementTS(LineCursor& cursor);
@@ -302,6 +308,7 @@ private:
     bool silent = false;
     int silentSince = 0;
     bool synchronisationsFollowTime = false;
+    QString timeUnit_;
     // The codec a note names for its text, while the text is read.
     QTextCodec* codec = nullptr;
 };

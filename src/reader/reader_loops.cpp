@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
+
 void TraceReader::statementLS(LineCursor& cursor) {
     uint32_t iterations;
     if (!readNumber(cursor, iterations)) {
@@ -46,6 +48,21 @@ void TraceReader::statementLS(LineCursor& cursor) {
     openMessages.loopStarted();
     destructorReturns.loopStarted(objects_.size());
     stamp(start);
+}
+
+void TraceReader::statementOT(LineCursor& cursor) {
+    static constexpr char keyword[] = "time ";
+    constexpr std::ptrdiff_t length = sizeof keyword - 1;
+    if (objects_.size() == 0 || cursor.end - cursor.pos < length ||
+        std::memcmp(cursor.pos, keyword, length) != 0)
+        return;
+    TDFObject* last = objects_.back();
+    if (last->kind != ObjectKind::LoopStart)
+        return;
+    auto* start = static_cast<TDFLoopStart*>(last);
+    // Read by a fold only once the loop's end has come.
+    if (start->times.isNull())
+        start->times = QByteArray(cursor.pos + length, static_cast<int>(cursor.end - cursor.pos - length));
 }
 
 void TraceReader::statementLE(LineCursor&) {
@@ -165,10 +182,13 @@ void TraceReader::statementTS(LineCursor& cursor) {
 }
 
 void TraceReader::statementTU(LineCursor& cursor) {
-    // The unit is only checked for being there.
+    // The unit changes nothing in the reading; an output that keeps the clock states it.
     QString unit;
-    if (!readString(cursor, unit, false))
+    if (!readString(cursor, unit, false)) {
         readerError(QCoreApplication::translate("Error", "Can't read time unit."));
+        return;
+    }
+    timeUnit_ = unit;
 }
 
 void TraceReader::statementHS(LineCursor& cursor) {

@@ -96,6 +96,7 @@ void TraceReader::statementNI(LineCursor& cursor) {
         binding->dbInstance = dbInstance;
         binding->occurrence = instance->occurrence;
         binding->time = instance->time;
+        binding->stampsInstance = restamp;
         appendObject(binding);
     }
 }
@@ -398,6 +399,7 @@ void TraceReader::statementDI(LineCursor& cursor) {
         deletion->messageReturn = destructorReturn;
         destructorReturns.name(destructorReturn, deletion);
         deletion->time = destructorReturn->time;
+        destructorReturn->destructor = true;
     } else {
         stamp(deletion);
     }

@@ -11,6 +11,7 @@
 
 #include "config.h"
 #include "definitions.h"
+#include "looptimes.h"
 #include "objects.h"
 #include "style.h"
 #include "textforms.h"
@@ -41,11 +42,66 @@ QString instanceName(const TDFInstance* instance) {
     return name.isEmpty() ? QStringLiteral("#%1").arg(instance->instanceId) : name;
 }
 
+// A time or duration with the trace's unit.
+QString withUnit(const QString& value, const QString& unit) {
+    return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit;
+}
+
+QString decimalText(__int128 value) {
+    const bool negative = value < 0;
+    unsigned __int128 magnitude =
+        negative ? static_cast<unsigned __int128>(-(value + 1)) + 1 : static_cast<unsigned __int128>(value);
+    QString digits;
+    do {
+        digits.prepend(QLatin1Char(static_cast<char>('0' + static_cast<int>(magnitude % 10))));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// "total 30 us, slowest #3: 10 us" for a loop whose start carries its durations.
+QString loopTiming(const TDFLoopStart* loop, const QString& unit) {
+    LoopTimes times;
+    const QByteArray& line = loop->times;
+    if (line.isNull() || !parseLoopTimes(line.constData(), line.constData() + line.size(), times) ||
+        times.iterations.count == 0)
+        return QString();
+    return QCoreApplication::translate("Naming", "total %1, slowest #%2: %3",
+                                       "a loop's durations in a diagram: %1 from its first event "
+                                       "to its last, %2 the number of its longest iteration, %3 "
+                                       "how long that took; both with the time unit")
+        .arg(withUnit(decimalText(times.total()), unit), QString::number(times.iterations.slowest),
+             withUnit(decimalText(times.iterations.max), unit));
+}
+
+// Whether the events outside loops in the window have times that differ.
+bool windowHasTime(const ChunkedList<TDFObject*>& objects, const TraceWindow& window) {
+    int depth = 0;
+    bool seen = false;
+    uint64_t first = 0;
+    for (size_t i = window.first; i < window.end; ++i) {
+        const TDFObject* object = objects[i];
+        if (object->kind == ObjectKind::LoopStart)
+            ++depth;
+        else if (object->kind == ObjectKind::LoopEnd && depth > 0)
+            --depth;
+        if (depth > 0 || object->kind == ObjectKind::LoopEnd ||
+            object->kind == ObjectKind::DefinitionBlock || object->kind == ObjectKind::NewTrace)
+            continue;
+        if (seen && object->time != first)
+            return true;
+        seen = true;
+        first = object->time;
+    }
+    return false;
+}
+
 class Builder {
 public:
     Builder(const TCFConfig* config, const ChunkedList<TDFObject*>& objects,
-            const TraceWindow& window)
-        : config_(config), objects_(objects) {
+            const TraceWindow& window, const QString& timeUnit)
+        : config_(config), objects_(objects), timeUnit_(timeUnit),
+          timed_(windowHasTime(objects, window)) {
         diagram_.window = window;
         diagram_.lifelineStyle = defaultStyle(DefaultStyle::InstanceDesactivated);
         diagram_.activationStyle = defaultStyle(DefaultStyle::InstanceActivated);
@@ -237,6 +293,7 @@ private:
         event.text = messageLabel(message);
         if (message->call())
             event.text += QStringLiteral(" #%1").arg(message->call()->callId);
+        addTime(event, message);
         event.style = resolve(message->effectiveStyle(), DefaultStyle::MessageBody);
         event.thread = threadColour(message->thread);
         event.activates = event.to != noParticipant;
@@ -254,6 +311,7 @@ private:
         event.from = participant(message->source);
         event.to = message->inTrace ? existingParticipant(message->target) : noParticipant;
         event.text = messageLabel(message) + QStringLiteral(" #%1").arg(call->callId);
+        addTime(event, call);
         event.style = resolve(message->effectiveStyle(), DefaultStyle::MessageBody);
         event.object = call;
         push(event);
@@ -396,6 +454,7 @@ private:
                              : loop->loopPath;
         event.iterations = loop->iterations;
         event.countInName = nameShowsCount(loop, event.text);
+        event.timing = loopTiming(loop, timeUnit_);
         event.style = resolve(loop->effectiveStyle(), DefaultStyle::LoopStart);
         // Only places an empty frame; the loop's instance is not brought in for it.
         auto known = index_.find(loop->instance);
@@ -403,6 +462,15 @@ private:
         event.object = loop;
         push(event);
         ++openFrames_;
+    }
+
+    // Inside a loop an event stands for every iteration: only its loop's frame tells times.
+    void addTime(DiagramEvent& event, const TDFObject* object) const {
+        if (!timed_ || openFrames_ > 0)
+            return;
+        const QString time = withUnit(QString::number(object->time), timeUnit_);
+        event.text = event.text.isEmpty() ? QLatin1Char('@') + time
+                                          : event.text + QStringLiteral(" @") + time;
     }
 
     // The name the configuration gives the loop depends on its count when the naming fills
@@ -441,6 +509,8 @@ private:
     std::unordered_set<const TDFThread*> seenThreads_;
     int worldIndex_ = noParticipant;
     int openFrames_ = 0;
+    const QString timeUnit_;
+    const bool timed_;
     // Only activations at the top so far.
     bool nothingDrawnYet_ = true;
     std::unordered_set<const TDFMessageReturn*> namedReturns_;
@@ -449,8 +519,8 @@ private:
 } // namespace
 
 Diagram buildDiagram(const TCFConfig* config, const ChunkedList<TDFObject*>& objects,
-                     const TraceWindow& window) {
-    return Builder(config, objects, window).build();
+                     const TraceWindow& window, const QString& timeUnit) {
+    return Builder(config, objects, window, timeUnit).build();
 }
 
 QString loopLabel(const DiagramEvent& loopStart) {
@@ -465,6 +535,8 @@ QString loopLabel(const DiagramEvent& loopStart) {
 }
 
 QString frameLabel(const DiagramEvent& loopStart) {
-    const QString label = loopLabel(loopStart);
+    QString label = loopLabel(loopStart);
+    if (!loopStart.timing.isEmpty())
+        label += QStringLiteral(", ") + loopStart.timing;
     return elided(loopStart.continued ? QString(QChar(0x2026)) + QLatin1Char(' ') + label : label);
 }

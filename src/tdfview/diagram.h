@@ -88,6 +88,9 @@ struct DiagramEvent {
     bool open = false;
     // LoopStart: the loop's name shows its iteration count already.
     bool countInName = false;
+    // LoopStart: its durations, when the trace gives them ("OT time", trace-format.md): from
+    // its first event to its last, and its slowest iteration.
+    QString timing;
     // The trace object drawn, null for events the window's edges add.
     const TDFObject* object = nullptr;
     // Delete: the return this deletion names as its destructor's, when it is the first
@@ -112,11 +115,14 @@ struct Diagram {
 };
 
 // The diagram of a window of the trace. config gives the default styles (null: built-in look).
+// In a trace with time (one whose objects outside loops do not all have the same time), the
+// messages and calls outside loops carry their time, in timeUnit (the trace's "TU").
 Diagram buildDiagram(const TCFConfig* config, const ChunkedList<TDFObject*>& objects,
-                     const TraceWindow& window);
+                     const TraceWindow& window, const QString& timeUnit = QString());
 
 // The label of a loop frame: the loop's name (the built-in loop name when the trace gives none)
 // and its iteration count, unless the name shows it.
 QString loopLabel(const DiagramEvent& loopStart);
-// The label in a frame's tab, cut to fit; a frame that began before the window says so.
+// The label in a frame's tab, cut to fit, with the loop's durations after it when known; a
+// frame that began before the window says so.
 QString frameLabel(const DiagramEvent& loopStart);

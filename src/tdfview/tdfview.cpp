@@ -51,7 +51,8 @@ public:
         input_ = std::make_unique<TraceInput>(files);
         input_->read();
         const TraceWindow window = chooseWindow();
-        const Diagram diagram = buildDiagram(input_->config(), input_->reader().objects(), window);
+        const Diagram diagram = buildDiagram(input_->config(), input_->reader().objects(), window,
+                                             input_->reader().timeUnit());
         write(draw(diagram));
     }
 

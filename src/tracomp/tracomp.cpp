@@ -71,7 +71,8 @@ public:
             setSearchingPhase();
             try {
                 fold_ =
-                    std::make_unique<BackgroundFold>(options_.maxPatternLength, expectedObjects());
+                    std::make_unique<BackgroundFold>(options_.maxPatternLength, expectedObjects(),
+                                                     options_.time);
                 input_->setListener(fold_.get());
             } catch (const std::system_error&) {
                 // No threads to be had: the fold comes after the reading.
@@ -155,7 +156,8 @@ private:
         if (fold_) {
             detection_ = &fold_->finish(input_->reader().objects().size(), options_.progress);
         } else {
-            foldAfterReading_ = std::make_unique<TraceFold>(options_.maxPatternLength);
+            foldAfterReading_ =
+                std::make_unique<TraceFold>(options_.maxPatternLength, options_.time);
             foldAfterReading_->run(input_->reader(), options_.progress);
             detection_ = foldAfterReading_.get();
         }
@@ -192,6 +194,8 @@ private:
         const TraceReader& reader = input_->reader();
         writer.setFallbackBlock(reader.blocks().empty() ? nullptr : reader.blocks().front());
         writer.setWriteDeletionTimes(reader.synchronisationsFollowDeletionTimes());
+        writer.setTimed(options_.time);
+        writer.setTimeUnit(reader.timeUnit());
         writer.setOwnDefinitions(reader.blocksOfLastFile());
         if (options_.compact)
             writeCompact(writer);
@@ -235,6 +239,10 @@ private:
         writeInRanges(
             writer, objects.size(),
             [&objects](TraceWriter& objectWriter, std::size_t i) {
+                if (objectWriter.timed())
+                    objectWriter.lookAhead(i, objects.size(), [&objects](std::size_t j, uint64_t& time) {
+                        return TraceWriter::firstStampTime(objects[j], time);
+                    });
                 objectWriter.writeObject(objects[i]);
             },
             options_.progress, 0, threads_.writers);

@@ -35,7 +35,8 @@ enum class Option {
     Threads,
     Stats,
     LongHelp,
-    LongVersion
+    LongVersion,
+    Time
 };
 
 // The options, in the order a word is compared with them.
@@ -56,6 +57,8 @@ const struct {
     {"--stats", Option::Stats},
     {"--help", Option::LongHelp},
     {"--version", Option::LongVersion},
+    {"-t", Option::Time},
+    {"--time", Option::Time},
 };
 
 } // namespace
@@ -115,6 +118,9 @@ void TracompOptions::parseArgument(const QByteArray& word) {
         case Option::LongVersion:
             writeVersion(consoleOut());
             exitRun(0);
+        case Option::Time:
+            time = true;
+            return;
         }
         return;
     }
@@ -174,8 +180,8 @@ void TracompOptions::writeUsage(std::ostream& err) const {
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage",
                             "Usage: tracomp [<file>] [-o file.tdf] [-h] [-C] [-l #] [-v] [-vb] "
-                            "[-fopt <file>] [-version] [-j N] [--threads N] [--stats <file>] "
-                            "[--help] [--version]\n",
+                            "[-fopt <file>] [-version] [-t|--time] [-j N] [--threads N] "
+                            "[--stats <file>] [--help] [--version]\n",
                             "command line description"));
     err << "\n";
     writeLocal8Bit(err,
@@ -205,6 +211,10 @@ void TracompOptions::writeUsage(std::ostream& err) const {
                             "      but might be ugly in case of read errors).\n"));
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage", " -fopt <file>: get options from given text file.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate(
+                            "Usage", " -t: keep the clock: time stamps and heap sizes with -C,\n"
+                                     "      loop durations in the folded trace.\n"));
+    writeLocal8Bit(err, QCoreApplication::translate("Usage", " --time: the same as -t.\n"));
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage", " -j N: run on N threads at most (default:as many as make "
                                      "the run faster;\n      the output is the same).\n"));

@@ -36,6 +36,8 @@ public:
     int threads = 0;
     // The summary of the run as JSON; null for none.
     QByteArray statsFile;
+    // Keep the clock: time stamps with -C, loop durations in a folded trace.
+    bool time = false;
 
     static constexpr int maxThreads = 1024;
 

@@ -1,5 +1,6 @@
 #include "foldedwriter.h"
 
+#include "looptimes.h"
 #include "objects.h"
 #include "rangewriter.h"
 #include "textobjects.h"
@@ -46,9 +47,17 @@ void writeLoop(const Loop* loop, TraceWriter& writer, std::vector<Frame>& open) 
                                 : open.back().next == 1 ? open.back().lifeline
                                                         : nullptr;
         writer.selectInstanceToShow(lifeline);
+        const LoopTimes* times = writer.timed() ? started->times() : nullptr;
+        if (open.empty())
+            writer.enterLoopBody(times ? &times->first : nullptr);
         out << "LS ";
         out.writeUnsigned(started->iterations);
         out << "\n";
+        if (times && times->iterations.known) {
+            out << "OT time ";
+            out << formatLoopTimes(*times);
+            out << "\n";
+        }
         open.push_back({started, 0, lifeline});
     };
     open.clear();
@@ -56,6 +65,10 @@ void writeLoop(const Loop* loop, TraceWriter& writer, std::vector<Frame>& open) 
     while (!open.empty()) {
         Frame& frame = open.back();
         if (frame.next == frame.loop->length()) {
+            if (open.size() == 1) {
+                const LoopTimes* times = writer.timed() ? frame.loop->times() : nullptr;
+                writer.leaveLoopBody(times && !frame.loop->unclosed ? &times->last : nullptr);
+            }
             if (!frame.loop->unclosed)
                 out << "LE\n";
             open.pop_back();
@@ -71,6 +84,16 @@ void writeLoop(const Loop* loop, TraceWriter& writer, std::vector<Frame>& open) 
 
 } // namespace
 
+bool firstStampTime(LoopItem item, uint64_t& time) {
+    if (!item.isLoop())
+        return TraceWriter::firstStampTime(static_cast<const TDFObject*>(item.payload()), time);
+    const LoopTimes* times = item.loop()->times();
+    if (!times)
+        return false;
+    time = times->first;
+    return true;
+}
+
 TDFInstance* loopLifeline(const Loop* loop) {
     while (loop->length() > 0 && loop->body(0).isLoop())
         loop = loop->body(0).loop();
@@ -84,9 +107,13 @@ void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, 
                               ? static_cast<const TDFObject*>(items[0].payload())
                               : nullptr,
                           true);
-    auto writeItem = [items](TraceWriter& itemWriter, std::size_t i) {
+    auto writeItem = [items, count](TraceWriter& itemWriter, std::size_t i) {
         // Each thread that writes items walks loops with frames of its own.
         thread_local std::vector<Frame> open;
+        if (itemWriter.timed())
+            itemWriter.lookAhead(i, count, [items](std::size_t j, uint64_t& time) {
+                return firstStampTime(items[j], time);
+            });
         if (items[i].isLoop())
             writeLoop(items[i].loop(), itemWriter, open);
         else

@@ -11,6 +11,7 @@
 #include "loop.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class TDFInstance;
 class TraceWriter;
@@ -20,6 +21,10 @@ class TraceWriter;
 // threads: the threads that write ahead, as writeInRanges takes them (0 chooses).
 void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress,
                  unsigned threads = 0);
+
+// The time of the first statement that writing the item stamps, when the clock is kept; false
+// when it stamps none.
+bool firstStampTime(LoopItem item, uint64_t& time);
 
 // The lifeline a loop is drawn on: that of the object at the bottom of the chain of loops
 // standing first in it; null when there is none or it is drawn on no lifeline.

@@ -55,6 +55,8 @@ void writeMessageStatement(TraceWriter& writer, const TDFMessage* message) {
     if (!message->call())
         writer.writeStyle(message, block);
     writer.selectBlock(block);
+    writer.heap(message->heapSize);
+    writer.stamp(message->time);
     out << "ME ";
     writer.writeNumber(modelNumber(message));
     out.put(' ');
@@ -90,6 +92,8 @@ void writeMessageCall(TraceWriter& writer, const TDFMessageCall* call) {
     // The call statement gives its message the pending style; the message statement that
     // completes the call clears the pending style unused.
     writer.writeStyle(call, model ? model->block : nullptr);
+    writer.heap(call->heapSize);
+    writer.stamp(call->time);
     out << "MC ";
     out.writeUnsigned(static_cast<uint32_t>(call->callId));
     if (model) {
@@ -114,11 +118,18 @@ void writeMessageReturn(TraceWriter& writer, const TDFMessageReturn* messageRetu
     writer.writeLink(messageReturn);
     writer.writeStyle(messageReturn, block);
     if (!message) {
+        writer.stamp(messageReturn->time);
         out << "MR\n";
         writer.setCurrentInstance(nullptr);
         return;
     }
     writer.selectBlock(block);
+    writer.heap(messageReturn->heapSize);
+    // A deletion outside a loop may take the time of a return in its body.
+    if (messageReturn->destructor)
+        writer.stampEverywhere(messageReturn->time);
+    else
+        writer.stamp(messageReturn->time);
     // As it was read: in a loop body, the later iterations search again as the first did.
     if (messageReturn->namesModel) {
         out << "MR ";
@@ -130,9 +141,11 @@ void writeMessageReturn(TraceWriter& writer, const TDFMessageReturn* messageRetu
     writer.setCurrentInstance(message->source, !messageReturn->sourceHidden);
 }
 
-// "NI static dynamic [name]" with the link and style the statement takes.
+// "NI static dynamic [name]" with the link and style the statement takes; time is the stamp
+// the statement gives, null when it gives none.
 void writeBinding(TraceWriter& writer, const TDFDBInstance* dbInstance, int instanceId,
-                  const QString* name, const QString& link, const Style* style) {
+                  const QString* name, const QString& link, const Style* style,
+                  const uint64_t* time) {
     TraceOutput& out = writer.stream();
     if (!link.isNull()) {
         out << "LK ";
@@ -146,6 +159,8 @@ void writeBinding(TraceWriter& writer, const TDFDBInstance* dbInstance, int inst
         out.put('\n');
     }
     writer.selectBlock(dbInstance->block);
+    if (time)
+        writer.stampEverywhere(*time);
     out << "NI ";
     writer.writeNumber(static_cast<uint32_t>(dbInstance->id));
     out.put(' ');
@@ -164,7 +179,7 @@ void writeInstance(TraceWriter& writer, const TDFInstance* instance) {
     const TDFInstance::Made made = instance->made();
     if (made.dbInstance)
         writeBinding(writer, made.dbInstance, instance->instanceId,
-                     made.named ? &made.text : nullptr, made.link, made.style);
+                     made.named ? &made.text : nullptr, made.link, made.style, &instance->time);
     writer.setCurrentInstance(const_cast<TDFInstance*>(instance));
 }
 
@@ -173,7 +188,7 @@ void writeInstanceBinding(TraceWriter& writer, const TDFInstanceBinding* binding
         return;
     writeBinding(writer, binding->dbInstance, binding->instance->instanceId,
                  binding->text().isNull() ? nullptr : &binding->text(), binding->link(),
-                 binding->style());
+                 binding->style(), binding->stampsInstance ? &binding->time : nullptr);
     writer.setCurrentInstance(binding->instance);
 }
 
@@ -192,6 +207,8 @@ void writeInstanceDelete(TraceWriter& writer, const TDFInstanceDelete* deletion)
     writer.writeLink(deletion);
     if (messageReturn)
         writer.selectBlock(block);
+    else
+        writer.stamp(deletion->time);
     out << "DI ";
     writer.writeNumber(instanceNumber(deletion->instance));
     if (messageReturn) {
@@ -209,6 +226,7 @@ void writeInstanceDeleteAll(TraceWriter& writer, const TDFInstanceDeleteAll* del
     if (writer.writesDeletionTimes())
         writer.writeTime(deleteAll->time);
     writer.writeStyle(deleteAll, nullptr);
+    writer.stamp(deleteAll->time);
     writer.stream() << "DA\n";
     writer.setCurrentInstance(nullptr);
 }
@@ -238,6 +256,7 @@ void writeLifelineNote(TraceWriter& writer, const TDFNote* note) {
         writer.selectBlock(note->dbText->block);
     writer.writeLink(note);
     writer.writeStyle(note, staticBlock(instance));
+    writer.stamp(note->time);
     out << "NO ";
     writer.writeTextRef(note);
     out.put('\n');
@@ -271,6 +290,7 @@ void writeSynchronisation(TraceWriter& writer, const TDFSynchronisation* synchro
             writer.selectBlock(synchronisation->dbText->block);
         writer.writeLink(synchronisation);
         writer.writeStyle(synchronisation, synchronisation->block);
+        writer.stamp(synchronisation->time);
         out << "SA ";
         writer.writeTextRef(synchronisation);
         out.put('\n');
@@ -281,6 +301,7 @@ void writeSynchronisation(TraceWriter& writer, const TDFSynchronisation* synchro
     writer.writeLink(synchronisation);
     writer.writeStyle(synchronisation,
                       instances && !instances->empty() ? staticBlock(instances->front()) : nullptr);
+    writer.stamp(synchronisation->time);
     out << "SY ";
     writer.writeTextRef(synchronisation);
     if (instances) {
@@ -301,6 +322,7 @@ void writeAction(TraceWriter& writer, const TDFAction* action) {
         writer.selectBlock(action->dbText->block);
     writer.writeLink(action);
     writer.writeStyle(action, staticBlock(action->instance));
+    writer.stamp(action->time);
     if (!action->dbText && action->effectiveText().isEmpty()) {
         // An action statement reads an empty text as none and takes the number after it for
         // a static text; an action block keeps the empty text.
@@ -321,6 +343,7 @@ void writeLoopStart(TraceWriter& writer, const TDFLoopStart* start) {
     writer.writeLink(start);
     writer.writeStyle(start, staticBlock(start->instance));
     writer.selectInstance(start->instance);
+    writer.stamp(start->time);
     out << "LS ";
     out.writeUnsigned(start->iterations);
     out.put('\n');
@@ -330,6 +353,7 @@ void writeLoopEnd(TraceWriter& writer, const TDFLoopEnd* end) {
     writer.writeLink(end);
     writer.writeStyle(end, staticBlock(end->instance));
     writer.selectInstance(end->instance);
+    writer.stamp(end->time);
     writer.stream() << "LE\n";
 }
 
@@ -339,6 +363,7 @@ void writeThreadInfo(TraceWriter& writer, const TDFThreadInfo* info) {
     // The thread states are those of the selected block's configuration.
     writer.ensureBlock(info->block);
     TraceOutput& out = writer.stream();
+    writer.stamp(info->time);
     out << "TI ";
     writer.writeNumber(static_cast<uint32_t>(info->thread->threadId));
     out.put(' ');
@@ -353,12 +378,79 @@ void writeThreadInfo(TraceWriter& writer, const TDFThreadInfo* info) {
 }
 
 // A trigger start or stop takes the current lifeline.
-void writeTrigger(TraceWriter& writer, TDFInstance* instance, const char* statement) {
+void writeTrigger(TraceWriter& writer, const TDFObject* trigger, TDFInstance* instance,
+                  const char* statement) {
     writer.selectInstance(instance);
+    writer.stamp(trigger->time);
     writer.stream() << statement;
 }
 
 } // namespace
+
+namespace {
+
+// The first stamp of a message statement: its note's or glyph's, which come before it.
+uint64_t messageStamp(const TDFMessage* message) {
+    if (const TDFNote* note = message->note())
+        return note->time;
+    if (const TDFGlyph* glyph = message->glyph())
+        return glyph->time;
+    return message->time;
+}
+
+} // namespace
+
+bool TraceWriter::firstStampTime(const TDFObject* object, uint64_t& time) {
+    switch (object->kind) {
+    case ObjectKind::Message: {
+        const auto* message = static_cast<const TDFMessage*>(object);
+        if (message->target && message->target->creationMessage == message)
+            return false;
+        time = messageStamp(message);
+        return true;
+    }
+    case ObjectKind::MessageReturn: {
+        const TDFGlyph* glyph = object->glyph();
+        time = glyph ? glyph->time : object->time;
+        return true;
+    }
+    case ObjectKind::Instance: {
+        const auto* instance = static_cast<const TDFInstance*>(object);
+        if (instance->creationMessage) {
+            time = messageStamp(instance->creationMessage);
+            return true;
+        }
+        time = instance->time;
+        return instance->made().dbInstance != nullptr;
+    }
+    case ObjectKind::InstanceBinding:
+        time = object->time;
+        return static_cast<const TDFInstanceBinding*>(object)->stampsInstance;
+    case ObjectKind::InstanceDelete: {
+        const auto* deletion = static_cast<const TDFInstanceDelete*>(object);
+        if (const TDFNote* note = deletion->note()) {
+            time = note->time;
+            return true;
+        }
+        time = deletion->time;
+        return !deletion->messageReturn;
+    }
+    case ObjectKind::Note:
+    case ObjectKind::Glyph: {
+        const TDFObject* attachedTo = object->kind == ObjectKind::Note
+                                          ? static_cast<const TDFNote*>(object)->attachedTo
+                                          : static_cast<const TDFGlyph*>(object)->attachedTo;
+        time = object->time;
+        return !attachedTo || attachedTo->kind == ObjectKind::Instance;
+    }
+    case ObjectKind::DefinitionBlock:
+    case ObjectKind::NewTrace:
+        return false;
+    default:
+        time = object->time;
+        return true;
+    }
+}
 
 void TraceWriter::writeObject(const TDFObject* object) {
     switch (object->kind) {
@@ -391,10 +483,13 @@ void TraceWriter::writeObject(const TDFObject* object) {
     case ObjectKind::ThreadInfo:
         return writeThreadInfo(*this, static_cast<const TDFThreadInfo*>(object));
     case ObjectKind::TriggerStart:
-        return writeTrigger(*this, static_cast<const TDFTriggerStart*>(object)->instance, "GA\n");
+        return writeTrigger(*this, object, static_cast<const TDFTriggerStart*>(object)->instance,
+                            "GA\n");
     case ObjectKind::TriggerStop:
-        return writeTrigger(*this, static_cast<const TDFTriggerStop*>(object)->instance, "GS\n");
+        return writeTrigger(*this, object, static_cast<const TDFTriggerStop*>(object)->instance,
+                            "GS\n");
     case ObjectKind::ExternalTrigger:
+        stamp(object->time);
         stream_ << "ET\n";
         return;
     default:

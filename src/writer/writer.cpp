@@ -19,14 +19,67 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+namespace {
+
+// The trace number form, as writeNumber writes it; returns the length.
+size_t formatNumber(uint32_t value, char* out) {
+    if (value < 1000000) {
+        char digits[10];
+        size_t length = 0;
+        do {
+            digits[length++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        for (size_t i = 0; i < length; ++i)
+            out[i] = digits[length - 1 - i];
+        return length;
+    }
+    static const char hexDigits[] = "0123456789abcdef";
+    char text[11];
+    char* end = text + sizeof text;
+    char* p = end;
+    *--p = 'h';
+    do {
+        *--p = hexDigits[value & 0xf];
+        value >>= 4;
+    } while (value != 0);
+    if (p[0] >= 'a')
+        *--p = '0';
+    const size_t length = static_cast<size_t>(end - p);
+    std::memcpy(out, p, length);
+    return length;
+}
+
+// "TM ...", "TS ..." or "HS ...": the low word alone, or the high word and the low word.
+size_t formatClockLine(const char* opcode, uint64_t value, char* out) {
+    size_t length = 0;
+    out[length++] = opcode[0];
+    out[length++] = opcode[1];
+    out[length++] = ' ';
+    if (value >> 32) {
+        length += formatNumber(static_cast<uint32_t>(value >> 32), out + length);
+        out[length++] = ' ';
+    }
+    length += formatNumber(static_cast<uint32_t>(value), out + length);
+    out[length++] = '\n';
+    return length;
+}
+
+constexpr size_t clockLineRoom = 32;
+
+} // namespace
 
 TraceWriter::TraceWriter(TraceOutput& stream) : stream_(stream) {}
 
 TraceWriter::TraceWriter(TraceOutput& stream, const TraceWriter& other)
     : stream_(stream), fallbackBlock_(other.fallbackBlock_), blockKnown_(false),
-      instanceKnown_(false), clockKnown_(!other.deletionTimes_),
-      deletionTimes_(other.deletionTimes_), nextRefNumber(other.nextRefNumber) {
+      instanceKnown_(false), clockKnown_(!other.deletionTimes_ && !other.timed_),
+      deletionTimes_(other.deletionTimes_), nextRefNumber(other.nextRefNumber),
+      timed_(other.timed_), timeUnit_(other.timeUnit_), stepKnown_(!other.timed_),
+      heapKnown_(!other.timed_) {
     for (const BlockRef* ref : other.refs)
         refs.insert(new BlockRef{ref->block, ref->refNumber});
 }
@@ -110,17 +163,85 @@ void TraceWriter::deselectBlock() {
 }
 
 void TraceWriter::writeTime(uint64_t time) {
+    if (timed_ && stamping_)
+        return;
     if (clockKnown_ && time == clock_)
         return;
     clock_ = time;
     clockKnown_ = true;
-    stream_ << "TM ";
-    if (time >> 32) {
-        writeNumber(static_cast<uint32_t>(time >> 32));
-        stream_.put(' ');
+    char line[clockLineRoom];
+    stream_.write(line, formatClockLine("TM", time, line));
+}
+
+void TraceWriter::placeClock(uint64_t time) {
+    char line[clockLineRoom];
+    if (!clockKnown_ || clock_ != time)
+        stream_.write(line, formatClockLine("TM", time, line));
+    if (nextKnown_) {
+        const uint64_t step = next_ - time;
+        if (!stepKnown_ || step != step_) {
+            // Worth it when shorter than the "TM" the next stamp would need.
+            char setLine[clockLineRoom];
+            const size_t stepLength = formatClockLine("TS", step, line);
+            if (stepLength < formatClockLine("TM", next_, setLine)) {
+                stream_.write(line, stepLength);
+                step_ = step;
+                stepKnown_ = true;
+            }
+        }
     }
-    writeNumber(static_cast<uint32_t>(time));
-    stream_.put('\n');
+    clock_ = time + step_;
+    // Without knowing the step, a writer that took up another's output does not know where
+    // the stamp leaves the clock.
+    clockKnown_ = stepKnown_;
+}
+
+void TraceWriter::writeHeap(uint64_t size) {
+    heap_ = size;
+    heapKnown_ = true;
+    char line[clockLineRoom];
+    stream_.write(line, formatClockLine("HS", size, line));
+}
+
+void TraceWriter::enterLoopBody(const uint64_t* start) {
+    if (!timed_ || !stamping_)
+        return;
+    // The loop's end sets the clock again: no step is chosen for it; the step after the end
+    // is chosen by the time after the loop.
+    afterLoopKnown_ = nextKnown_;
+    afterLoop_ = next_;
+    nextKnown_ = false;
+    if (start)
+        placeClock(*start);
+    if (step_ != 0 || !stepKnown_) {
+        // Before the loop start, which then takes the clock's time and leaves it there.
+        stream_ << "TS 0\n";
+        step_ = 0;
+        stepKnown_ = true;
+        if (start) {
+            clock_ = *start;
+            clockKnown_ = true;
+        }
+    }
+    stamping_ = false;
+}
+
+void TraceWriter::leaveLoopBody(const uint64_t* end) {
+    if (!timed_ || stamping_)
+        return;
+    stamping_ = true;
+    // Wherever the body's deletions left it.
+    clockKnown_ = false;
+    setNextTime(afterLoopKnown_, afterLoop_);
+    if (end)
+        placeClock(*end);
+}
+
+void TraceWriter::resetClock() {
+    clock_ = 0;
+    step_ = 0;
+    heap_ = 0;
+    clockKnown_ = stepKnown_ = heapKnown_ = true;
 }
 
 bool TraceWriter::canName(const TDFInstance* instance) {
@@ -175,6 +296,7 @@ void TraceWriter::writeNote(TDFNote* note, TDFDefinitionBlock* block) {
         selectBlock(note->dbText->block);
     writeLink(note);
     writeStyle(note, block);
+    stamp(note->time);
     stream_ << "NO ";
     writeTextRef(note);
     stream_.put('\n');
@@ -192,6 +314,7 @@ bool TraceWriter::writeGlyph(const TDFGlyph* glyph, TDFDefinitionBlock* block) {
         return false;
     writeLink(glyph);
     selectBlock(home);
+    stamp(glyph->time);
     stream_ << "GL ";
     writeNumber(static_cast<uint32_t>(glyph->glyphModel->id));
     if (glyph->dbText || !glyph->text().isNull()) {
@@ -273,14 +396,25 @@ void TraceWriter::writeDefinition(const TDFDefinitionBlock* block) {
 }
 
 void TraceWriter::writeTraceHead(const TDFObject* first, bool always) {
+    writeHead(first, always);
+    if (timed_ && !timeUnit_.isNull()) {
+        stream_ << "TU ";
+        writeQuoted(timeUnit_);
+        stream_.put('\n');
+    }
+}
+
+void TraceWriter::writeHead(const TDFObject* first, bool always) {
     for (const TDFDefinitionBlock* block : ownDefinitions_)
         writeDefinition(block);
     const TDFNewTrace* start = first && first->kind == ObjectKind::NewTrace
                                    ? static_cast<const TDFNewTrace*>(first)
                                    : nullptr;
     if (!start || !start->carried.any()) {
-        if (always)
+        if (always) {
             stream_ << "NT\n";
+            resetClock();
+        }
         return;
     }
     // A trace of its own, which the new-trace statement then drops, but for what it leaves.
@@ -371,6 +505,7 @@ void TraceWriter::writeTraceHead(const TDFObject* first, bool always) {
         }
     }
     stream_ << "NT\n";
+    resetClock();
 }
 
 void TraceWriter::writeTextRef(const TDFTextObject* object) {

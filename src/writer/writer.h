@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -116,8 +117,64 @@ public:
     // time: which lifelines such a synchronisation takes in depends on them.
     void setWriteDeletionTimes(bool on) { deletionTimes_ = on; }
     bool writesDeletionTimes() const { return deletionTimes_; }
-    // "TM ..." unless the clock of the output already stands at time.
+    // "TM ..." unless the clock of the output already stands at time. With the clock kept
+    // (setTimed), the stamps place it and this writes only inside a folded loop's body.
     void writeTime(uint64_t time);
+
+    // Keeping the clock: before each statement that the reader stamps, the clock it will read
+    // there, so that read back every object has its time and heap size again. A "TM" sets the
+    // clock where it is not at the time already; and where the step to the next stamp's time
+    // (setNextTime) differs from the one in force, a "TS" sets it when it is shorter than the
+    // "TM" it saves, so that the clock arrives there by itself.
+    void setTimed(bool on) { timed_ = on; }
+    // The unit of the times, stated ("TU") after the head of the trace when the clock is kept.
+    void setTimeUnit(const QString& unit) { timeUnit_ = unit; }
+    bool timed() const { return timed_; }
+    // The time of the first stamp after the item about to be written, as far as the caller
+    // can tell (firstStampTime); none when it cannot. Only the size of the output depends on
+    // it.
+    void setNextTime(bool known, uint64_t time) {
+        nextKnown_ = known;
+        next_ = time;
+    }
+    // setNextTime from the first of the few items after item i of count that stamps anything;
+    // stampOf(j, time) tells whether item j does and at what time.
+    template <typename StampOf> void lookAhead(std::size_t i, std::size_t count, StampOf stampOf) {
+        uint64_t time = 0;
+        bool known = false;
+        // Most items stamp something: a few are enough to look at.
+        for (std::size_t j = i + 1; j < count && j <= i + 8 && !known; ++j)
+            known = stampOf(j, time);
+        setNextTime(known, time);
+    }
+    // Before a statement that the reader stamps with time.
+    void stamp(uint64_t time) {
+        if (timed_ && stamping_)
+            placeClock(time);
+    }
+    // The same, also inside a folded loop's body: for a statement that gives its time to an
+    // object that may stand outside the loop (a binding to the lifeline a message made
+    // before, a destructor's return to its deletion).
+    void stampEverywhere(uint64_t time) {
+        if (timed_)
+            stamping_ ? placeClock(time) : writeTime(time);
+    }
+    // Before a statement that takes the heap size.
+    void heap(uint64_t size) {
+        if (timed_ && stamping_ && (size != heap_ || !heapKnown_))
+            writeHeap(size);
+    }
+    // The statements of a folded loop's body stand for every iteration: their times are not
+    // written, and the clock stands still there ("TS 0"), so that the times of deletions
+    // still come out as read. Before a top-level loop's "LS", with the time it is stamped
+    // with (null for none); and before its "LE", with the time of its last event.
+    void enterLoopBody(const uint64_t* start);
+    void leaveLoopBody(const uint64_t* end);
+    // What a new-trace statement does to the clock, the step and the heap size.
+    void resetClock();
+    // The time of the first statement that writing the object stamps; false when it stamps
+    // none.
+    static bool firstStampTime(const TDFObject* object, uint64_t& time);
 
     // A current-instance statement names a lifeline by its number; 0 names none, even where a
     // lifeline has that number.
@@ -131,18 +188,26 @@ public:
         bool nameable;
         uint64_t clock;
         int blocksIntroduced;
+        uint64_t step;
+        uint64_t heap;
         bool operator==(const State& other) const {
             return block == other.block && instance == other.instance &&
                    nameable == other.nameable && clock == other.clock &&
-                   blocksIntroduced == other.blocksIntroduced;
+                   blocksIntroduced == other.blocksIntroduced && step == other.step &&
+                   heap == other.heap;
         }
     };
     State state() const {
-        return {currentBlock_, currentInstance_, currentNameable_, clock_, nextRefNumber - 1};
+        return {currentBlock_, currentInstance_, currentNameable_, clock_, nextRefNumber - 1,
+                step_,         heap_};
     }
     // The current block, the current lifeline and the clock are known (always, but for a
-    // writer that took up another's output and has not yet selected them).
-    bool stateKnown() const { return blockKnown_ && instanceKnown_ && clockKnown_; }
+    // writer that took up another's output and has not yet selected them), and the step and
+    // heap size when the clock is kept.
+    bool stateKnown() const {
+        return blockKnown_ && instanceKnown_ && clockKnown_ &&
+               (!timed_ || (stepKnown_ && heapKnown_));
+    }
     int blocksIntroduced() const { return nextRefNumber - 1; }
     // Takes the selections and the clock of a writer that introduced the same blocks.
     void takeSelection(const State& state) {
@@ -150,7 +215,9 @@ public:
         currentInstance_ = state.instance;
         currentNameable_ = state.nameable;
         clock_ = state.clock;
-        blockKnown_ = instanceKnown_ = clockKnown_ = true;
+        step_ = state.step;
+        heap_ = state.heap;
+        blockKnown_ = instanceKnown_ = clockKnown_ = stepKnown_ = heapKnown_ = true;
     }
 
 private:
@@ -160,6 +227,8 @@ private:
     TDFInstance* currentInstance_ = nullptr;
     TDFDefinitionBlock* fallbackBlock_ = nullptr;
     std::vector<const TDFDefinitionBlock*> ownDefinitions_;
+    // writeTraceHead, but for the time unit.
+    void writeHead(const TDFObject* first, bool always);
     // "DB ... ED", the statements that define the block.
     void writeDefinition(const TDFDefinitionBlock* block);
     uint64_t clock_ = 0;
@@ -169,4 +238,19 @@ private:
     bool clockKnown_ = true;
     bool deletionTimes_ = false;
     int nextRefNumber = 1;
+
+    // "TM ..." where the clock is not at time, "TS ..." for the step to the next stamp.
+    void placeClock(uint64_t time);
+    void writeHeap(uint64_t size);
+    bool timed_ = false;
+    QString timeUnit_;
+    bool stamping_ = true;
+    uint64_t step_ = 0;
+    uint64_t heap_ = 0;
+    bool stepKnown_ = true;
+    bool heapKnown_ = true;
+    bool nextKnown_ = false;
+    uint64_t next_ = 0;
+    bool afterLoopKnown_ = false;
+    uint64_t afterLoop_ = 0;
 };

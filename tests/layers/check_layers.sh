@@ -20,7 +20,7 @@ declare -A below=(
     [fold]="engine reader model config resourcefile compression base"
     [program]="writer reader model config resourcefile compression base"
     [tracomp]="program fold engine writer reader model config resourcefile compression base"
-    [tdfview]="program writer reader model config resourcefile compression base"
+    [tdfview]="program writer engine reader model config resourcefile compression base"
 )
 
 status=0

@@ -4,6 +4,7 @@
 #include "expansion.h"
 
 #include "definitions.h"
+#include "looptimes.h"
 #include "objectdump.h"
 #include "objects.h"
 
@@ -291,7 +292,7 @@ private:
 } // namespace
 
 Expansion expandTrace(const ChunkedList<TDFObject*>& objects, uint64_t limit,
-                      const std::function<void(const std::string&)>& sink) {
+                      const std::function<void(const std::string&)>& sink, bool times) {
     Expansion result;
     Expander expander(objects, limit);
     result.events = expander.measure();
@@ -304,6 +305,11 @@ Expansion expandTrace(const ChunkedList<TDFObject*>& objects, uint64_t limit,
     expander.expand([&](const TDFObject* object) {
         if (!describer.event(buffer, object) && result.problem.empty())
             result.problem = describer.problem;
+        if (times && !buffer.empty() && buffer.back() == '\n') {
+            buffer.pop_back();
+            buffer += " time=" + std::to_string(object->time) +
+                      " heap=" + std::to_string(object->heapSize) + "\n";
+        }
         if (buffer.size() >= 65536) {
             sink(buffer);
             buffer.clear();
@@ -312,4 +318,149 @@ Expansion expandTrace(const ChunkedList<TDFObject*>& objects, uint64_t limit,
     if (!buffer.empty())
         sink(buffer);
     return result;
+}
+
+std::vector<uint64_t> eventTimes(const ChunkedList<TDFObject*>& objects, uint64_t limit) {
+    Expander expander(objects, limit);
+    std::vector<uint64_t> times;
+    if (expander.measure() > limit)
+        return times;
+    expander.expand([&times](const TDFObject* object) { times.push_back(object->time); });
+    return times;
+}
+
+namespace {
+
+// Walks a folded trace as the expander does, counting events, and gathers for each loop start
+// the durations of its iterations from the times of the events they stand for.
+class LoopTimesCheck {
+public:
+    LoopTimesCheck(const ChunkedList<TDFObject*>& objects, const std::vector<uint64_t>& times)
+        : objects_(objects), times_(times), ends_(objects.size(), objects.size()) {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i]->kind == ObjectKind::LoopStart) {
+                open.push_back(i);
+            } else if (objects[i]->kind == ObjectKind::LoopEnd && !open.empty()) {
+                ends_[open.back()] = i;
+                open.pop_back();
+            }
+        }
+    }
+
+    std::string run(uint64_t& checked) {
+        walk(0, objects_.size(), 0);
+        if (!problem_.empty())
+            return problem_;
+        if (event_ != times_.size())
+            return "the folded trace unrolls to " + std::to_string(event_) + " events, the input to " +
+                   std::to_string(times_.size());
+        checked = 0;
+        for (const auto& entry : gathered_) {
+            const TDFLoopStart* start = static_cast<const TDFLoopStart*>(objects_[entry.first]);
+            if (start->times.isNull())
+                continue;
+            LoopTimes written;
+            const QByteArray& line = start->times;
+            if (!parseLoopTimes(line.constData(), line.constData() + line.size(), written))
+                return "line " + std::to_string(entry.first) + ": unreadable OT time line";
+            const Gathered& g = entry.second;
+            const IterationTimes& a = written.iterations;
+            const IterationTimes& b = g.iterations;
+            const bool same = written.first == g.start && written.total() == g.total &&
+                              a.count == b.count && a.sum == b.sum && a.squares == b.squares &&
+                              a.min == b.min && a.max == b.max && a.slowest == b.slowest;
+            if (!same) {
+                LoopTimes expected;
+                expected.first = g.start;
+                expected.last = g.start;
+                expected.otherTotal = g.total;
+                expected.iterations = b;
+                return "loop start at object " + std::to_string(entry.first) + ": written " +
+                       formatLoopTimes(written) + ", the input gives " + formatLoopTimes(expected);
+            }
+            ++checked;
+        }
+        return std::string();
+    }
+
+private:
+    struct Gathered {
+        bool started = false;
+        uint64_t start = 0;
+        __int128 total = 0;
+        IterationTimes iterations;
+    };
+
+    // The objects from begin to end, loops unrolled; outside every loop (depth 0) an event
+    // read back has its own time, and a loop's start and end statements the times of its first
+    // and last event.
+    void walk(size_t begin, size_t end, int depth) {
+        for (size_t i = begin; i < end && problem_.empty(); ++i) {
+            const TDFObject* object = objects_[i];
+            if (object->kind == ObjectKind::NewTrace || object->kind == ObjectKind::LoopEnd)
+                continue;
+            if (object->kind != ObjectKind::LoopStart) {
+                if (event_ >= times_.size()) {
+                    problem_ = "the folded trace unrolls to more events than the input";
+                    return;
+                }
+                if (depth == 0 && object->time != times_[event_]) {
+                    problem_ = "event " + std::to_string(event_) + " outside loops reads back at " +
+                               std::to_string(object->time) + ", not at " +
+                               std::to_string(times_[event_]);
+                    return;
+                }
+                ++event_;
+                continue;
+            }
+            const size_t loopEnd = ends_[i];
+            const bool closed = loopEnd < objects_.size();
+            const unsigned iterations = object->toLoopStart()->iterations;
+            const uint64_t repeats = closed && iterations > 0 ? iterations : 1;
+            Gathered& g = gathered_[i];
+            const uint64_t executionFirst = event_;
+            for (uint64_t k = 0; k < repeats && problem_.empty(); ++k) {
+                const uint64_t first = event_;
+                walk(i + 1, loopEnd, depth + 1);
+                if (event_ == first)
+                    break;
+                g.iterations.add(static_cast<int64_t>(times_[event_ - 1] - times_[first]));
+            }
+            if (event_ > executionFirst) {
+                if (!g.started) {
+                    g.started = true;
+                    g.start = times_[executionFirst];
+                }
+                g.total += static_cast<int64_t>(times_[event_ - 1] - times_[executionFirst]);
+                const TDFLoopStart* start = object->toLoopStart();
+                if (depth == 0 && !start->times.isNull() &&
+                    (start->time != times_[executionFirst] ||
+                     (closed && objects_[loopEnd]->time != times_[event_ - 1]))) {
+                    problem_ = "the loop start at object " + std::to_string(i) +
+                               " and its end read back at " + std::to_string(start->time) +
+                               " and " + std::to_string(closed ? objects_[loopEnd]->time : 0) +
+                               ", its events are at " + std::to_string(times_[executionFirst]) +
+                               " and " + std::to_string(times_[event_ - 1]);
+                    return;
+                }
+            }
+            i = loopEnd;
+        }
+    }
+
+    const ChunkedList<TDFObject*>& objects_;
+    const std::vector<uint64_t>& times_;
+    std::vector<size_t> ends_;
+    std::map<size_t, Gathered> gathered_;
+    uint64_t event_ = 0;
+    std::string problem_;
+};
+
+} // namespace
+
+std::string checkLoopTimes(const ChunkedList<TDFObject*>& objects,
+                           const std::vector<uint64_t>& times, uint64_t& loops) {
+    loops = 0;
+    return LoopTimesCheck(objects, times).run(loops);
 }

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TDFObject;
 
@@ -41,6 +42,17 @@ struct Expansion {
 
 // Describes every event of the unrolled trace, one line each, handing the text to sink in
 // pieces of some tens of kilobytes; first counts them, and describes nothing when there are
-// more than limit.
+// more than limit. With times, each line ends with the event's time and heap size.
 Expansion expandTrace(const ChunkedList<TDFObject*>& objects, uint64_t limit,
-                      const std::function<void(const std::string&)>& sink);
+                      const std::function<void(const std::string&)>& sink, bool times = false);
+
+// The time of every event of the unrolled trace, in order (at most limit + 1 of them).
+std::vector<uint64_t> eventTimes(const ChunkedList<TDFObject*>& objects, uint64_t limit);
+
+// Checks the time statistics line ("OT time ...") of every loop of a folded trace against the
+// durations that times give its iterations, times being those of the events of the unrolled
+// trace (eventTimes of the trace that was folded): every figure must be exactly what the
+// iterations of all the loop's executions give. Empty when all agree, else what differs first.
+// loops counts the lines checked.
+std::string checkLoopTimes(const ChunkedList<TDFObject*>& objects,
+                           const std::vector<uint64_t>& times, uint64_t& loops);

@@ -1,6 +1,12 @@
 // tdfexpand: prints a dynamic trace as the plain sequence of its events, loops unrolled.
 //
-//   tdfexpand [--limit N] <file.tcf> <file.tsf>... <file.tdf>
+//   tdfexpand [--limit N] [--times] [--loop-times <input.tdf>] <file.tcf> <file.tsf>...
+//             <file.tdf>
+//
+// With --times each line ends with the event's time and heap size. With --loop-times the
+// trace is a folded one, and nothing is printed but the count of loops whose time statistics
+// line agrees exactly with the times that the input's events give their iterations; the first
+// that does not is printed on the standard error stream, with status 4.
 //
 // Reads the three kinds of input as tracomp does, then prints the events of the trace with
 // every loop statement expanded, one line each, in the canonical form of expansion.h. A trace
@@ -27,7 +33,8 @@ namespace {
 constexpr uint64_t defaultLimit = 10000000;
 
 int usage() {
-    std::fprintf(stderr, "usage: tdfexpand [--limit N] <file.tcf> <file.tsf>... <file.tdf>\n");
+    std::fprintf(stderr, "usage: tdfexpand [--limit N] [--times] [--loop-times <input.tdf>] "
+                         "<file.tcf> <file.tsf>... <file.tdf>\n");
     return 2;
 }
 
@@ -39,9 +46,15 @@ bool endsWith(const std::string& word, const char* suffix) {
 int expandMain(int argc, char** argv) {
     uint64_t limit = defaultLimit;
     TraceInputFiles files;
+    bool times = false;
+    QByteArray loopTimesInput;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--limit" && i + 1 < argc) {
+        if (word == "--times") {
+            times = true;
+        } else if (word == "--loop-times" && i + 1 < argc) {
+            loopTimesInput = QByteArray(argv[++i]);
+        } else if (word == "--limit" && i + 1 < argc) {
             char* end = nullptr;
             limit = std::strtoull(argv[++i], &end, 10);
             if (*argv[i] == '\0' || *end != '\0')
@@ -59,14 +72,35 @@ int expandMain(int argc, char** argv) {
     if (files.tcfFile.isNull() || files.tsfFiles.empty() || files.tdfFile.isNull())
         return usage();
 
+    if (!loopTimesInput.isNull()) {
+        TraceInputFiles inputFiles = files;
+        inputFiles.tdfFile = loopTimesInput;
+        TraceInput original(inputFiles);
+        original.read();
+        const std::vector<uint64_t> inputTimes = eventTimes(original.reader().objects(), limit);
+        TraceInput folded(files);
+        folded.read();
+        uint64_t loops = 0;
+        const std::string problem = checkLoopTimes(folded.reader().objects(), inputTimes, loops);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "tdfexpand: %s: %s\n", files.tdfFile.constData(), problem.c_str());
+            return 4;
+        }
+        std::printf("%llu loops\n", static_cast<unsigned long long>(loops));
+        return 0;
+    }
+
     TraceInput input(files);
     input.read();
     const ChunkedList<TDFObject*>& objects = input.reader().objects();
 
     bool written = true;
-    const Expansion expansion = expandTrace(objects, limit, [&written](const std::string& text) {
-        written = written && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    });
+    const Expansion expansion = expandTrace(
+        objects, limit,
+        [&written](const std::string& text) {
+            written = written && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+        },
+        times);
     if (expansion.tooLarge) {
         std::fprintf(stderr, "tdfexpand: the loops of %s unroll to more than %llu events\n",
                      files.tdfFile.constData(), static_cast<unsigned long long>(limit));

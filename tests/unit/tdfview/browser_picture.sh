@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Draws the bundled example as tdfview users do (folded by tracomp first), has headless
+# Draws the bundled example as tdfview users do (folded by tracomp first, keeping the clock, so
+# that the picture shows the loops' durations and the times of the messages), has headless
 # Chromium render the SVG to a PNG and checks that the PNG shows a drawing.
 #
 #   browser_picture.sh <tdfview> <tracomp> <pngcheck> <examples-dir> [<copy of the PNG>]
@@ -17,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$examples"/telephone.tcf "$examples"/telephone.tsf "$examples"/telephone.tdf "$work"/
 cd "$work" || exit 1
 
-"$tracomp" -o folded.tdf telephone.tcf telephone.tsf telephone.tdf || exit 1
+"$tracomp" -t -o folded.tdf telephone.tcf telephone.tsf telephone.tdf || exit 1
 "$tdfview" -o telephone.svg telephone.tcf telephone.tsf folded.tdf || exit 1
 
 # The window takes the picture's own size, so the screenshot holds all of it.

@@ -158,3 +158,22 @@ TEST(TextFormats, BorderMessages) {
 }
 
 } // namespace
+
+// A trace folded with its clock kept: the loop's label gives its durations, the messages
+// outside loops their times; inside the loop, where an event stands for every iteration, none.
+TEST(TextFormats, TimesOfATraceWithTime) {
+    Trace trace("NI 1 1\nNI 2 2\nCI 1\nTM 100\nLS 3\n"
+                "OT time start=100 total=30 n=3 sum=15 min=1 mean=5.000 max=10 sd=3.742 "
+                "slowest=3 squares=117\n"
+                "ME 10 2\nMR\nTM 130\nLE\nTM 2000000\nME 11 2\nMR\n");
+    Diagram diagram = buildDiagram(trace.config(), trace.objects(),
+                                   chooseWindow(trace.objects().size(), 0, false, 0),
+                                   QStringLiteral("us"));
+    EXPECT_TRUE(inOrder(writePlantUml(diagram),
+                        {"loop Loop1:3, total 30 us, slowest #3: 10 us", "P0 -> P1 : call",
+                         "end", "P0 -> P1 : other @2000000 us"}));
+    // Without time, nothing is added: every object of this trace has the same time.
+    Trace untimed("NI 1 1\nNI 2 2\nCI 1\nLS 3\nME 10 2\nMR\nLE\nME 11 2\nMR\n");
+    EXPECT_TRUE(inOrder(writePlantUml(untimed.diagram()),
+                        {"loop Loop1:3", "P0 -> P1 : call", "end", "P0 -> P1 : other"}));
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,7 +22,9 @@ using tracefixture::afterBlocks;
 
 // Statements on the lifelines 1 and 2 of static instance 10 and model 5 of block 1 1; the
 // pieces may also select block 1 2 (static instance 20, model 7) where the trace says.
-std::string trace(unsigned seed, int statements) {
+// With timed, the clock before the pieces: mostly forward, now and then back or stepping by
+// itself, and the heap size now and then.
+std::string trace(unsigned seed, int statements, bool timed = false) {
     static const char* const pieces[] = {
         "ME 5 2\nMR 5\n",
         "CI 1\nAC \"a\" 1\n",
@@ -35,24 +38,44 @@ std::string trace(unsigned seed, int statements) {
     };
     std::mt19937 random(seed);
     std::string text = "NI 10 1\nNI 10 2\nCI 1\n";
-    for (int i = 0; i < statements; ++i)
+    std::uint64_t clock = 0;
+    for (int i = 0; i < statements; ++i) {
+        if (timed) {
+            const unsigned roll = random() % 10;
+            clock = roll == 0 && clock > 30 ? clock - 30 : clock + random() % 100;
+            if (roll == 1)
+                text += "TS " + std::to_string(random() % 4) + "\n";
+            else if (roll != 2)
+                text += "TM " + std::to_string(clock) + "\n";
+            if (roll == 3)
+                text += "HS " + std::to_string(random() % 1000) + "\n";
+        }
         text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+    }
     return text;
 }
 
+// Keeping the clock too, where what a range writes depends on the clock, step and heap size
+// the ranges before leave.
 TEST(WriteInRanges, WritesWhatWritingInOrderWrites) {
-    for (unsigned seed = 1; seed <= 30; ++seed) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const bool timed = seed > 30;
         auto fixture = afterBlocks();
-        fixture->feed(trace(seed, 40 + static_cast<int>(seed) * 7));
+        fixture->feed(trace(seed, 40 + static_cast<int>(seed % 30) * 7, timed));
         ASSERT_EQ(fixture->diagnostics(), "");
         const ChunkedList<TDFObject*>& objects = fixture->loader().objects();
         auto writeItem = [&](TraceWriter& writer, std::size_t i) {
+            if (writer.timed())
+                writer.lookAhead(i, objects.size(), [&](std::size_t j, uint64_t& time) {
+                    return TraceWriter::firstStampTime(objects[j], time);
+                });
             writer.writeObject(objects[i]);
         };
 
         StringTraceOutput inOrder;
         {
             TraceWriter writer(inOrder);
+            writer.setTimed(timed);
             for (std::size_t i = 0; i < objects.size(); ++i)
                 writeItem(writer, i);
         }
@@ -62,6 +85,7 @@ TEST(WriteInRanges, WritesWhatWritingInOrderWrites) {
                                                 << " threads " << threads);
                 StringTraceOutput inRanges;
                 TraceWriter writer(inRanges);
+                writer.setTimed(timed);
                 writeInRanges(writer, objects.size(), writeItem, false, rangeItems, threads);
                 ASSERT_EQ(inRanges.text(), inOrder.text());
             }
