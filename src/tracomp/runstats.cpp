@@ -3,6 +3,7 @@
 #include "traceinput.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -37,6 +38,62 @@ FoldedShape foldedShape(const LoopItem* items, std::size_t count) {
         }
     }
     return shape;
+}
+
+std::vector<RunStats::TimedLoop> longestLoops(const LoopItem* items, std::size_t count,
+                                              std::size_t most) {
+    std::vector<RunStats::TimedLoop> found;
+    std::uint64_t loopStarts = 0;
+    const auto visit = [&found, &loopStarts](const Loop* loop) {
+        ++loopStarts;
+        const LoopTimes* times = loop->times();
+        if (!times || !times->iterations.known || times->iterations.count == 0)
+            return;
+        const IterationTimes& iterations = times->iterations;
+        RunStats::TimedLoop timed;
+        timed.loopStart = loopStarts;
+        timed.depth = loop->depth();
+        timed.start = times->first;
+        timed.total = static_cast<double>(times->total());
+        timed.iterations = iterations.count;
+        timed.minimum = static_cast<double>(iterations.min);
+        timed.maximum = static_cast<double>(iterations.max);
+        timed.mean = static_cast<double>(iterations.sum) / static_cast<double>(iterations.count);
+        timed.slowest = iterations.slowest;
+        found.push_back(timed);
+    };
+    // In writing order, each loop before its body, on a stack of its own: loops nest as deep
+    // as the input says.
+    struct Place {
+        const Loop* loop;
+        int next;
+    };
+    std::vector<Place> open;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!items[i].isLoop())
+            continue;
+        visit(items[i].loop());
+        open.push_back({items[i].loop(), 0});
+        while (!open.empty()) {
+            Place& place = open.back();
+            if (place.next == place.loop->length()) {
+                open.pop_back();
+                continue;
+            }
+            const LoopItem item = place.loop->body(place.next++);
+            if (item.isLoop()) {
+                visit(item.loop());
+                open.push_back({item.loop(), 0});
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const RunStats::TimedLoop& a, const RunStats::TimedLoop& b) {
+                         return a.total > b.total;
+                     });
+    if (found.size() > most)
+        found.resize(most);
+    return found;
 }
 
 std::uint64_t peakMemoryBytes() {
@@ -90,10 +147,31 @@ QByteArray statsJson(const RunStats& stats) {
          seconds(stats.output ? std::optional<double>(stats.output->seconds) : std::nullopt)},
         {"total", stats.totalSeconds},
     };
+    QJsonValue longest(QJsonValue::Null);
+    if (stats.longestLoops) {
+        QJsonArray list;
+        for (const RunStats::TimedLoop& loop : *stats.longestLoops)
+            list.append(QJsonObject{{"loopStart", number(loop.loopStart)},
+                                    {"depth", loop.depth},
+                                    {"start", number(loop.start)},
+                                    {"total", loop.total},
+                                    {"iterations", number(loop.iterations)},
+                                    {"minimum", loop.minimum},
+                                    {"mean", loop.mean},
+                                    {"maximum", loop.maximum},
+                                    {"slowest", number(loop.slowest)}});
+        longest = list;
+    }
     const QJsonObject document{
-        {"input", input},         {"loops", loops},
-        {"output", output},       {"ratio", ratio},
-        {"phaseSeconds", phases}, {"peakMemoryBytes", number(stats.peakMemoryBytes)},
+        {"input", input},
+        {"loops", loops},
+        {"longestLoops", longest},
+        {"timeUnit", stats.timeUnit.isNull() ? QJsonValue(QJsonValue::Null)
+                                             : QJsonValue(stats.timeUnit)},
+        {"output", output},
+        {"ratio", ratio},
+        {"phaseSeconds", phases},
+        {"peakMemoryBytes", number(stats.peakMemoryBytes)},
     };
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 struct RunStats {
     TraceInputSummary input;
@@ -30,6 +31,27 @@ struct RunStats {
         std::int64_t largestIterationCount = 0;
     };
     std::optional<Loops> loops;          // none with -C
+
+    // A loop whose times were kept (-t): where it stands and how long it took, in the unit of
+    // the trace's clock.
+    struct TimedLoop {
+        // Its loop start is this one of the written trace, counted from 1 in writing order.
+        std::uint64_t loopStart = 0;
+        // Loops nested in it, itself included.
+        int depth = 0;
+        std::uint64_t start = 0;
+        // From first to last event, over all its executions.
+        double total = 0;
+        std::uint64_t iterations = 0;
+        double minimum = 0;
+        double mean = 0;
+        double maximum = 0;
+        // Counted from 1 over all its iterations, in time order.
+        std::uint64_t slowest = 0;
+    };
+    // The longest loops by total duration, longest first; none without -t or with -C.
+    std::optional<std::vector<TimedLoop>> longestLoops;
+    QString timeUnit; // the trace's TU; null when it gave none
     std::optional<double> searchSeconds; // the search left after the reading; none with -C
 
     struct Output {
@@ -52,6 +74,11 @@ struct FoldedShape {
     int deepestNesting = 0;
 };
 FoldedShape foldedShape(const LoopItem* items, std::size_t count);
+
+// The loops among the folded items whose times are known, longest total first, at most most
+// of them; ties keep writing order.
+std::vector<RunStats::TimedLoop> longestLoops(const LoopItem* items, std::size_t count,
+                                              std::size_t most);
 
 // The most memory the process held at once, in bytes (its peak resident set).
 std::uint64_t peakMemoryBytes();

@@ -44,6 +44,9 @@ void verbose(const TracompOptions& options, const QString& text) {
 
 using Clock = std::chrono::steady_clock;
 
+// The loops that the summary of a timed run lists, longest first.
+constexpr std::size_t longestLoopCount = 10;
+
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -226,6 +229,11 @@ private:
                 foldedShape(detection_->items(), detection_->size()).deepestNesting;
             loops.largestIterationCount = std::max<std::int64_t>(0, statistics.maxIterations);
             stats_.loops = loops;
+            if (options_.time) {
+                stats_.longestLoops =
+                    longestLoops(detection_->items(), detection_->size(), longestLoopCount);
+                stats_.timeUnit = input_->reader().timeUnit();
+            }
         }
         stats_.totalSeconds = secondsSince(start);
         stats_.peakMemoryBytes = peakMemoryBytes();

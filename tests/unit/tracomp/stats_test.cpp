@@ -4,6 +4,8 @@
 #include "tracomp.h"
 
 #include <QFile>
+#include <QMap>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,11 +36,14 @@ struct StatsRun {
     QJsonObject stats;
 };
 
-// Runs tracomp on the bundled example with the options given, --stats into dir.
-StatsRun runWithStats(const QTemporaryDir& dir, std::vector<std::string> words) {
+// Runs tracomp on the bundled example, or on another dynamic trace with the example's
+// configuration and static trace, with the options given, --stats into dir.
+StatsRun runWithStats(const QTemporaryDir& dir, std::vector<std::string> words,
+                      const QString& trace = examples + QLatin1String("telephone.tdf")) {
     words.insert(words.begin(), {"tracomp", "--stats", dir.filePath("s.json").toStdString()});
-    for (const char* name : {"telephone.tcf", "telephone.tsf", "telephone.tdf"})
+    for (const char* name : {"telephone.tcf", "telephone.tsf"})
         words.push_back((examples + QLatin1String(name)).toStdString());
+    words.push_back(trace.toStdString());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -142,6 +148,85 @@ TEST(Stats, WhatARunDidNotDoIsNull) {
     EXPECT_TRUE(unwritten.stats.value("ratio").isNull());
     EXPECT_TRUE(unwritten.stats.value("phaseSeconds").toObject().value("writing").isNull());
     EXPECT_TRUE(unwritten.stats.value("loops").isObject());
+}
+
+// The figures of the OT time line after each loop start of a written trace, in order.
+std::vector<QMap<QString, QString>> loopTimeLines(const QByteArray& trace) {
+    std::vector<QMap<QString, QString>> lines;
+    const QList<QByteArray> all = trace.split('\n');
+    for (int i = 0; i < all.size(); ++i) {
+        if (!all[i].startsWith("LS "))
+            continue;
+        QMap<QString, QString> figures;
+        if (i + 1 < all.size() && all[i + 1].startsWith("OT time ")) {
+            for (const QByteArray& pair : all[i + 1].mid(8).split(' ')) {
+                const int equals = pair.indexOf('=');
+                figures.insert(QString::fromLatin1(pair.left(equals)),
+                               QString::fromLatin1(pair.mid(equals + 1)));
+            }
+        }
+        lines.push_back(figures);
+    }
+    return lines;
+}
+
+// With -t, the longest loops by total duration, longest first and ten at most, each as its
+// OT time line in the written trace says; without -t, none.
+TEST(Stats, TimedRunListsTheLongestLoops) {
+    QTemporaryDir dir;
+    // Twelve loops of different lengths and durations, apart from one another.
+    QByteArray trace = "SF 1 1 7\nTU \"us\"\nNI 1 1\nNI 2 2\nCI 1\n";
+    std::uint64_t clock = 1000;
+    for (int k = 0; k < 12; ++k) {
+        trace += "TM " + QByteArray::number(clock) + "\nME 13 2\nMR\n";
+        for (int i = 0; i < k + 2; ++i) {
+            clock += 7;
+            trace += "TM " + QByteArray::number(clock) + "\nME 12 1\n";
+            clock += static_cast<std::uint64_t>(3 + (k * 5) % 11 + i % 3);
+            trace += "TM " + QByteArray::number(clock) + "\nMR\n";
+        }
+    }
+    const QString input = dir.filePath("t.tdf");
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(trace);
+    }
+    const QString folded = dir.filePath("f.tdf");
+    const StatsRun timed = runWithStats(dir, {"-t", "-o", folded.toStdString()}, input);
+    ASSERT_EQ(timed.status, 0) << timed.err;
+    EXPECT_EQ(timed.stats.value("timeUnit").toString(), QStringLiteral("us"));
+    const std::vector<QMap<QString, QString>> lines = loopTimeLines(fileBytes(folded));
+    ASSERT_GT(lines.size(), 10u);
+    const QJsonArray longest = timed.stats.value("longestLoops").toArray();
+    ASSERT_EQ(longest.size(), 10);
+    double previous = 1e300;
+    std::vector<bool> listed(lines.size(), false);
+    for (const QJsonValue& value : longest) {
+        const QJsonObject loop = value.toObject();
+        const qint64 start = integer(loop, "loopStart");
+        ASSERT_GE(start, 1);
+        ASSERT_LE(start, static_cast<qint64>(lines.size()));
+        const QMap<QString, QString>& figures = lines[static_cast<std::size_t>(start - 1)];
+        listed[static_cast<std::size_t>(start - 1)] = true;
+        EXPECT_EQ(loop.value("total").toDouble(), figures.value("total").toDouble()) << start;
+        EXPECT_EQ(integer(loop, "iterations"), figures.value("n").toLongLong()) << start;
+        EXPECT_EQ(integer(loop, "start"), figures.value("start").toLongLong()) << start;
+        EXPECT_EQ(loop.value("minimum").toDouble(), figures.value("min").toDouble()) << start;
+        EXPECT_EQ(loop.value("maximum").toDouble(), figures.value("max").toDouble()) << start;
+        EXPECT_EQ(integer(loop, "slowest"), figures.value("slowest").toLongLong()) << start;
+        EXPECT_LE(loop.value("total").toDouble(), previous);
+        previous = loop.value("total").toDouble();
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!listed[i] && lines[i].contains("total"))
+            EXPECT_LE(lines[i].value("total").toDouble(), previous) << "loop " << i + 1;
+    }
+
+    const StatsRun untimed = runWithStats(dir, {"-o", folded.toStdString()}, input);
+    ASSERT_EQ(untimed.status, 0) << untimed.err;
+    EXPECT_TRUE(untimed.stats.value("longestLoops").isNull());
+    EXPECT_TRUE(untimed.stats.value("timeUnit").isNull());
 }
 
 } // namespace
