@@ -24,7 +24,9 @@ const struct {
 } signatures[] = {
     {"\x1f\x8b", 2, Compression::Gzip},
     {"\x28\xb5\x2f\xfd", 4, Compression::Zstd},
-    {"\xfd" "7zXZ\0", 6, Compression::Xz},
+    {"\xfd"
+     "7zXZ\0",
+     6, Compression::Xz},
 };
 
 } // namespace

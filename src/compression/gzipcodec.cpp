@@ -25,8 +25,7 @@ public:
             inflateEnd(&stream_);
     }
 
-    bool decode(const char*& in, const char* inEnd, char*& out, char* outEnd,
-                bool last) override {
+    bool decode(const char*& in, const char* inEnd, char*& out, char* outEnd, bool last) override {
         if (!initialised_) {
             error_ = zlibReason(stream_, Z_MEM_ERROR);
             return false;

@@ -75,7 +75,7 @@ private:
     std::condition_variable changed_;
     std::deque<std::unique_ptr<Block>> full_;
     std::vector<std::unique_ptr<Block>> free_;
-    bool ended_ = false;   // the producer put its last block in full_
+    bool ended_ = false;    // the producer put its last block in full_
     bool stopping_ = false; // the reader wants no more
     std::thread thread_;
     bool threaded_ = false;

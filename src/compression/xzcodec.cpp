@@ -25,21 +25,17 @@ QString lzmaReason(lzma_ret result) {
     case LZMA_BUF_ERROR:
         return truncatedReason();
     default:
-        return QCoreApplication::translate("Error", "xz coding failed (code %1)",
-                                           "%1 is a number")
+        return QCoreApplication::translate("Error", "xz coding failed (code %1)", "%1 is a number")
             .arg(static_cast<int>(result));
     }
 }
 
 class XzDecompressor : public Decompressor {
 public:
-    XzDecompressor() {
-        initResult_ = lzma_stream_decoder(&stream_, UINT64_MAX, LZMA_CONCATENATED);
-    }
+    XzDecompressor() { initResult_ = lzma_stream_decoder(&stream_, UINT64_MAX, LZMA_CONCATENATED); }
     ~XzDecompressor() override { lzma_end(&stream_); }
 
-    bool decode(const char*& in, const char* inEnd, char*& out, char* outEnd,
-                bool last) override {
+    bool decode(const char*& in, const char* inEnd, char*& out, char* outEnd, bool last) override {
         if (initResult_ != LZMA_OK) {
             error_ = lzmaReason(initResult_);
             return false;

@@ -13,8 +13,7 @@ public:
     ZstdDecompressor() : stream_(ZSTD_createDStream()) {}
     ~ZstdDecompressor() override { ZSTD_freeDStream(stream_); }
 
-    bool decode(const char*& in, const char* inEnd, char*& out, char* outEnd,
-                bool last) override {
+    bool decode(const char*& in, const char* inEnd, char*& out, char* outEnd, bool last) override {
         ZSTD_inBuffer input{in, static_cast<size_t>(inEnd - in), 0};
         ZSTD_outBuffer output{out, static_cast<size_t>(outEnd - out), 0};
         while (output.pos < output.size && (input.pos < input.size || frameOpen_)) {

@@ -64,9 +64,7 @@ struct LoopTimes {
     IterationTimes iterations;
 
     // From first to last event, of every execution.
-    __int128 total() const {
-        return otherTotal + static_cast<std::int64_t>(last - first);
-    }
+    __int128 total() const { return otherTotal + static_cast<std::int64_t>(last - first); }
 };
 
 class Loop;

@@ -325,9 +325,7 @@ public:
         Style* style = nullptr;
     };
     // Until settleMade, the current values (a lifeline no reader made).
-    Made made() const {
-        return made_ ? *made_ : Made{dbInstance, named, text(), link(), style()};
-    }
+    Made made() const { return made_ ? *made_ : Made{dbInstance, named, text(), link(), style()}; }
     // The static instance's block as made, without copying the rest.
     TDFDefinitionBlock* madeBlock() const;
     // Takes the values the making statement left; kept apart from the object, since most
@@ -338,7 +336,6 @@ private:
     std::unique_ptr<const Made> made_;
 
 public:
-
 private:
     friend class ObjectFactory;
     TDFInstance();

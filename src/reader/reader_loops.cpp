@@ -62,7 +62,8 @@ void TraceReader::statementOT(LineCursor& cursor) {
     auto* start = static_cast<TDFLoopStart*>(last);
     // Read by a fold only once the loop's end has come.
     if (start->times.isNull())
-        start->times = QByteArray(cursor.pos + length, static_cast<int>(cursor.end - cursor.pos - length));
+        start->times =
+            QByteArray(cursor.pos + length, static_cast<int>(cursor.end - cursor.pos - length));
 }
 
 void TraceReader::statementLE(LineCursor&) {

@@ -194,8 +194,7 @@ uint64_t itemCount(const Item& item, const Query& query) {
 
 // Calls add(model, count) for the elements of one copy of item, by model: models that it
 // holds none of are left out.
-template <typename Add>
-void forEachModel(const Item& item, Add add) {
+template <typename Add> void forEachModel(const Item& item, Add add) {
     if (item.element) {
         add(item.model, uint64_t(1));
         return;
@@ -235,8 +234,8 @@ PatternPtr makePattern(std::vector<Item> items) {
             uint64_t& counted = models[model];
             counted = sum(counted, count);
             Pattern::ModelSums& modelSums = sums[model];
-            modelSums.through.push_back(
-                (modelSums.through.empty() ? 0 : modelSums.through.back()) + count);
+            modelSums.through.push_back((modelSums.through.empty() ? 0 : modelSums.through.back()) +
+                                        count);
             modelSums.items.push_back(static_cast<uint32_t>(i));
         });
     }
@@ -800,8 +799,7 @@ RepeatedStacks::Repetition RepeatedStacks::repeat(Partition& p, const Frame& fra
     work.filterLimit = mixedFilteredPerTake * takesMade + mixedVisitSlack;
     for (uint64_t i = 0; i < later; ++i) {
         for (const Taken& taken : takes) {
-            const uint64_t got =
-                takeNewest(p, p.entries.size(), taken.query, taken.count, &work);
+            const uint64_t got = takeNewest(p, p.entries.size(), taken.query, taken.count, &work);
             if (work.exceeded())
                 return Repetition::TooLong;
             if (got != taken.count)

@@ -96,8 +96,8 @@ private:
     // Takes count matching messages from the entries before limit, newest first, recording
     // those opened before the innermost open body; the number taken. Counts its work when
     // given, and stops once that passes a limit.
-    uint64_t takeNewest(Partition& partition, std::size_t limit, const Query& query,
-                        uint64_t count, Work* work = nullptr);
+    uint64_t takeNewest(Partition& partition, std::size_t limit, const Query& query, uint64_t count,
+                        Work* work = nullptr);
 
     struct KeyHash {
         std::size_t operator()(const Key& key) const;

@@ -49,8 +49,8 @@ QString withUnit(const QString& value, const QString& unit) {
 
 QString decimalText(__int128 value) {
     const bool negative = value < 0;
-    unsigned __int128 magnitude =
-        negative ? static_cast<unsigned __int128>(-(value + 1)) + 1 : static_cast<unsigned __int128>(value);
+    unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-(value + 1)) + 1
+                                           : static_cast<unsigned __int128>(value);
     QString digits;
     do {
         digits.prepend(QLatin1Char(static_cast<char>('0' + static_cast<int>(magnitude % 10))));

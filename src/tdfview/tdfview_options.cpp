@@ -208,10 +208,11 @@ void TdfviewOptions::writeUsage(std::ostream& err) const {
                             "        <(zstd -dc trace.tdf.zst).\n"));
     writeLocal8Bit(
         err, QCoreApplication::translate("Usage", " -o diagram.svg: set the diagram file name.\n"));
-    writeLocal8Bit(err, QCoreApplication::translate(
-                            "Usage",
-                            "        -o - writes to the standard output, and every other text to\n"
-                            "        the standard error; diagram.svg.gz, .zst or .xz is compressed.\n"));
+    writeLocal8Bit(err,
+                   QCoreApplication::translate(
+                       "Usage",
+                       "        -o - writes to the standard output, and every other text to\n"
+                       "        the standard error; diagram.svg.gz, .zst or .xz is compressed.\n"));
     writeLocal8Bit(err, QCoreApplication::translate(
                             "Usage", " -f svg|plantuml|mermaid: set the diagram format "
                                      "(default:svg).\n"));

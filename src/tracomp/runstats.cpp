@@ -166,8 +166,8 @@ QByteArray statsJson(const RunStats& stats) {
         {"input", input},
         {"loops", loops},
         {"longestLoops", longest},
-        {"timeUnit", stats.timeUnit.isNull() ? QJsonValue(QJsonValue::Null)
-                                             : QJsonValue(stats.timeUnit)},
+        {"timeUnit",
+         stats.timeUnit.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(stats.timeUnit)},
         {"output", output},
         {"ratio", ratio},
         {"phaseSeconds", phases},

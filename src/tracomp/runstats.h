@@ -30,7 +30,7 @@ struct RunStats {
         int deepestNesting = 0;
         std::int64_t largestIterationCount = 0;
     };
-    std::optional<Loops> loops;          // none with -C
+    std::optional<Loops> loops; // none with -C
 
     // A loop whose times were kept (-t): where it stands and how long it took, in the unit of
     // the trace's clock.
@@ -51,7 +51,7 @@ struct RunStats {
     };
     // The longest loops by total duration, longest first; none without -t or with -C.
     std::optional<std::vector<TimedLoop>> longestLoops;
-    QString timeUnit; // the trace's TU; null when it gave none
+    QString timeUnit;                    // the trace's TU; null when it gave none
     std::optional<double> searchSeconds; // the search left after the reading; none with -C
 
     struct Output {

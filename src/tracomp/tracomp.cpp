@@ -73,9 +73,8 @@ public:
         if (!options_.compact && threads_.foldBesideReading) {
             setSearchingPhase();
             try {
-                fold_ =
-                    std::make_unique<BackgroundFold>(options_.maxPatternLength, expectedObjects(),
-                                                     options_.time);
+                fold_ = std::make_unique<BackgroundFold>(options_.maxPatternLength,
+                                                         expectedObjects(), options_.time);
                 input_->setListener(fold_.get());
             } catch (const std::system_error&) {
                 // No threads to be had: the fold comes after the reading.
@@ -248,9 +247,10 @@ private:
             writer, objects.size(),
             [&objects](TraceWriter& objectWriter, std::size_t i) {
                 if (objectWriter.timed())
-                    objectWriter.lookAhead(i, objects.size(), [&objects](std::size_t j, uint64_t& time) {
-                        return TraceWriter::firstStampTime(objects[j], time);
-                    });
+                    objectWriter.lookAhead(i, objects.size(),
+                                           [&objects](std::size_t j, uint64_t& time) {
+                                               return TraceWriter::firstStampTime(objects[j], time);
+                                           });
                 objectWriter.writeObject(objects[i]);
             },
             options_.progress, 0, threads_.writers);

@@ -195,10 +195,10 @@ void TracompOptions::writeUsage(std::ostream& err) const {
     writeLocal8Bit(err,
                    QCoreApplication::translate(
                        "Usage", " -o file.tdf: set the generated file name (default:no output)\n"));
-    writeLocal8Bit(err, QCoreApplication::translate(
-                            "Usage",
-                            "        -o - writes to the standard output, and every other text to\n"
-                            "        the standard error; file.tdf.gz, .zst or .xz is compressed.\n"));
+    writeLocal8Bit(
+        err, QCoreApplication::translate(
+                 "Usage", "        -o - writes to the standard output, and every other text to\n"
+                          "        the standard error; file.tdf.gz, .zst or .xz is compressed.\n"));
     writeLocal8Bit(err,
                    QCoreApplication::translate(
                        "Usage", " -l #:set maximum loop pattern length (default:100 objects)\n"));

@@ -141,9 +141,8 @@ bool FileTraceOutput::open(const QString& path) {
     }
     const Compression compression = compressionOfName(path);
     if (compression != Compression::None)
-        compressor_ = makeCompressor(compression, [this](const char* data, size_t size) {
-            return writeFile(data, size);
-        });
+        compressor_ = makeCompressor(
+            compression, [this](const char* data, size_t size) { return writeFile(data, size); });
     return true;
 }
 

@@ -198,8 +198,8 @@ public:
         }
     };
     State state() const {
-        return {currentBlock_, currentInstance_, currentNameable_, clock_, nextRefNumber - 1,
-                step_,         heap_};
+        return {currentBlock_, currentInstance_, currentNameable_, clock_, nextRefNumber - 1, step_,
+                heap_};
     }
     // The current block, the current lifeline and the clock are known (always, but for a
     // writer that took up another's output and has not yet selected them), and the step and

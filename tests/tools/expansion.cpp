@@ -353,8 +353,8 @@ public:
         if (!problem_.empty())
             return problem_;
         if (event_ != times_.size())
-            return "the folded trace unrolls to " + std::to_string(event_) + " events, the input to " +
-                   std::to_string(times_.size());
+            return "the folded trace unrolls to " + std::to_string(event_) +
+                   " events, the input to " + std::to_string(times_.size());
         checked = 0;
         for (const auto& entry : gathered_) {
             const TDFLoopStart* start = static_cast<const TDFLoopStart*>(objects_[entry.first]);

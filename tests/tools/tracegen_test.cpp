@@ -46,7 +46,8 @@ const std::vector<OptionCase>& optionCases() {
         {"triggers", [](Options& o) { o.triggers = true; }, {"ET", "GA", "GS"}},
         {"input loops", [](Options& o) { o.inputLoops = true; }, {"LS ", "LE"}},
         {"new traces", [](Options& o) { o.newTraces = true; }, {"NT"}},
-        {"all", setEveryOption,
+        {"all",
+         setEveryOption,
          {"TM ", "TI ", "HS ", "NO ", "AC ", "SY ", "ET", "LS ", "NT", "GL "}},
     };
     return cases;

@@ -116,8 +116,8 @@ TEST(Compression, EveryFormRoundTripsInAnyPieces) {
         EXPECT_LT(encoded.size(), text.size()) << nameOf(form);
         for (const auto& piece : pieces) {
             // One byte of room at a time over the whole text takes long: a part shows it.
-            const std::string& data = piece.outPiece == 1 ? encode(form, text.substr(0, 5000))
-                                                          : encoded;
+            const std::string& data =
+                piece.outPiece == 1 ? encode(form, text.substr(0, 5000)) : encoded;
             const Decoded decoded = decode(form, data, piece.inPiece, piece.outPiece);
             ASSERT_TRUE(decoded.ok) << nameOf(form) << ": " << decoded.reason.toStdString();
             EXPECT_EQ(decoded.text, piece.outPiece == 1 ? text.substr(0, 5000) : text)

@@ -50,8 +50,10 @@ const TimesCase kCases[] = {
      "start=0 total=30 n=3 sum=17 min=3 mean=5.667 max=10 sd=3.091 slowest=3 squares=125",
      nullptr},
     // A body of one event lasts nothing; the time between iterations is the total's.
-    {"AAA", {10, 15, 30}, "start=10 total=20 n=3 sum=0 min=0 mean=0.000 max=0 sd=0.000 slowest=1 "
-                          "squares=0",
+    {"AAA",
+     {10, 15, 30},
+     "start=10 total=20 n=3 sum=0 min=0 mean=0.000 max=0 sd=0.000 slowest=1 "
+     "squares=0",
      nullptr},
     // The clock goes back inside the first iteration.
     {"ABAB",

@@ -166,12 +166,12 @@ TEST(TextFormats, TimesOfATraceWithTime) {
                 "OT time start=100 total=30 n=3 sum=15 min=1 mean=5.000 max=10 sd=3.742 "
                 "slowest=3 squares=117\n"
                 "ME 10 2\nMR\nTM 130\nLE\nTM 2000000\nME 11 2\nMR\n");
-    Diagram diagram = buildDiagram(trace.config(), trace.objects(),
-                                   chooseWindow(trace.objects().size(), 0, false, 0),
-                                   QStringLiteral("us"));
+    Diagram diagram =
+        buildDiagram(trace.config(), trace.objects(),
+                     chooseWindow(trace.objects().size(), 0, false, 0), QStringLiteral("us"));
     EXPECT_TRUE(inOrder(writePlantUml(diagram),
-                        {"loop Loop1:3, total 30 us, slowest #3: 10 us", "P0 -> P1 : call",
-                         "end", "P0 -> P1 : other @2000000 us"}));
+                        {"loop Loop1:3, total 30 us, slowest #3: 10 us", "P0 -> P1 : call", "end",
+                         "P0 -> P1 : other @2000000 us"}));
     // Without time, nothing is added: every object of this trace has the same time.
     Trace untimed("NI 1 1\nNI 2 2\nCI 1\nLS 3\nME 10 2\nMR\nLE\nME 11 2\nMR\n");
     EXPECT_TRUE(inOrder(writePlantUml(untimed.diagram()),

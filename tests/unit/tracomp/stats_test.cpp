@@ -4,10 +4,10 @@
 #include "tracomp.h"
 
 #include <QFile>
-#include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <new>
 #include <cstdint>
+#include <new>
 #include <random>
 #include <string>
 #include <thread>
