@@ -26,8 +26,9 @@ namespace {
 constexpr uint64_t endless = std::numeric_limits<uint64_t>::max();
 
 // Iterations that a body of mixed takes is repeated one by one, times its takes: each take may
-// rebuild the runs it takes from, so the bound keeps one loop end to a few milliseconds.
-constexpr uint64_t mixedRepetitionLimit = uint64_t(1) << 16;
+// rebuild the runs it takes from, and leaves entries of its own, so the bound keeps one loop end
+// to a millisecond or two and the entries it makes to a few thousand.
+constexpr uint64_t mixedRepetitionLimit = uint64_t(1) << 12;
 // Entries those takes may look at, make or move, on average per take, and in all beyond
 // that: a take naming a model passes over the copies that the iterations before it left of
 // other models, which grow with every iteration, and a take from a run splits it, so that the
@@ -273,11 +274,16 @@ void appendRun(std::vector<Item>& out, const PatternPtr& pattern, uint32_t begin
     out.push_back(std::move(run));
 }
 
-// copies of a sequence of items as items.
+// Items that one copy of a sequence may be written out as, rather than made a run of.
+constexpr std::size_t longestWrittenOut = 16;
+
+// copies of a sequence of items as items. One copy of a short sequence is written out; a
+// longer one is a run even once, since a loop of two iterations leaves its body twice and
+// nested ones would double the entries at every level.
 void appendRepeated(std::vector<Item>& out, std::vector<Item> items, uint64_t copies) {
     if (items.empty() || copies == 0)
         return;
-    if (copies == 1) {
+    if (copies == 1 && items.size() <= longestWrittenOut) {
         out.insert(out.end(), items.begin(), items.end());
         return;
     }

@@ -380,6 +380,16 @@ const RepeatedBodyCase repeatedBodyCases[] = {
      "ME 5 0\nLS 2\nME 6 0\nLS 1000\nLS 1000\nMR 5\nME 5 0\nLS 1000\nMR 5\nMR\nLS 3\n"
      "ME 5 0\nLS 2\nME 3 0\nME 3 0\nLE\nLE\nLE\nLE\nLE\nLE\nMR 6\n",
      "test:22:can't found corresponding message for return.\n"},
+    // Each level of loops of two iterations leaves its body twice: held as runs, not written
+    // out, or thirty levels would take two to the thirtieth entries.
+    {"thirty nested loops of two iterations",
+     "LS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\n"
+     "LS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\nLS 2\n"
+     "ME 5 0\nME 6 0\n"
+     "LE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\n"
+     "LE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\nLE\n"
+     "LS 1073741824\nMR 6\nMR 5\nLE\nMR\n",
+     "test:67:can't found corresponding message for return.\n"},
     {"plain returns interleaved with the body's opens",
      "LS 4000000000\nME 5 0\nLE\nLS 4000000000\nME 6 0\nMR\nMR\nLE\nMR\n",
      "test:9:can't found corresponding message for return.\n"},
