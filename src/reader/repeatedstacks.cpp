@@ -339,13 +339,18 @@ private:
         const auto key = std::make_tuple(pattern.get(), begin, end);
         auto found = done_.find(key);
         if (found != done_.end())
-            return found->second;
+            return found->second.left;
         std::vector<Item> left = items(pattern->items.data() + begin, pattern->items.data() + end);
         PatternPtr made = left.empty() ? nullptr : makePattern(std::move(left));
-        return done_.emplace(key, std::move(made)).first->second;
+        return done_.emplace(key, Filtered{pattern, std::move(made)}).first->second.left;
     }
 
-    std::map<std::tuple<const Pattern*, uint32_t, uint32_t>, PatternPtr> done_;
+    struct Filtered {
+        // Held, so that no other pattern takes its address while the filter lives.
+        PatternPtr pattern;
+        PatternPtr left;
+    };
+    std::map<std::tuple<const Pattern*, uint32_t, uint32_t>, Filtered> done_;
 };
 
 void appendStripped(std::vector<Item>& out, const Item& item, Filter& filter, uint64_t count);
