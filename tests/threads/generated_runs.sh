@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs tracomp, folding and compact, on a few generated traces long enough to keep all its
 # threads busy: the keys and the fold following the reader, new traces that make them start
-# over, and outputs written in ranges. Meant for a build with ThreadSanitizer, which ends a run
+# over, outputs written in ranges, compressed traces decoded on a thread of their own. Meant for a build with ThreadSanitizer, which ends a run
 # that races with a failure (TSAN_OPTIONS=halt_on_error=1).
 #
 #   generated_runs.sh <build-dir>
@@ -29,7 +29,20 @@ run() {
     done
 }
 
+# The same trace compressed, read on the decoding thread and written compressed.
+compressed() {
+    run zst --shape mix --time every || return 1
+    gzip -c "$work/zst.tdf" >"$work/zst.tdf.gz" || return 1
+    if ! "$build/bin/tracomp" -t -o "$work/zst.out.tdf.zst" "$work/zst.tcf" "$work/zst.tsf" \
+        "$work/zst.tdf.gz" >"$work/zst.log" 2>&1; then
+        echo "zst: tracomp on a compressed trace failed:"
+        head -60 "$work/zst.log"
+        return 1
+    fi
+}
+
 pids=()
+compressed & pids+=($!)
 run tree --shape tree & pids+=($!)
 run flat --shape flat & pids+=($!)
 run mix --shape mix --all & pids+=($!)
@@ -37,5 +50,5 @@ failed=0
 for pid in "${pids[@]}"; do
     wait "$pid" || failed=1
 done
-[ $failed = 0 ] && echo "tracomp ran on three generated traces without a failure"
+[ $failed = 0 ] && echo "tracomp ran on four generated traces without a failure"
 exit $failed
