@@ -85,3 +85,29 @@ private:
     std::vector<QString> openOptionFiles_;
     std::vector<QByteArray> optionFiles_;
 };
+
+// One word of a program's table of options, and what it means to the program.
+template <typename Option> struct OptionWord {
+    const char* word;
+    Option option;
+};
+
+// The words of a table of options, in its order.
+template <typename Option, std::size_t count>
+std::vector<QByteArray> wordsOf(const OptionWord<Option> (&table)[count]) {
+    std::vector<QByteArray> words;
+    for (const OptionWord<Option>& entry : table)
+        words.emplace_back(entry.word);
+    return words;
+}
+
+// The entry of the table that the word names, or null.
+template <typename Option, std::size_t count>
+const OptionWord<Option>* findOption(const OptionWord<Option> (&table)[count],
+                                     const QByteArray& word) {
+    for (const OptionWord<Option>& entry : table) {
+        if (word == entry.word)
+            return &entry;
+    }
+    return nullptr;
+}

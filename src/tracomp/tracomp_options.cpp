@@ -9,9 +9,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
-#include <iterator>
-
 namespace {
 
 enum NextWord {
@@ -40,10 +37,7 @@ enum class Option {
 };
 
 // The options, in the order a word is compared with them.
-const struct {
-    const char* word;
-    Option option;
-} options[] = {
+const OptionWord<Option> options[] = {
     {"-o", Option::Output},
     {"-h", Option::Help},
     {"-C", Option::Compact},
@@ -66,18 +60,14 @@ const struct {
 TracompOptions::TracompOptions(const char* programName) : InputFileOptions(programName) {}
 
 std::vector<QByteArray> TracompOptions::optionWords() {
-    std::vector<QByteArray> words;
-    for (const auto& entry : options)
-        words.emplace_back(entry.word);
-    return words;
+    return wordsOf(options);
 }
 
 void TracompOptions::parseArgument(const QByteArray& word) {
     switch (expected) {
     case OptionOrFile: {
-        const auto found = std::find_if(std::begin(options), std::end(options),
-                                        [&](const auto& entry) { return word == entry.word; });
-        if (found == std::end(options))
+        const OptionWord<Option>* found = findOption(options, word);
+        if (!found)
             return addFile(word);
         switch (found->option) {
         case Option::Output:
