@@ -212,8 +212,11 @@ public:
                 const TDFMessage* message = deletion->messageReturn->message;
                 resolved_ =
                     message && message->model ? resolver_.destructorReturn(message->model->id) : -1;
-                agrees = resolved_ >= 0 && (!first || objects_[static_cast<size_t>(resolved_)] ==
-                                                          deletion->messageReturn);
+                // A later copy may find none: the return the first one named was the last of
+                // its model, which a deletion may well miss.
+                agrees = first ? resolved_ >= 0 && objects_[static_cast<size_t>(resolved_)] ==
+                                                       deletion->messageReturn
+                               : true;
                 if (!agrees)
                     problem = "the deletion at @" + std::to_string(position) +
                               " names another return than the reader's";

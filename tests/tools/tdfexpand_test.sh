@@ -2,7 +2,7 @@
 # tdfexpand unrolls loops as the property tests need it to: bodies repeated, nested loops
 # inside them, a loop of 0 iterations and a loop never closed counted once, a lifeline number
 # used again naming a new lifeline, each copy of a return closing the message of its own
-# copy; an unrolling above the limit is refused with status 2 and a reading error ends with
+# copy, a deletion in a loop naming its return once; an unrolling above the limit is refused with status 2 and a reading error ends with
 # status 1.
 #
 #   tdfexpand_test.sh <tdfexpand> <shared-dir>
@@ -116,6 +116,18 @@ status=$?
 if [ $status != 2 ] || [ -s actual ]; then
     echo "huge.tdf: status $status (2 expected), output:"
     head -3 actual
+    failed=1
+fi
+
+# A deletion in a loop names its destructor's return in the first iteration; the later ones
+# find none left, which is no disagreement with the reader.
+printf 'SF 1 1\nME 11 3\nMR\nLS 3\nME 12 6\nDI 6 11\nLE\n' >destructor.tdf
+"$expand" t.tcf t.tsf destructor.tdf >actual 2>errors
+status=$?
+if [ $status != 0 ] || [ "$(grep -c 'delete i6.0 return=@2$' actual)" != 1 ] ||
+    [ "$(grep -c 'delete i6.0 return=?$' actual)" != 2 ]; then
+    echo "destructor.tdf: status $status (0 expected), output and message:"
+    cat actual errors
     failed=1
 fi
 
