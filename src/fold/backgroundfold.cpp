@@ -19,10 +19,9 @@ TDFObject* objectAt(const std::vector<TDFObject* const*>& chunks, std::size_t i)
 }
 } // namespace
 
-BackgroundFold::BackgroundFold(int maxPatternLength, std::size_t expectedObjects, bool timed)
-    : maxPatternLength_(maxPatternLength), timed_(timed), expectedObjects_(expectedObjects),
+BackgroundFold::BackgroundFold(int maxPatternLength, bool timed)
+    : maxPatternLength_(maxPatternLength), timed_(timed),
       detection_(std::make_unique<TraceFold>(maxPatternLength, timed)), keys_(ringSize) {
-    detection_->reserve(expectedObjects_);
     hasher_ = std::thread([this] { guarded(&BackgroundFold::hash); });
     try {
         folder_ = std::thread([this] { guarded(&BackgroundFold::fold); });
@@ -153,7 +152,6 @@ void BackgroundFold::fold() {
                 // The objects are about to go: start over with the next trace.
                 trace = trace_;
                 detection_ = std::make_unique<TraceFold>(maxPatternLength_, timed_);
-                detection_->reserve(expectedObjects_);
                 chunks.clear();
                 fed = fed_ = 0;
                 progress_.store(0, std::memory_order_relaxed);

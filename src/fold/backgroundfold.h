@@ -24,10 +24,10 @@
 
 class BackgroundFold : public TraceListener {
 public:
-    // expectedObjects: room to reserve at the top level, a hint. Throws std::system_error when
-    // the system gives no threads.
-    // timed: the fold keeps loop durations (TraceFold).
-    BackgroundFold(int maxPatternLength, std::size_t expectedObjects, bool timed = false);
+    // timed: the fold keeps loop durations (TraceFold). Throws std::system_error when the
+    // system gives no threads. The top level grows as the trace comes: room reserved from the
+    // file's size, a guess several times too large, made a real trace slower to fold.
+    BackgroundFold(int maxPatternLength, bool timed = false);
     // Stops the workers where they are, when finish was not called (a run that failed).
     ~BackgroundFold() override;
     BackgroundFold(const BackgroundFold&) = delete;
@@ -54,7 +54,6 @@ private:
 
     const int maxPatternLength_;
     const bool timed_;
-    const std::size_t expectedObjects_;
     std::unique_ptr<TraceFold> detection_;
     // The keys from fed_ to hashed_, at their positions modulo its size.
     std::vector<std::uint32_t> keys_;

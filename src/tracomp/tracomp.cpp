@@ -10,7 +10,6 @@
 #include "tracomp.h"
 
 #include "backgroundfold.h"
-#include "compression.h"
 #include "exit.h"
 #include "foldedwriter.h"
 #include "objectpool.h"
@@ -73,8 +72,7 @@ public:
         if (!options_.compact && threads_.foldBesideReading) {
             setSearchingPhase();
             try {
-                fold_ = std::make_unique<BackgroundFold>(options_.maxPatternLength,
-                                                         expectedObjects(), options_.time);
+                fold_ = std::make_unique<BackgroundFold>(options_.maxPatternLength, options_.time);
                 input_->setListener(fold_.get());
             } catch (const std::system_error&) {
                 // No threads to be had: the fold comes after the reading.
@@ -134,18 +132,7 @@ private:
         refuseInputAsOutput(stats, {output});
     }
 
-    // Room for the top level of the fold. A statement takes three bytes at least, and rarely
-    // makes more than one object; the room is only reserved, and costs no memory until used.
-    // The size of a compressed file, or of a stream, tells nothing of its statements.
-    std::size_t expectedObjects() const {
-        const QString name = fileArgument(options_.tdfFile);
-        if (options_.tdfFile == standardStream || compressionOfName(name) != Compression::None)
-            return 0;
-        const qint64 size = QFileInfo(name).size();
-        return size > 0 ? static_cast<std::size_t>(size / 3) : 0;
-    }
-
-    // The fold takes its room for the whole trace before the reading, and works beside it.
+    // The fold works beside the reading, and its memory counts from the start.
     static void setSearchingPhase() {
         setOutOfMemoryMessage(QCoreApplication::translate(
             "Error", "tracomp:Error: out of memory while searching for loops.\n"));

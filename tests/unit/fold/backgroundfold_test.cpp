@@ -61,7 +61,7 @@ Folded foldAfterReading(const std::string& lines, bool progress) {
 
 Folded foldWhileReading(const std::string& lines, bool progress) {
     auto fixture = afterBlocks();
-    BackgroundFold fold(100, 0);
+    BackgroundFold fold(100);
     fixture->loader().setListener(&fold);
     fixture->feed(lines);
     fixture->loader().announceObjects();
@@ -120,7 +120,7 @@ TEST(BackgroundFold, StopsWithoutFinishingWhenTheRunFails) {
     const std::string lines = trace(6, 20000, 0);
     auto fixture = afterBlocks();
     {
-        BackgroundFold fold(100, 0);
+        BackgroundFold fold(100);
         fixture->loader().setListener(&fold);
         fixture->feed(lines);
         fixture->loader().setListener(nullptr);
