@@ -46,6 +46,7 @@ size_t formatNumber(uint32_t value, char* out) {
         *--p = hexDigits[value & 0xf];
         value >>= 4;
     } while (value != 0);
+    // A number always begins with a digit, or it would read as no number.
     if (p[0] >= 'a')
         *--p = '0';
     const size_t length = static_cast<size_t>(end - p);
@@ -94,19 +95,8 @@ void TraceWriter::writeNumber(uint32_t value) {
         stream_.writeUnsigned(value);
         return;
     }
-    static const char hexDigits[] = "0123456789abcdef";
     char text[11];
-    char* end = text + sizeof text;
-    char* p = end;
-    *--p = 'h';
-    do {
-        *--p = hexDigits[value & 0xf];
-        value >>= 4;
-    } while (value != 0);
-    // A number always begins with a digit, or it would read as no number.
-    if (p[0] >= 'a')
-        *--p = '0';
-    stream_.write(p, static_cast<size_t>(end - p));
+    stream_.write(text, formatNumber(value, text));
 }
 
 void TraceWriter::writeQuoted(const QString& text) {
