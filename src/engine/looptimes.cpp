@@ -66,38 +66,7 @@ void appendQuotient(std::string& text, __int128 value, std::uint64_t count) {
     appendThousandths(text, negative ? -result : result);
 }
 
-// A signed decimal integer filling [begin, end), within 128 bits.
-bool readInteger(const char* begin, const char* end, __int128& value) {
-    bool negative = false;
-    if (begin != end && *begin == '-') {
-        negative = true;
-        ++begin;
-    }
-    if (begin == end || end - begin > 39)
-        return false;
-    unsigned __int128 magnitude = 0;
-    for (const char* p = begin; p != end; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-        const unsigned __int128 next = magnitude * 10 + static_cast<unsigned>(*p - '0');
-        if (next / 10 != magnitude)
-            return false;
-        magnitude = next;
-    }
-    if (!negative) {
-        if (magnitude >> 127)
-            return false;
-        value = static_cast<__int128>(magnitude);
-        return true;
-    }
-    if (magnitude > (static_cast<unsigned __int128>(1) << 127))
-        return false;
-    value = magnitude == (static_cast<unsigned __int128>(1) << 127)
-                ? static_cast<__int128>(magnitude)
-                : -static_cast<__int128>(magnitude);
-    return true;
-}
-
+// An unsigned decimal integer filling [begin, end), within 128 bits.
 bool readUnsigned(const char* begin, const char* end, unsigned __int128& value) {
     if (begin == end || end - begin > 39)
         return false;
@@ -111,6 +80,26 @@ bool readUnsigned(const char* begin, const char* end, unsigned __int128& value) 
         result = next;
     }
     value = result;
+    return true;
+}
+
+// A signed decimal integer filling [begin, end), within 128 bits.
+bool readInteger(const char* begin, const char* end, __int128& value) {
+    const bool negative = begin != end && *begin == '-';
+    unsigned __int128 magnitude = 0;
+    if (!readUnsigned(negative ? begin + 1 : begin, end, magnitude))
+        return false;
+    if (!negative) {
+        if (magnitude >> 127)
+            return false;
+        value = static_cast<__int128>(magnitude);
+        return true;
+    }
+    if (magnitude > (static_cast<unsigned __int128>(1) << 127))
+        return false;
+    value = magnitude == (static_cast<unsigned __int128>(1) << 127)
+                ? static_cast<__int128>(magnitude)
+                : -static_cast<__int128>(magnitude);
     return true;
 }
 
