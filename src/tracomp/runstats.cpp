@@ -14,29 +14,46 @@
 
 #include <sys/resource.h>
 
-FoldedShape foldedShape(const LoopItem* items, std::size_t count) {
-    FoldedShape shape;
-    // Loops nest as deep as the input says: walked on a stack of its own.
-    std::vector<const Loop*> pending;
+namespace {
+
+// Calls visit(item, nested) for every item of the folded trace in writing order, each loop
+// before its body; nested is false at the top level. Loops nest as deep as the input says:
+// walked on a stack of its own.
+template <typename Visit> void walkFolded(const LoopItem* items, std::size_t count, Visit visit) {
+    struct Place {
+        const Loop* loop;
+        int next;
+    };
+    std::vector<Place> open;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!items[i].isLoop()) {
-            ++shape.objects;
+        visit(items[i], false);
+        if (!items[i].isLoop())
             continue;
-        }
-        shape.deepestNesting = std::max(shape.deepestNesting, items[i].loop()->depth());
-        pending.push_back(items[i].loop());
-        while (!pending.empty()) {
-            const Loop* loop = pending.back();
-            pending.pop_back();
-            for (int j = 0; j < loop->length(); ++j) {
-                const LoopItem item = loop->body(j);
-                if (item.isLoop())
-                    pending.push_back(item.loop());
-                else
-                    ++shape.objects;
+        open.push_back({items[i].loop(), 0});
+        while (!open.empty()) {
+            Place& place = open.back();
+            if (place.next == place.loop->length()) {
+                open.pop_back();
+                continue;
             }
+            const LoopItem item = place.loop->body(place.next++);
+            visit(item, true);
+            if (item.isLoop())
+                open.push_back({item.loop(), 0});
         }
     }
+}
+
+} // namespace
+
+FoldedShape foldedShape(const LoopItem* items, std::size_t count) {
+    FoldedShape shape;
+    walkFolded(items, count, [&shape](LoopItem item, bool nested) {
+        if (!item.isLoop())
+            ++shape.objects;
+        else if (!nested)
+            shape.deepestNesting = std::max(shape.deepestNesting, item.loop()->depth());
+    });
     return shape;
 }
 
@@ -44,8 +61,11 @@ std::vector<RunStats::TimedLoop> longestLoops(const LoopItem* items, std::size_t
                                               std::size_t most) {
     std::vector<RunStats::TimedLoop> found;
     std::uint64_t loopStarts = 0;
-    const auto visit = [&found, &loopStarts](const Loop* loop) {
+    walkFolded(items, count, [&found, &loopStarts](LoopItem item, bool) {
+        if (!item.isLoop())
+            return;
         ++loopStarts;
+        const Loop* loop = item.loop();
         const LoopTimes* times = loop->times();
         if (!times || !times->iterations.known || times->iterations.count == 0)
             return;
@@ -61,32 +81,7 @@ std::vector<RunStats::TimedLoop> longestLoops(const LoopItem* items, std::size_t
         timed.mean = static_cast<double>(iterations.sum) / static_cast<double>(iterations.count);
         timed.slowest = iterations.slowest;
         found.push_back(timed);
-    };
-    // In writing order, each loop before its body, on a stack of its own: loops nest as deep
-    // as the input says.
-    struct Place {
-        const Loop* loop;
-        int next;
-    };
-    std::vector<Place> open;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!items[i].isLoop())
-            continue;
-        visit(items[i].loop());
-        open.push_back({items[i].loop(), 0});
-        while (!open.empty()) {
-            Place& place = open.back();
-            if (place.next == place.loop->length()) {
-                open.pop_back();
-                continue;
-            }
-            const LoopItem item = place.loop->body(place.next++);
-            if (item.isLoop()) {
-                visit(item.loop());
-                open.push_back({item.loop(), 0});
-            }
-        }
-    }
+    });
     std::stable_sort(found.begin(), found.end(),
                      [](const RunStats::TimedLoop& a, const RunStats::TimedLoop& b) {
                          return a.total > b.total;

@@ -195,9 +195,9 @@ private:
         if (!counting)
             return;
         RunStats::Output written;
-        written.objects = options_.compact
-                              ? reader.objects().size()
-                              : foldedShape(detection_->items(), detection_->size()).objects;
+        // A folded trace's objects are counted with its loops, in writeStats.
+        if (options_.compact)
+            written.objects = reader.objects().size();
         written.lines = output.stream().lines();
         written.bytes = output.stream().size();
         written.seconds = secondsSince(writing);
@@ -209,10 +209,12 @@ private:
         stats_.events = input_->reader().objectsMade();
         if (detection_) {
             const LoopStatistics& statistics = detection_->statistics();
+            const FoldedShape shape = foldedShape(detection_->items(), detection_->size());
+            if (stats_.output)
+                stats_.output->objects = shape.objects;
             RunStats::Loops loops;
             loops.count = statistics.loopCount;
-            loops.deepestNesting =
-                foldedShape(detection_->items(), detection_->size()).deepestNesting;
+            loops.deepestNesting = shape.deepestNesting;
             loops.largestIterationCount = std::max<std::int64_t>(0, statistics.maxIterations);
             stats_.loops = loops;
             if (options_.time) {
