@@ -18,12 +18,30 @@ void writeFlushed(std::ostream& stream, const QString& text) {
     stream.flush();
 }
 
+namespace {
+bool muted = false;
+// Writes nowhere: a stream without a buffer drops what it is given.
+std::ostream& nowhere() {
+    static std::ostream stream(nullptr);
+    stream.clear();
+    return stream;
+}
+} // namespace
+
+void setConsoleMuted(bool on) {
+    muted = on;
+}
+
 std::ostream& consoleOut() {
+    if (muted)
+        return nowhere();
     if (outToErr)
         return consoleErr();
     return outStream ? *outStream : std::cout;
 }
 std::ostream& consoleErr() {
+    if (muted)
+        return nowhere();
     return errStream ? *errStream : std::cerr;
 }
 

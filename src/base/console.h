@@ -19,6 +19,10 @@ void writeFlushed(std::ostream& stream, const QString& text);
 std::ostream& consoleOut();
 std::ostream& consoleErr();
 
+// While muted, both console streams drop what they are given: a run that reads its trace a
+// second time shows nothing twice.
+void setConsoleMuted(bool muted);
+
 // From now on, what would go to the output stream goes to the error stream: the standard
 // output carries the run's result, which no other text may be mixed into.
 void sendConsoleOutToErr();

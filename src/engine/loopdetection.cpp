@@ -210,10 +210,11 @@ void LoopDetection::advanceFinal() {
         finalEnd_ = std::max(finalEnd_, logicalSize() - finalWindow_);
 }
 
-void LoopDetection::takeFinal(std::vector<LoopItem>& out) {
-    const std::size_t count = finalEnd_ - base_;
-    if (count == 0)
+void LoopDetection::takeFinal(std::vector<LoopItem>& out, std::size_t keep) {
+    const std::size_t final = finalEnd_ - base_;
+    if (final <= keep)
         return;
+    const std::size_t count = final - keep;
     out.insert(out.end(), items_.begin(), items_.begin() + static_cast<long>(count));
     // The spots go in increasing position: those of the items taken come first.
     std::size_t takenSpots = 0;
@@ -233,7 +234,7 @@ void LoopDetection::takeFinal(std::vector<LoopItem>& out) {
         const auto index = static_cast<std::int32_t>(loopPositions_.size());
         loopPositions_.push_back({position, spot.length, newestSpotEndingAt_.assign(end, index)});
     }
-    base_ = finalEnd_;
+    base_ += count;
 }
 
 void LoopDetection::push(LoopItem item, std::uint32_t key) {

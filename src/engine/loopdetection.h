@@ -62,9 +62,16 @@ public:
     // Items with more than window items after them become final; 0 (the default) makes none
     // final. Set before the first append.
     void setFinalWindow(std::size_t window) { finalWindow_ = window; }
-    // Moves the final items not taken yet to the end of out; the loops among them are the
-    // caller's from then on. Their loops count in statistics().
-    void takeFinal(std::vector<LoopItem>& out);
+    // Moves the final items not taken yet to the end of out, but for the newest keep of them;
+    // the loops among them are the caller's from then on. Their loops count in statistics().
+    // A search still reads final items it cannot change: those it may read stay, so that the
+    // folds are those of a sequence held whole.
+    void takeFinal(std::vector<LoopItem>& out, std::size_t keep = 0);
+    // The same for every item, once the last payload was appended.
+    void takeRest(std::vector<LoopItem>& out) {
+        finalEnd_ = logicalSize();
+        takeFinal(out);
+    }
     // Items taken out so far.
     std::size_t taken() const { return base_; }
     int maxPatternLength() const { return maxPatternLength_; }

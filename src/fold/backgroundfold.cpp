@@ -19,9 +19,11 @@ TDFObject* objectAt(const std::vector<TDFObject* const*>& chunks, std::size_t i)
 }
 } // namespace
 
-BackgroundFold::BackgroundFold(int maxPatternLength, bool timed)
-    : maxPatternLength_(maxPatternLength), timed_(timed),
+BackgroundFold::BackgroundFold(int maxPatternLength, bool timed, FoldedItemsSink* sink)
+    : maxPatternLength_(maxPatternLength), timed_(timed), sink_(sink),
       detection_(std::make_unique<TraceFold>(maxPatternLength, timed)), keys_(ringSize) {
+    if (sink_)
+        detection_->setConsumed(&consumed_);
     hasher_ = std::thread([this] { guarded(&BackgroundFold::hash); });
     try {
         folder_ = std::thread([this] { guarded(&BackgroundFold::fold); });
@@ -71,6 +73,24 @@ void BackgroundFold::objectsComplete(const ChunkedList<TDFObject*>& objects) {
         complete_ = objects.size();
     }
     changed_.notify_all();
+}
+
+std::size_t BackgroundFold::objectsTaken() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fed_;
+}
+
+void BackgroundFold::handOver(bool all) {
+    if (!sink_)
+        return;
+    if (all)
+        detection_->takeRest(final_);
+    else
+        detection_->takeFinal(final_, TraceFold::finalWindow(maxPatternLength_));
+    if (!final_.empty())
+        sink_->itemsFinal(final_);
+    if (!consumed_.empty())
+        sink_->objectsConsumed(consumed_);
 }
 
 void BackgroundFold::objectsReleasing() {
@@ -152,6 +172,8 @@ void BackgroundFold::fold() {
                 // The objects are about to go: start over with the next trace.
                 trace = trace_;
                 detection_ = std::make_unique<TraceFold>(maxPatternLength_, timed_);
+                if (sink_)
+                    detection_->setConsumed(&consumed_);
                 chunks.clear();
                 fed = fed_ = 0;
                 progress_.store(0, std::memory_order_relaxed);
@@ -170,6 +192,7 @@ void BackgroundFold::fold() {
                 progress_.store(i, std::memory_order_relaxed);
         }
         fed = end;
+        handOver(false);
         progress_.store(fed, std::memory_order_relaxed);
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -179,6 +202,7 @@ void BackgroundFold::fold() {
     }
     detection_->closeOpenLoops();
     detection_->computeStatistics();
+    handOver(true);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         folderDone_ = true;

@@ -22,12 +22,27 @@
 #include <thread>
 #include <vector>
 
+// Takes what a fold streaming through memory is done with, on the fold's thread.
+class FoldedItemsSink {
+public:
+    virtual ~FoldedItemsSink() = default;
+    // Top-level items that no later object changes, in order; the sink takes them with the
+    // loops among them, and out is left empty.
+    virtual void itemsFinal(std::vector<LoopItem>& items) = 0;
+    // Objects the fold is done with that no item holds (TraceFold::setConsumed); out is left
+    // empty.
+    virtual void objectsConsumed(std::vector<TDFObject*>& objects) = 0;
+};
+
 class BackgroundFold : public TraceListener {
 public:
     // timed: the fold keeps loop durations (TraceFold). Throws std::system_error when the
     // system gives no threads. The top level grows as the trace comes: room reserved from the
-    // file's size, a guess several times too large, made a real trace slower to fold.
-    BackgroundFold(int maxPatternLength, bool timed = false);
+    // file's size, a guess several times too large, made a real trace slower to fold. With a
+    // sink, the trace streams: the final items and the objects consumed go there as they
+    // come, and finish leaves the fold empty but for its statistics. A streamed trace has one
+    // trace only (the reader stops at a new-trace statement).
+    BackgroundFold(int maxPatternLength, bool timed = false, FoldedItemsSink* sink = nullptr);
     // Stops the workers where they are, when finish was not called (a run that failed).
     ~BackgroundFold() override;
     BackgroundFold(const BackgroundFold&) = delete;
@@ -35,6 +50,7 @@ public:
 
     void objectsComplete(const ChunkedList<TDFObject*>& objects) override;
     void objectsReleasing() override;
+    std::size_t objectsTaken() override;
 
     // After the reader announced its last object: waits for the fold, closes the input loops
     // left open and computes the statistics, as run does. With progress, a progress bar on the
@@ -52,8 +68,14 @@ private:
     // Copies the chunks announced since; under mutex_.
     void takeChunks(Chunks& chunks) const;
 
+    // Hands the sink what the fold is done with.
+    void handOver(bool all);
+
     const int maxPatternLength_;
     const bool timed_;
+    FoldedItemsSink* const sink_;
+    std::vector<LoopItem> final_;
+    std::vector<TDFObject*> consumed_;
     std::unique_ptr<TraceFold> detection_;
     // The keys from fed_ to hashed_, at their positions modulo its size.
     std::vector<std::uint32_t> keys_;

@@ -84,7 +84,8 @@ bool sameAttachment(const TDFNote* a, const TDFNote* b) {
     const TDFObject* onB = b->attachedTo;
     if (!onA || !onB)
         return !onA && !onB;
-    return onA->kind == onB->kind && (onA->kind != ObjectKind::Instance || onA == onB);
+    const ObjectKind kind = a->attachedKind();
+    return kind == b->attachedKind() && (kind != ObjectKind::Instance || onA == onB);
 }
 
 // The identities that the kind compares: the records pointed to, counts and lists. False for
@@ -319,6 +320,8 @@ void TraceFold::add(TDFObject* object, std::uint32_t key) {
     TraceFold* level = innermost_;
     if (object->kind == ObjectKind::LoopEnd && level != this) {
         closeInnermost(false);
+        if (consumed_)
+            consumed_->push_back(object);
         return;
     }
     if (object->kind == ObjectKind::LoopStart) {
@@ -330,6 +333,8 @@ void TraceFold::add(TDFObject* object, std::uint32_t key) {
         // Its items are written inside this loop start.
         inner->setMaxDepth(level->maxDepth() - 1);
         inner->parent_ = level;
+        if (consumed_)
+            inner->setConsumed(consumed_);
         level->nested_ = inner;
         // A loop of no iteration holds what was read once, as the reader counts it; folded
         // with copies of its body, it counts as one of them.
@@ -364,6 +369,8 @@ void TraceFold::closeInnermost(bool unclosed) {
             times->iterations.known = false;
         }
     }
+    if (consumed_)
+        consumed_->push_back(const_cast<TDFLoopStart*>(outer->nestedStart_));
     outer->nested_ = nullptr;
     outer->nestedStart_ = nullptr;
     outer->nestedIterations_ = 0;

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class TraceReader;
 class TDFObject;
@@ -68,7 +69,18 @@ public:
     // The final window of the top level (loopdetection.h) for a pattern limit.
     static std::size_t finalWindow(int maxPatternLength);
 
+    // For a trace streamed through memory: the objects the fold is done with that no item
+    // holds (the atoms of the copies folds drop, the loop statements it turns into loops) are
+    // put at the end of out, from then on. Set before the first add.
+    void setConsumed(std::vector<TDFObject*>* out) {
+        consumed_ = out;
+        setReportDrops(out != nullptr);
+    }
+
 protected:
+    void payloadDropped(void* payload) override {
+        consumed_->push_back(static_cast<TDFObject*>(payload));
+    }
     // A hash of what objectsEqual compares; objects that equal none get numbers of their own.
     std::uint32_t payloadKey(const void* payload) override;
     bool payloadsEqual(const void* a, const void* b, std::uint32_t key) override;
@@ -88,4 +100,5 @@ private:
     TraceFold* parent_ = nullptr;
     // The innermost open detection at or below this one, where add() delivers objects.
     TraceFold* innermost_ = this;
+    std::vector<TDFObject*>* consumed_ = nullptr;
 };

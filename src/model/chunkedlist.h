@@ -41,10 +41,21 @@ public:
     T& back() { return (*this)[size_ - 1]; }
     const T& back() const { return (*this)[size_ - 1]; }
 
+    // Releases the chunks that hold only elements before index, but the one of the last
+    // element; what they held is never read again. Indices stay as they were.
+    void releaseBefore(size_t index) {
+        for (size_t i = released_; (i + 1) * ChunkSize <= index && (i + 1) * ChunkSize < size_;
+             ++i) {
+            chunks_[i].reset();
+            released_ = i + 1;
+        }
+    }
+
     // Empties the list and releases its chunks.
     void clear() {
         chunks_.clear();
         size_ = 0;
+        released_ = 0;
     }
 
     class const_iterator {
@@ -69,4 +80,6 @@ public:
 private:
     std::vector<std::unique_ptr<T[]>> chunks_;
     size_t size_ = 0;
+    // The chunks before this one were released.
+    size_t released_ = 0;
 };

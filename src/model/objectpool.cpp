@@ -2,7 +2,9 @@
 
 #include "sanitizer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <new>
@@ -18,16 +20,20 @@ constexpr std::size_t granularity = 8;
 constexpr std::size_t largestPooled = 256;
 constexpr std::size_t classCount = largestPooled / granularity + 1;
 constexpr std::size_t chunkSize = 2 << 20;
-// Divides chunkSize.
-constexpr std::size_t stretchAhead = 64 << 10;
+constexpr std::size_t stretchAhead = 16 << 10;
 
-struct FreeBlock {
-    FreeBlock* next;
+// Divides chunkSize; a power of two, since a block finds its segment by its address.
+constexpr std::size_t segmentSize = 64 << 10;
+
+struct Segment {
+    std::size_t live = 0;
+    // Blocks are still cut from it.
+    bool current = false;
 };
 
 struct SizeClass {
-    FreeBlock* free = nullptr;
-    char* next = nullptr; // unused rest of the newest chunk
+    Segment* segment = nullptr;
+    char* next = nullptr; // unused rest of the current segment
     char* end = nullptr;
     char* prefaulted = nullptr; // pages up to here were asked for ahead
 };
@@ -100,36 +106,32 @@ private:
     bool enabled_ = true;
 };
 
+// Blocks of one size are cut from segments of their own, one after the other. A segment
+// counts its live blocks, and goes back to the pool whole once none is left, to be cut again
+// for any size; a released block is never handed out again before that. A trace streaming
+// through memory releases most objects soon after making them, while the threads that fold and
+// write still read their neighbours: handing out a released block at once put the reader's
+// writes among the lines those threads read, which cost more than the rest of the release.
 class Pool {
 public:
     ~Pool() {
         for (char* chunk : chunks_)
-            munmap(chunk, chunkSize);
+            munmap(chunk, chunkSize + segmentSize);
     }
 
     void* allocate(std::size_t size) {
-        SizeClass& sizeClass = classes_[classOf(size)];
-        if (FreeBlock* block = sizeClass.free) {
-            sizeClass.free = block->next;
-            return block;
-        }
-        const std::size_t blockSize = classOf(size) * granularity;
-        if (static_cast<std::size_t>(sizeClass.end - sizeClass.next) < blockSize) {
-            void* memory = mmap(nullptr, chunkSize, PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (memory == MAP_FAILED)
-                throw std::bad_alloc();
-            char* chunk = static_cast<char*>(memory);
-            chunks_.push_back(chunk);
-            sizeClass.next = chunk;
-            sizeClass.end = chunk + chunkSize;
-            sizeClass.prefaulted = chunk;
-        }
+        const std::size_t index = classOf(size);
+        SizeClass& sizeClass = classes_[index];
+        const std::size_t blockSize = index * granularity;
+        if (static_cast<std::size_t>(sizeClass.end - sizeClass.next) < blockSize)
+            startSegment(sizeClass);
         void* block = sizeClass.next;
         sizeClass.next += blockSize;
+        ++segmentOf(block)->live;
         if (sizeClass.prefaulted < sizeClass.end &&
             sizeClass.prefaulted < sizeClass.next + stretchAhead) {
-            prefaulter_.ask(sizeClass.prefaulted, stretchAhead);
+            prefaulter_.ask(sizeClass.prefaulted,
+                            std::min<std::size_t>(stretchAhead, sizeClass.end - sizeClass.prefaulted));
             sizeClass.prefaulted += stretchAhead;
         }
         return block;
@@ -137,18 +139,70 @@ public:
 
     void setPrefaulting(bool enabled) { prefaulter_.setEnabled(enabled); }
 
-    void release(void* pointer, std::size_t size) {
-        SizeClass& sizeClass = classes_[classOf(size)];
-        FreeBlock* block = static_cast<FreeBlock*>(pointer);
-        block->next = sizeClass.free;
-        sizeClass.free = block;
+    void release(void* pointer, std::size_t) {
+        Segment* segment = segmentOf(pointer);
+        if (--segment->live == 0 && !segment->current)
+            freeSegments_.push_back(segment);
     }
 
 private:
+    // The header takes the first block's room; blocks start behind it.
+    static constexpr std::size_t headerRoom = 64;
+
     static std::size_t classOf(std::size_t size) { return (size + granularity - 1) / granularity; }
+    static Segment* segmentOf(void* block) {
+        return reinterpret_cast<Segment*>(reinterpret_cast<std::uintptr_t>(block) &
+                                          ~(segmentSize - 1));
+    }
+
+    void startSegment(SizeClass& sizeClass) {
+        if (sizeClass.segment) {
+            Segment* old = sizeClass.segment;
+            old->current = false;
+            if (old->live == 0)
+                freeSegments_.push_back(old);
+        }
+        Segment* segment;
+        char* fresh = nullptr;
+        if (!freeSegments_.empty()) {
+            segment = freeSegments_.back();
+            freeSegments_.pop_back();
+        } else {
+            if (freshNext_ == freshEnd_)
+                mapChunk();
+            fresh = freshNext_;
+            freshNext_ += segmentSize;
+            segment = reinterpret_cast<Segment*>(fresh);
+        }
+        new (segment) Segment;
+        segment->current = true;
+        char* base = reinterpret_cast<char*>(segment);
+        sizeClass.segment = segment;
+        sizeClass.next = base + headerRoom;
+        sizeClass.end = base + segmentSize;
+        // A segment used before has its pages already.
+        sizeClass.prefaulted = fresh ? sizeClass.next : sizeClass.end;
+    }
+
+    void mapChunk() {
+        // Room to align the segments to their size.
+        void* memory = mmap(nullptr, chunkSize + segmentSize, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw std::bad_alloc();
+        char* chunk = static_cast<char*>(memory);
+        chunks_.push_back(chunk);
+        const std::uintptr_t aligned =
+            (reinterpret_cast<std::uintptr_t>(chunk) + segmentSize - 1) & ~(segmentSize - 1);
+        freshNext_ = reinterpret_cast<char*>(aligned);
+        freshEnd_ = freshNext_ + chunkSize;
+    }
 
     SizeClass classes_[classCount];
     std::vector<char*> chunks_;
+    std::vector<Segment*> freeSegments_;
+    char* freshNext_ = nullptr;
+    char* freshEnd_ = nullptr;
     Prefaulter prefaulter_;
 };
 

@@ -1,10 +1,11 @@
 // Memory for trace objects.
 //
 // A trace is tens of millions of small objects of a dozen sizes, made one after the other and
-// released together. The general allocator spends a header and a search on each; this pool
-// hands out blocks of each size from large chunks with nothing in between, and keeps released
-// blocks on a list per size for the next trace of the same process. Used from one thread, the
-// reader's: the threads that fold and write only read the objects.
+// released together, or (streaming through memory) soon after one another. The general
+// allocator spends a header and a search on each; this pool hands out blocks of each size from
+// segments with nothing in between, and takes a segment back whole once all its blocks are
+// released. Used from one thread, the reader's: the threads that fold and write only read the
+// objects.
 #pragma once
 
 #include <cstddef>

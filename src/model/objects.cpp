@@ -5,6 +5,7 @@
 // at the end keep that layout from growing unnoticed.
 #include "objects.h"
 
+#include "objectholds.h"
 #include "objectpool.h"
 
 #include "definitions.h"
@@ -136,13 +137,19 @@ void TDFMessage::setCall(TDFMessageCall* call) {
 }
 
 void TDFObject::setNote(TDFNote* note) {
-    if (loadExtras() || note)
-        extras().note = note;
+    if (!loadExtras() && !note)
+        return;
+    ObjectHolds::hold(note);
+    ObjectHolds::release(extras().note);
+    extras().note = note;
 }
 
 void TDFObject::setGlyph(TDFGlyph* glyph) {
-    if (loadExtras() || glyph)
-        extras().glyph = glyph;
+    if (!loadExtras() && !glyph)
+        return;
+    ObjectHolds::hold(glyph);
+    ObjectHolds::release(extras().glyph);
+    extras().glyph = glyph;
 }
 
 // Messages

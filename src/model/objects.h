@@ -50,7 +50,7 @@ class TDFLoopEnd;
 class TDFDefinitionBlock;
 
 // Kind codes; loop detection and the reader switch on them, so the numbers are fixed.
-enum class ObjectKind {
+enum class ObjectKind : std::uint8_t {
     Object = 0,
     Message = 1,
     MessageCall = 2,
@@ -207,6 +207,13 @@ public:
 
     uint64_t time = 0;
     uint64_t heapSize = 0;
+
+private:
+    // What keeps the object while a trace streams through memory (objectholds.h).
+    friend class ObjectHolds;
+    std::uint32_t holds_ = 0;
+
+public:
     // Last, so that derived classes may place small fields in the padding behind it.
     ObjectKind kind;
 
@@ -308,10 +315,17 @@ public:
     bool named = false;
     // A newer lifeline took the number: the number no longer names this one.
     bool hidden = false;
+    // Deleted long ago, and let go by the reader of a trace streaming through memory; its
+    // deletions the reader still keeps (lifelineindex.h).
+    bool forgotten = false;
+    std::uint16_t deletionsKept = 0;
     int instanceId = 0;
     // Number of this lifeline among those of its dbInstance (or among the modeless ones).
     int occurrence = 0;
     TDFInstanceDeleteAbstract* deletion = nullptr;
+    // The time of that deletion, kept here: the deletion may be gone from memory while the
+    // lifeline is still named.
+    uint64_t deletionTime = 0;
     TDFDBInstance* dbInstance = nullptr;
     TDFMessage* creationMessage = nullptr;
     // The lifeline as the statement that made it left it. Later bindings change the fields

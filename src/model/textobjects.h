@@ -7,6 +7,8 @@
 // followed by the literal one, which loop detection compares.
 #pragma once
 
+#include <optional>
+
 #include "objects.h"
 
 class TCFGlyph;
@@ -37,6 +39,16 @@ public:
 
     // Instance, message or instance deletion that the note decorates.
     TDFObject* attachedTo = nullptr;
+    // The kind of that object, and the lifeline when it is one. In a trace streaming through
+    // memory the decorated message or deletion may go before its note (objectholds.h): its
+    // kind is kept when the note enters the trace.
+    ObjectKind attachedKind() const { return keptKind ? *keptKind : attachedTo->kind; }
+    TDFInstance* attachedLifeline() const {
+        return attachedTo && attachedKind() == ObjectKind::Instance
+                   ? static_cast<TDFInstance*>(attachedTo)
+                   : nullptr;
+    }
+    std::optional<ObjectKind> keptKind;
 
 private:
     friend class ObjectFactory;
@@ -49,8 +61,16 @@ public:
     TDFGlyph* toGlyph() override;
     virtual QString fullText() const;
 
-    // Instance, message or message return that the glyph decorates.
+    // Instance, message or message return that the glyph decorates; its kind and lifeline as
+    // for a note.
     TDFObject* attachedTo = nullptr;
+    ObjectKind attachedKind() const { return keptKind ? *keptKind : attachedTo->kind; }
+    TDFInstance* attachedLifeline() const {
+        return attachedTo && attachedKind() == ObjectKind::Instance
+                   ? static_cast<TDFInstance*>(attachedTo)
+                   : nullptr;
+    }
+    std::optional<ObjectKind> keptKind;
     TCFGlyph* glyphModel = nullptr;
     // Block selected when the glyph was read; its statement is only read with one selected.
     TDFDefinitionBlock* block = nullptr;

@@ -38,6 +38,8 @@ void verboseMessage(bool verbose, const QString& text) {
 }
 
 void failRun(const QString& text) {
+    // A failure is shown, even in a second reading that shows nothing yet.
+    setConsoleMuted(false);
     writeLocal8Bit(consoleErr(), text);
     exitRun(1);
 }
@@ -77,6 +79,8 @@ void TraceInput::read() {
         return std::chrono::duration<double>(to - from).count();
     };
     const Clock::time_point start = Clock::now();
+    if (shownThrough_ > 0)
+        setConsoleMuted(true);
     loadConfiguration();
     const Clock::time_point configured = Clock::now();
     reader_ = std::make_unique<TraceReader>(configs_.get());
@@ -174,6 +178,8 @@ void TraceInput::failStaticFile(const QString& name) {
 }
 
 void TraceInput::readDynamicTrace() {
+    if (beforeDynamicTrace_)
+        beforeDynamicTrace_();
     const QString name = traceName(files_.tdfFile);
     startReading(name);
     LineReader lines;
@@ -194,16 +200,31 @@ void TraceInput::readDynamicTrace() {
     std::uint64_t lineCount = 0;
     while (lines.next(begin, end)) {
         ++lineCount;
+        if (shownThrough_ > 0 && lineCount > static_cast<std::uint64_t>(shownThrough_)) {
+            setConsoleMuted(false);
+            shownThrough_ = 0;
+        }
         if (begin == end)
             continue;
         reader_->processLine(begin, end);
+        if (reader_->needsWholeTrace()) {
+            stoppedAtLine_ = static_cast<int>(std::min<std::uint64_t>(lineCount, INT32_MAX));
+            break;
+        }
         counted += static_cast<uint64_t>(end - begin) + 1;
         // A decoded file is measured in the compressed bytes its size counts.
         if (files_.progress)
             progress.update(lines.decoding() ? lines.fileBytesRead() : counted);
     }
+    if (shownThrough_ > 0) {
+        setConsoleMuted(false);
+        shownThrough_ = 0;
+    }
     reader_->announceObjects();
     reader_->setListener(nullptr);
+    // The run reads the trace again: what this reading found is not its result.
+    if (stoppedAtLine_ > 0)
+        return;
     summary_.lines = lineCount;
     summary_.bytes = lines.bytesRead();
     const LineReader::Failure failure = lines.failure();

@@ -15,6 +15,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,15 @@ public:
     // Told about the objects of the dynamic trace as they are read (tracelistener.h); null
     // for none.
     void setListener(TraceListener* listener) { listener_ = listener; }
+    // Called once the static files are read and checked, before the dynamic trace is opened:
+    // where a run that writes while it reads opens its output.
+    void setBeforeDynamicTrace(std::function<void()> call) { beforeDynamicTrace_ = std::move(call); }
+    // The reading of the dynamic trace stopped where the reader needed the whole trace in
+    // memory (TraceReader::needsWholeTrace), at this line; 0 when it did not.
+    int stoppedAtLine() const { return stoppedAtLine_; }
+    // A second reading of a trace whose first stopped at that line: nothing is shown before
+    // the line that follows it, which the first reading has shown already.
+    void setShownThroughLine(int line) { shownThrough_ = line; }
 
     // All phases in order.
     void read();
@@ -71,6 +81,9 @@ private:
     std::unique_ptr<TraceReader> reader_;
     const TCFConfig* config_ = nullptr;
     TraceListener* listener_ = nullptr;
+    std::function<void()> beforeDynamicTrace_;
+    int stoppedAtLine_ = 0;
+    int shownThrough_ = 0;
     TraceInputSummary summary_;
 };
 

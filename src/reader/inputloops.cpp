@@ -1,5 +1,6 @@
 #include "inputloops.h"
 
+#include "objectholds.h"
 #include "objects.h"
 
 #include <cassert>
@@ -27,6 +28,7 @@ QString InputLoops::nextPath() const {
 void InputLoops::open(TDFLoopStart* start) {
     ++started_;
     path_.push_back(1);
+    ObjectHolds::hold(start);
     open_.push_back(start);
     waiting_ = start;
 }
@@ -55,6 +57,8 @@ void InputLoops::appended(TDFObject* object) {
 }
 
 void InputLoops::clear() {
+    for (TDFLoopStart* start : open_)
+        ObjectHolds::release(start);
     open_.clear();
     path_.assign(1, 1);
     waiting_ = nullptr;

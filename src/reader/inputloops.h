@@ -32,7 +32,8 @@ public:
     // A loop start was refused for nesting too deep.
     void refuse() { ++refused_; }
     // A loop end is read: the innermost open loop start, which closes; null when its loop
-    // start was refused, with refused set, or when none is open.
+    // start was refused, with refused set, or when none is open. The caller takes over the
+    // start's hold (objectholds.h), to release once its loop end holds it.
     TDFLoopStart* close(bool& refused);
 
     // An object entered the trace: the first of a loop start waiting for one.

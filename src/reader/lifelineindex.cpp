@@ -1,10 +1,16 @@
 #include "lifelineindex.h"
 
+#include "objectholds.h"
 #include "objects.h"
+
+#include <algorithm>
 
 void LifelineIndex::insert(TDFInstance* lifeline) {
     const int number = lifeline->instanceId;
     TDFInstance* hidden;
+    // Held by its number and by the list of all.
+    ObjectHolds::hold(lifeline);
+    ObjectHolds::hold(lifeline);
     if (number >= 0 && number < maxSmallNumber) {
         const std::size_t index = static_cast<std::size_t>(number);
         if (index >= small_.size())
@@ -17,13 +23,81 @@ void LifelineIndex::insert(TDFInstance* lifeline) {
         newest = lifeline;
     }
     // No thread but the reader's reads the flag.
-    if (hidden)
+    if (hidden) {
         hidden->hidden = true;
+        ObjectHolds::release(hidden);
+    }
     all_.push_back(lifeline);
 }
 
+void LifelineIndex::deleted(TDFInstance* lifeline, std::uint64_t now) {
+    if (!ObjectHolds::streaming())
+        return;
+    deleted_.push_back(lifeline);
+    ++lifeline->deletionsKept;
+    ObjectHolds::hold(lifeline);
+    while (deleted_.size() > keptDeleted) {
+        TDFInstance* oldest = deleted_.front();
+        // A synchronisation with the clock where it stands would still take it.
+        if (oldest->deletionTime > now)
+            break;
+        deleted_.pop_front();
+        // Deleted again since: the later deletion counts.
+        if (--oldest->deletionsKept == 0)
+            forget(oldest);
+        ObjectHolds::release(oldest);
+    }
+}
+
+void LifelineIndex::forget(TDFInstance* lifeline) {
+    lifeline->forgotten = true;
+    forgotten_ = true;
+    latestForgottenDeletion_ = std::max(latestForgottenDeletion_, lifeline->deletionTime);
+    const int number = lifeline->instanceId;
+    if (number >= 0 && number < maxSmallNumber) {
+        TDFInstance*& newest = small_[static_cast<std::size_t>(number)];
+        if (newest == lifeline) {
+            newest = nullptr;
+            ObjectHolds::release(lifeline);
+        }
+    } else {
+        auto found = large_.find(number);
+        if (found != large_.end() && found->second == lifeline) {
+            large_.erase(found);
+            ObjectHolds::release(lifeline);
+        }
+    }
+    // The list of all lets go of the lifelines forgotten when they are half of it.
+    if (++forgottenInAll_ * 2 <= all_.size())
+        return;
+    std::size_t kept = 0;
+    for (TDFInstance* each : all_) {
+        if (each->forgotten)
+            ObjectHolds::release(each);
+        else
+            all_[kept++] = each;
+    }
+    all_.resize(kept);
+    forgottenInAll_ = 0;
+}
+
 void LifelineIndex::clear() {
+    for (TDFInstance* lifeline : small_)
+        ObjectHolds::release(lifeline);
+    for (auto& entry : large_)
+        ObjectHolds::release(entry.second);
+    for (TDFInstance* lifeline : all_)
+        ObjectHolds::release(lifeline);
+    for (TDFInstance* lifeline : deleted_) {
+        --lifeline->deletionsKept;
+        ObjectHolds::release(lifeline);
+    }
     small_.clear();
     large_.clear();
     all_.clear();
+    deleted_.clear();
+    forgottenInAll_ = 0;
+    forgotten_ = false;
+    latestForgottenDeletion_ = 0;
+    reachesForgotten_ = false;
 }

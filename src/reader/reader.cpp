@@ -6,6 +6,8 @@
 // everything up to its end, and each of the other modes has its table of statements.
 #include "reader.h"
 
+#include "releasequeue.h"
+
 #include "definitions.h"
 #include "diagnostics.h"
 #include "factory.h"
@@ -74,6 +76,16 @@ void TraceReader::announceObjects() {
         return;
     listener->objectsComplete(objects_);
     announcedObjects = objects_.size();
+    if (!ObjectHolds::streaming())
+        return;
+    releaseHandedBack();
+    // What the listener took from the list it never reads there again, nor does the reader.
+    objects_.releaseBefore(listener->objectsTaken());
+}
+
+void TraceReader::releaseHandedBack() {
+    if (releases_)
+        releases_->apply();
 }
 
 void TraceReader::processLine(const char* begin, const char* end) {
@@ -313,9 +325,20 @@ void TraceReader::reset(bool newTrace) {
     announcedObjects = 0;
     if (newTrace)
         releasedObjects_ += objects_.size();
-    for (TDFObject* object : objects_)
-        delete object;
+    // A streamed trace's objects go with their last holds.
+    if (!ObjectHolds::streaming())
+        for (TDFObject* object : objects_)
+            delete object;
     objects_.clear();
+    if (loopsSeen_) {
+        for (TDFObject* message : openMessagesHeldToEnd_)
+            ObjectHolds::release(message);
+    } else {
+        for (void* message : openMessages.singleElements())
+            ObjectHolds::release(static_cast<TDFObject*>(message));
+    }
+    openMessagesHeldToEnd_.clear();
+    loopsSeen_ = false;
 
     if (!newTrace) {
         // A block still being defined (or one rejected but not ended) is in no list.

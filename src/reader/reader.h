@@ -30,6 +30,7 @@
 #include "lexer.h"
 #include "lifelineindex.h"
 #include "linereader.h"
+#include "objectholds.h"
 #include "objects.h"
 #include "pendingdecorations.h"
 #include "repeatedstacks.h"
@@ -65,6 +66,7 @@ class TDFSynchronisation;
 class TDFThreadInfo;
 class TDFTriggerStart;
 class TDFTriggerStop;
+class ReleaseQueue;
 
 class TraceReader {
 public:
@@ -113,6 +115,17 @@ public:
     void setListener(TraceListener* listener);
     void announceObjects();
 
+    // Streaming (objectholds.h): what the run's stages hand back, released whenever the
+    // listener is told of objects, and by releaseHandedBack.
+    void setReleaseQueue(ReleaseQueue* releases) { releases_ = releases; }
+    void releaseHandedBack();
+    // A statement needed what a streamed trace no longer keeps, or changed what was written
+    // already: the trace must be read again with all of it in memory. Reading may stop.
+    bool needsWholeTrace() const {
+        return streamBroken_ || lifelines.reachesForgotten() ||
+               destructorReturns.reachesForgotten();
+    }
+
     // Errors this reader reported (the limit counts them).
     int readerErrorCount() const { return readerErrors; }
 
@@ -153,8 +166,11 @@ private:
     // first object.
     void appendObject(TDFObject* object) {
         objects_.push_back(object);
+        ObjectHolds::entered(object);
         inputLoops.appended(object);
     }
+    // The statement cannot be followed while streaming (needsWholeTrace).
+    void breakStream() { streamBroken_ = true; }
     // Gives the object the clock, which then advances by the time step.
     void stamp(TDFObject* object) {
         object->time = clock.now;
@@ -258,6 +274,8 @@ private:
     ChunkedList<TDFObject*> objects_; // owned
     std::uint64_t releasedObjects_ = 0;
     TraceListener* listener = nullptr;
+    ReleaseQueue* releases_ = nullptr;
+    bool streamBroken_ = false;
     // The objects the listener was told about.
     size_t announcedObjects = 0;
 
@@ -268,6 +286,11 @@ private:
     // Messages waiting for their return, by thread and block; loop bodies stand for their
     // iterations there.
     RepeatedStacks openMessages;
+    // While streaming, an open message is held until its return took it; once the trace has
+    // had a loop statement, whose body stands for several iterations, until the trace ends.
+    bool loopsSeen_ = false;
+    std::vector<TDFObject*> openMessagesHeldToEnd_;
+    void holdOpenMessagesToEnd();
     DestructorReturns destructorReturns;
     InputLoops inputLoops;
     ThreadTable threads;
@@ -282,15 +305,15 @@ private:
         int depth = 0;
         QString text;
         TDFDBText* dbText = nullptr;
-        TDFInstance* instance = nullptr;
+        Held<TDFInstance> instance;
     } actionBlock;
     // At most one of each per trace.
     struct Triggers {
-        TDFExternalTrigger* external = nullptr;
-        TDFTriggerStart* start = nullptr;
-        TDFTriggerStop* stop = nullptr;
+        Held<TDFExternalTrigger> external;
+        Held<TDFTriggerStart> start;
+        Held<TDFTriggerStop> stop;
     } triggers;
-    TDFInstance* currentInstance = nullptr;
+    Held<TDFInstance> currentInstance;
     int modelessCount = 0;
 
     // Definition blocks and their selection.

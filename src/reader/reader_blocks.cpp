@@ -64,6 +64,9 @@ void TraceReader::statementED(LineCursor&) {
     if (definingBlock->valid) {
         definingBlock->settleLinks();
         blocks_.push_back(definingBlock);
+        // The output defines the trace's own blocks before its first object.
+        if (ObjectHolds::streaming() && objectsMade() > 0)
+            breakStream();
         return;
     }
     delete definingBlock;

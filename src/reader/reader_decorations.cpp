@@ -189,7 +189,7 @@ void TraceReader::statementAC(LineCursor& cursor) {
     uint32_t number;
     if (!readNumber(cursor, number))
         return;
-    TDFInstance* instance = lifelines.find(static_cast<int>(number));
+    TDFInstance* instance = lifelines.findNamed(static_cast<int>(number));
     if (!instance && number != 0) {
         readerError(QCoreApplication::translate("Error", "can't find instance for action."));
         return;
@@ -219,7 +219,7 @@ void TraceReader::statementBA(LineCursor& cursor) {
     uint32_t number;
     if (!readNumber(cursor, number))
         return;
-    actionBlock.instance = lifelines.find(static_cast<int>(number));
+    actionBlock.instance = lifelines.findNamed(static_cast<int>(number));
     if (!actionBlock.instance && number != 0) {
         readerError(QCoreApplication::translate("Error", "can't find instance for action."));
         return;
@@ -256,16 +256,19 @@ void TraceReader::statementSA(LineCursor& cursor) {
     // Configurations that do not display the world actor synchronise it as a null entry.
     if (currentBlock && currentBlock->config && !currentBlock->config->displayWorldActor)
         instances->push_back(nullptr);
-    for (TDFInstance* instance : lifelines.all()) {
-        if (!instance->deletion)
+    lifelines.synchronisingAll(clock.now);
+    lifelines.forEachKept([&](TDFInstance* instance) {
+        if (!instance->deletion) {
             instances->push_back(instance);
-        else if (instance->deletion->time > clock.now) {
+        } else if (instance->deletionTime > clock.now) {
             instances->push_back(instance);
             // The clock went back behind a deletion: what this statement means depends on
-            // the times of deletions.
+            // the times of deletions, which the output then writes for every deletion.
             synchronisationsFollowTime = true;
+            if (ObjectHolds::streaming())
+                breakStream();
         }
-    }
+    });
     if (instances->empty()) {
         readerError(QCoreApplication::translate(
             "Error", "SA whitout instance: no synchronisation created."));
@@ -287,7 +290,7 @@ void TraceReader::statementSY(LineCursor& cursor) {
     uint32_t number;
     while (readNumber(cursor, number)) {
         // Null (no lifeline with that number) stands for the world actor and may repeat.
-        TDFInstance* instance = lifelines.find(static_cast<int>(number));
+        TDFInstance* instance = lifelines.findNamed(static_cast<int>(number));
         if (instance &&
             std::find(instances->begin(), instances->end(), instance) != instances->end()) {
             readerError(

@@ -45,8 +45,9 @@ void TraceReader::statementLS(LineCursor& cursor) {
     // outer one.
     appendObject(start);
     inputLoops.open(start);
+    holdOpenMessagesToEnd();
     openMessages.loopStarted();
-    destructorReturns.loopStarted(objects_.size());
+    destructorReturns.loopStarted();
     stamp(start);
 }
 
@@ -105,6 +106,7 @@ void TraceReader::statementLE(LineCursor&) {
     stamp(end);
     // For an empty loop the start still waits for its first object: the end becomes it.
     appendObject(end);
+    ObjectHolds::release(start);
 }
 
 void TraceReader::statementTI(LineCursor& cursor) {
@@ -249,7 +251,22 @@ void TraceReader::statementGS(LineCursor&) {
     enterTriggerObject(triggers.stop);
 }
 
+void TraceReader::holdOpenMessagesToEnd() {
+    if (loopsSeen_)
+        return;
+    loopsSeen_ = true;
+    if (!ObjectHolds::streaming())
+        return;
+    for (void* message : openMessages.singleElements())
+        openMessagesHeldToEnd_.push_back(static_cast<TDFObject*>(message));
+}
+
 void TraceReader::statementNT(LineCursor&) {
+    // Only the last trace is written, and a streamed run may have written this one.
+    if (ObjectHolds::streaming()) {
+        breakStream();
+        return;
+    }
     reset(true);
     // Not stamped: the clock starts again at 0 with the new trace.
     TDFNewTrace* start = objectFactory()->createNewTrace();

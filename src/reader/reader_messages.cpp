@@ -26,7 +26,7 @@ void TraceReader::statementCI(LineCursor& cursor) {
         if (number == 0) {
             currentInstance = nullptr;
         } else {
-            currentInstance = lifelines.find(static_cast<int>(number));
+            currentInstance = lifelines.findNamed(static_cast<int>(number));
             if (!currentInstance) {
                 readerError(
                     QCoreApplication::translate("Error", "can't retrieve dynamic instance (CI)"));
@@ -59,9 +59,13 @@ void TraceReader::statementNI(LineCursor& cursor) {
         return;
 
     const int id = static_cast<int>(dynamicId);
+    // A new number or a deleted lifeline's both make a new lifeline: only the error below
+    // leaves the one found current.
     currentInstance = lifelines.find(id);
     TDFDBInstance* dbInstance = currentBlock->findInstance(static_cast<int>(staticId));
     if (!dbInstance) {
+        if (!currentInstance)
+            lifelines.findNamed(id);
         readerError(QCoreApplication::translate("Error", "can't retrieve static instance."));
         return;
     }
@@ -159,7 +163,7 @@ void TraceReader::statementMC(LineCursor& cursor) {
     }
     TDFInstance* sender = currentInstance;
     if (senderId != 0) {
-        sender = lifelines.find(static_cast<int>(senderId));
+        sender = lifelines.findNamed(static_cast<int>(senderId));
         if (!sender) {
             readerError(QCoreApplication::translate("Error", "can't retrieve instance."));
             return;
@@ -235,6 +239,9 @@ void TraceReader::statementME(LineCursor& cursor) {
     message->setText(name);
     appendObject(message);
     message->inTrace = true;
+    // The call's hold passed to its message.
+    if (completing)
+        ObjectHolds::release(message->call());
     if (targetCreated)
         target->creationMessage = message;
     stamp(message);
@@ -245,9 +252,13 @@ void TraceReader::statementME(LineCursor& cursor) {
     currentInstance = target;
 
     message->model = currentBlock->findMessage(static_cast<int>(modelId));
-    if (message->model)
+    if (message->model) {
         openMessages.push({message->thread, currentBlock}, message,
                           static_cast<uint32_t>(message->model->id));
+        ObjectHolds::hold(message);
+        if (loopsSeen_ && ObjectHolds::streaming())
+            openMessagesHeldToEnd_.push_back(message);
+    }
     else
         readerError(QCoreApplication::translate(
                         "Error", "message %1 doesn't match any model in definition block.",
@@ -258,35 +269,27 @@ void TraceReader::statementME(LineCursor& cursor) {
 // null after the statement's errors.
 TDFMessage* TraceReader::completeCall(int callId, int modelId) {
     bool reported = false;
-    const std::vector<TDFMessageCall*>& calls = asyncCalls.calls();
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-        if ((*it)->callId != callId)
-            continue;
-        TDFMessage* candidate = (*it)->message;
-        if (!candidate->pending) {
+    TDFMessage* message = asyncCalls.complete(callId, modelId, [&](bool complete, uint64_t count) {
+        for (uint64_t i = 0; i < count; ++i)
+            readerError(complete ? QCoreApplication::translate(
+                                       "Error", "message completion on a complete message.")
+                                 : QCoreApplication::translate(
+                                       "Error", "message completion model doesn't match call model."));
+        reported = true;
+    });
+    if (!message) {
+        if (!reported)
             readerError(
-                QCoreApplication::translate("Error", "message completion on a complete message."));
-            reported = true;
-            continue;
-        }
-        if (!candidate->model) {
-            readerError(QCoreApplication::translate("Error", "message completion without model."));
-            reported = true;
-            continue;
-        }
-        if (candidate->model->id != modelId) {
-            readerError(QCoreApplication::translate(
-                "Error", "message completion model doesn't match call model."));
-            reported = true;
-            continue;
-        }
-        candidate->pending = false;
-        return reported ? nullptr : candidate;
+                QCoreApplication::translate("Error", "message completion without message call"));
+        return nullptr;
     }
-    if (!reported)
-        readerError(
-            QCoreApplication::translate("Error", "message completion without message call"));
-    return nullptr;
+    if (reported) {
+        // Not appended: the message stays out of the trace.
+        asyncCalls.keepStray(message);
+        ObjectHolds::release(message->call());
+        return nullptr;
+    }
+    return message;
 }
 
 // The lifeline a message goes to: the one its number names, or a new modeless one when none
@@ -356,6 +359,9 @@ void TraceReader::statementMR(LineCursor& cursor) {
             messageReturn->setGlyph(glyph);
             glyph->attachedTo = messageReturn;
         }
+        // Off the stack, and held by its return.
+        if (!loopsSeen_)
+            ObjectHolds::release(message);
     }
 
     // A glyph enters the trace even without a return to decorate; notes never decorate returns.
@@ -378,14 +384,14 @@ void TraceReader::statementDI(LineCursor& cursor) {
     uint32_t modelId = 0;
     const bool modelGiven = readNumber(cursor, modelId);
 
-    TDFInstance* instance = lifelines.find(static_cast<int>(instanceId));
+    TDFInstance* instance = lifelines.findNamed(static_cast<int>(instanceId));
     if (!instance) {
         readerError(QCoreApplication::translate("Error", "can't retrieve dynamic instance."));
         return;
     }
     // The return of the destructor call; it need not belong to the deleted instance.
     TDFMessageReturn* destructorReturn =
-        modelGiven ? destructorReturns.take(modelId, objects_) : nullptr;
+        modelGiven ? destructorReturns.take(modelId) : nullptr;
 
     if (instance == currentInstance)
         currentInstance = nullptr;
@@ -403,6 +409,8 @@ void TraceReader::statementDI(LineCursor& cursor) {
     } else {
         stamp(deletion);
     }
+    instance->deletionTime = deletion->time;
+    lifelines.deleted(instance, clock.now);
     // The note enters the trace right behind the deletion, like a message's note, so that it
     // is released with the trace and compared by loop detection. A pending glyph stays pending.
     TDFNote* note = pending.takeNote();
@@ -420,19 +428,17 @@ void TraceReader::statementDA(LineCursor&) {
     deleteAll->setStyle(pending.style());
     stamp(deleteAll);
 
-    // Every lifeline still alive since the last delete-all or the start of the trace.
+    // Every lifeline still alive: the last delete-all took those made before it.
     auto deleted = std::make_unique<std::vector<TDFInstance*>>();
-    for (size_t i = objects_.size(); i-- > 0;) {
-        TDFObject* object = objects_[i];
-        if (object->kind == ObjectKind::InstanceDeleteAll || object->kind == ObjectKind::NewTrace)
-            break;
-        TDFInstance* instance = object->toInstance();
-        if (!instance || instance->deletion)
-            continue;
+    lifelines.forEachKept([&](TDFInstance* instance) {
+        if (instance->deletion)
+            return;
         instance->deletion = deleteAll;
+        instance->deletionTime = deleteAll->time;
         deleted->push_back(instance);
-    }
-    std::reverse(deleted->begin(), deleted->end());
+    });
+    for (TDFInstance* instance : *deleted)
+        lifelines.deleted(instance, clock.now);
     deleteAll->deletedInstances = std::move(deleted);
 
     pending.clear();

@@ -876,6 +876,15 @@ std::vector<void*> RepeatedStacks::list(const Key& key, std::size_t limit) const
     return out;
 }
 
+std::vector<void*> RepeatedStacks::singleElements() const {
+    std::vector<void*> out;
+    for (const auto& partition : partitions_)
+        for (const Partition::Entry& entry : partition.second->entries)
+            if (entry.element)
+                out.push_back(entry.element);
+    return out;
+}
+
 void RepeatedStacks::clear() {
     partitions_.clear();
     last_ = nullptr;

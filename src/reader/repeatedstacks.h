@@ -58,6 +58,10 @@ public:
     // Forgets everything: a new trace.
     void clear();
 
+    // The elements of the stacks' single entries: until a loop body ends, every element pushed
+    // and not taken, once each.
+    std::vector<void*> singleElements() const;
+
     // The elements of a stack, oldest first, each copy of a run as often as it stands, up to
     // limit of them: for tests.
     std::vector<void*> list(const Key& key, std::size_t limit) const;

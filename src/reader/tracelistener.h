@@ -8,6 +8,8 @@
 
 #include "chunkedlist.h"
 
+#include <cstddef>
+
 class TDFObject;
 
 class TraceListener {
@@ -20,4 +22,6 @@ public:
     virtual void objectsComplete(const ChunkedList<TDFObject*>& objects) = 0;
     // A new trace begins: every object announced so far is released when this returns.
     virtual void objectsReleasing() = 0;
+    // The leading objects of the list that the listener never reads from it again.
+    virtual std::size_t objectsTaken() { return 0; }
 };

@@ -14,37 +14,10 @@
 
 #include <sys/resource.h>
 
-namespace {
-
-// Calls visit(item, nested) for every item of the folded trace in writing order, each loop
-// before its body; nested is false at the top level. Loops nest as deep as the input says:
-// walked on a stack of its own.
-template <typename Visit> void walkFolded(const LoopItem* items, std::size_t count, Visit visit) {
-    struct Place {
-        const Loop* loop;
-        int next;
-    };
-    std::vector<Place> open;
-    for (std::size_t i = 0; i < count; ++i) {
-        visit(items[i], false);
-        if (!items[i].isLoop())
-            continue;
-        open.push_back({items[i].loop(), 0});
-        while (!open.empty()) {
-            Place& place = open.back();
-            if (place.next == place.loop->length()) {
-                open.pop_back();
-                continue;
-            }
-            const LoopItem item = place.loop->body(place.next++);
-            visit(item, true);
-            if (item.isLoop())
-                open.push_back({item.loop(), 0});
-        }
-    }
+void addShape(FoldedShape& shape, const FoldedShape& more) {
+    shape.objects += more.objects;
+    shape.deepestNesting = std::max(shape.deepestNesting, more.deepestNesting);
 }
-
-} // namespace
 
 FoldedShape foldedShape(const LoopItem* items, std::size_t count) {
     FoldedShape shape;

@@ -74,6 +74,37 @@ struct FoldedShape {
     int deepestNesting = 0;
 };
 FoldedShape foldedShape(const LoopItem* items, std::size_t count);
+// Adds the shape of more items written after those of this one.
+void addShape(FoldedShape& shape, const FoldedShape& more);
+
+// Calls visit(item, nested) for every item of the folded trace in writing order, each loop
+// before its body; nested is false at the top level. Loops nest as deep as the input says:
+// walked on a stack of its own.
+template <typename Visit> void walkFolded(const LoopItem* items, std::size_t count, Visit visit) {
+    struct Place {
+        const Loop* loop;
+        int next;
+    };
+    std::vector<Place> open;
+    for (std::size_t i = 0; i < count; ++i) {
+        visit(items[i], false);
+        if (!items[i].isLoop())
+            continue;
+        open.push_back({items[i].loop(), 0});
+        while (!open.empty()) {
+            Place& place = open.back();
+            if (place.next == place.loop->length()) {
+                open.pop_back();
+                continue;
+            }
+            const LoopItem item = place.loop->body(place.next++);
+            visit(item, true);
+            if (item.isLoop())
+                open.push_back({item.loop(), 0});
+        }
+    }
+}
+
 
 // The loops among the folded items whose times are known, longest total first, at most most
 // of them; ties keep writing order.

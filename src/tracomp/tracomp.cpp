@@ -12,6 +12,7 @@
 #include "backgroundfold.h"
 #include "exit.h"
 #include "foldedwriter.h"
+#include "objectholds.h"
 #include "objectpool.h"
 #include "objects.h"
 #include "outofmemory.h"
@@ -19,8 +20,10 @@
 #include "programstart.h"
 #include "rangewriter.h"
 #include "reader.h"
+#include "releasequeue.h"
 #include "runstats.h"
 #include "sanitizer.h"
+#include "streamedoutput.h"
 #include "threadplan.h"
 #include "tracefold.h"
 #include "traceinput.h"
@@ -31,9 +34,12 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <functional>
 #include <new>
 #include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +49,20 @@ void verbose(const TracompOptions& options, const QString& text) {
 
 using Clock = std::chrono::steady_clock;
 
+// Dynamic traces smaller than this (bytes of the file, compressed or not) are held in memory
+// whole: releasing every object as the stream goes costs a small trace about as much time again
+// as folding it, and a trace of this size takes a few hundred megabytes at most. The
+// environment variable TRACOMP_STREAM_ABOVE moves the bound, for tests that stream small
+// traces.
+constexpr long long streamAbove = 32ll << 20;
+
+long long streamBound() {
+    const QByteArray bound = qgetenv("TRACOMP_STREAM_ABOVE");
+    bool valid = false;
+    const long long value = bound.toLongLong(&valid);
+    return valid && value >= 0 ? value : streamAbove;
+}
+
 // The loops that the summary of a timed run lists, longest first.
 constexpr std::size_t longestLoopCount = 10;
 
@@ -50,9 +70,34 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Takes what the streamed output needs of the reader once the first objects are read, then
+// passes the objects on.
+class StreamFeed : public TraceListener {
+public:
+    StreamFeed(TraceListener& next, StreamedOutput& output, const TraceReader& reader)
+        : next_(next), output_(output), reader_(reader) {}
+    void objectsComplete(const ChunkedList<TDFObject*>& objects) override {
+        if (!objects.empty())
+            output_.takeSetup(reader_);
+        next_.objectsComplete(objects);
+    }
+    void objectsReleasing() override { next_.objectsReleasing(); }
+    std::size_t objectsTaken() override { return next_.objectsTaken(); }
+
+private:
+    TraceListener& next_;
+    StreamedOutput& output_;
+    const TraceReader& reader_;
+};
+
 class Run {
 public:
     Run(int& argc, char** argv) : options_("tracomp"), program_(argc, argv) {}
+    // The fold hands its items to the streamed output: it stops first.
+    ~Run() {
+        fold_.reset();
+        stream_.reset();
+    }
 
     void execute() {
         const Clock::time_point start = Clock::now();
@@ -67,8 +112,17 @@ public:
             refuseStatsFile();
         TraceInputFiles files{options_.tcfFile, options_.tsfFiles, options_.tdfFile,
                               options_.verbose, options_.progress};
-        input_ = std::make_unique<TraceInput>(files);
         setPoolPrefaulting(threads_.prefault);
+        int shownThrough = 0;
+        if (canStream()) {
+            if (streamTrace(files, start))
+                return;
+            // A statement needed the whole trace: it is read again, into memory, showing
+            // only what the first reading did not.
+            shownThrough = restartLine_;
+        }
+        input_ = std::make_unique<TraceInput>(files);
+        input_->setShownThroughLine(shownThrough);
         if (!options_.compact && threads_.foldBesideReading) {
             setSearchingPhase();
             try {
@@ -101,6 +155,146 @@ public:
     }
 
 private:
+    // A trace streams through memory (the fold and the writer follow the reader, and what
+    // they are done with is released) unless the run keeps the clock or draws progress bars,
+    // whose forms need the whole trace, or runs on one thread; and only from a file, which
+    // can be read again when a statement turns out to need the whole trace (needsWholeTrace).
+    bool canStream() const {
+        if (options_.time || options_.progress || !threads_.foldBesideReading ||
+            options_.tdfFile == standardStream)
+            return false;
+        struct stat status;
+        return stat(options_.tdfFile.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+               status.st_size >= streamBound() && outputReplaced();
+    }
+
+    // The output goes under a temporary name and takes its place whole (or there is none): a
+    // stream that starts over, or a run that fails, leaves nothing of itself.
+    bool outputReplaced() const {
+        if (options_.outputFile.isNull())
+            return true;
+        if (writesToStandardOutput(options_.outputFile))
+            return false;
+        const QString name = fileArgument(options_.outputFile);
+        if (name.startsWith(QLatin1String("/dev/")) || name.startsWith(QLatin1String("/proc/")))
+            return false;
+        struct stat status;
+        return stat(options_.outputFile.constData(), &status) != 0 || S_ISREG(status.st_mode);
+    }
+
+    // Reads, folds and writes the trace as a stream; false, with everything of it released
+    // and nothing written, when a statement needed the whole trace.
+    bool streamTrace(const TraceInputFiles& files, Clock::time_point start) {
+        ObjectHolds::setStreaming(true);
+        releases_ = std::make_unique<ReleaseQueue>();
+        input_ = std::make_unique<TraceInput>(files);
+        input_->setBeforeDynamicTrace([this] { startStream(); });
+        try {
+            input_->read();
+        } catch (const RunExit&) {
+            drainStream();
+            throw;
+        }
+        if (input_->stoppedAtLine() > 0) {
+            restartLine_ = input_->stoppedAtLine();
+            drainStream();
+            releaseStream();
+            return false;
+        }
+        if (!options_.compact) {
+            const Clock::time_point searching = Clock::now();
+            searchLoops();
+            stats_.searchSeconds = secondsSince(searching);
+        }
+        const Clock::time_point writing = Clock::now();
+        finishStream();
+        if (output_) {
+            verboseMessage(options_.verbose,
+                           QCoreApplication::translate("Verbose Mode", "writing \"%1\" ...\n",
+                                                       "%1 is a file name")
+                               .arg(fileArgument(options_.outputFile)));
+            output_->commit();
+            noteOutput(writing);
+        }
+        if (!options_.statsFile.isNull())
+            writeStats(start);
+        return true;
+    }
+
+    // Before the dynamic trace: the output opened, the writer and the fold started.
+    void startStream() {
+        TraceReader& reader = input_->reader();
+        reader.setReleaseQueue(releases_.get());
+        if (!options_.outputFile.isNull()) {
+            output_ = std::make_unique<OutputFile>(fileArgument(options_.outputFile), false);
+            if (!options_.statsFile.isNull())
+                output_->stream().countLines();
+            writer_ = std::make_unique<TraceWriter>(output_->stream());
+        }
+        stream_ = std::make_unique<StreamedOutput>(writer_.get(), *releases_, options_.compact,
+                                                   threads_.writers);
+        TraceListener* next;
+        if (options_.compact) {
+            compactFeed_ = std::make_unique<CompactStream>(*stream_);
+            next = compactFeed_.get();
+        } else {
+            setSearchingPhase();
+            fold_ = std::make_unique<BackgroundFold>(options_.maxPatternLength, false,
+                                                     stream_.get());
+            next = fold_.get();
+        }
+        feed_ = std::make_unique<StreamFeed>(*next, *stream_, reader);
+        input_->setListener(feed_.get());
+    }
+
+    // What was handed to the stream is written (or only released, for a run that failed) and
+    // handed back.
+    void finishStream() {
+        if (!stream_)
+            return;
+        stream_->takeSetup(input_->reader());
+        if (fold_ && !detection_)
+            detection_ = &fold_->finish(input_->reader().objects().size(), false);
+        stream_->finish();
+        input_->reader().releaseHandedBack();
+    }
+
+    // The run fails or starts over: the stream ends without its output.
+    void drainStream() {
+        try {
+            finishStream();
+        } catch (...) {
+            // The failure that ends the run is the one already on its way.
+        }
+        writer_.reset();
+        output_.reset();
+    }
+
+    // Everything of the first reading goes, and the trace is held in memory from now on.
+    void releaseStream() {
+        feed_.reset();
+        compactFeed_.reset();
+        fold_.reset();
+        detection_ = nullptr;
+        stream_.reset();
+        input_.reset();
+        releases_.reset();
+        ObjectHolds::setStreaming(false);
+    }
+
+    void noteOutput(Clock::time_point writing) {
+        if (options_.statsFile.isNull())
+            return;
+        RunStats::Output written;
+        // A folded trace's objects are counted with its loops, in writeStats.
+        if (options_.compact)
+            written.objects = input_->reader().objects().size();
+        written.lines = output_->stream().lines();
+        written.bytes = output_->stream().size();
+        written.seconds = secondsSince(writing);
+        stats_.output = written;
+    }
+
     // Every file the run reads, option files included.
     std::vector<QString> inputFiles() const {
         std::vector<QString> names{fileArgument(options_.tcfFile), fileArgument(options_.tdfFile)};
@@ -209,7 +403,8 @@ private:
         stats_.events = input_->reader().objectsMade();
         if (detection_) {
             const LoopStatistics& statistics = detection_->statistics();
-            const FoldedShape shape = foldedShape(detection_->items(), detection_->size());
+            const FoldedShape shape = stream_ ? stream_->shape()
+                                              : foldedShape(detection_->items(), detection_->size());
             if (stats_.output)
                 stats_.output->objects = shape.objects;
             RunStats::Loops loops;
@@ -254,6 +449,14 @@ private:
     std::unique_ptr<BackgroundFold> fold_;
     std::unique_ptr<TraceFold> foldAfterReading_;
     TraceFold* detection_ = nullptr;
+    // A streamed run's: the output and its writer, the stage that writes, what feeds it.
+    std::unique_ptr<ReleaseQueue> releases_;
+    std::unique_ptr<OutputFile> output_;
+    std::unique_ptr<TraceWriter> writer_;
+    std::unique_ptr<StreamedOutput> stream_;
+    std::unique_ptr<CompactStream> compactFeed_;
+    std::unique_ptr<StreamFeed> feed_;
+    int restartLine_ = 0;
     RunStats stats_;
 };
 

@@ -17,8 +17,7 @@ TDFInstance* lifelineOf(const TDFObject* object) {
     case ObjectKind::Message:
         return static_cast<const TDFMessage*>(object)->source;
     case ObjectKind::Note: {
-        const TDFObject* attachedTo = static_cast<const TDFNote*>(object)->attachedTo;
-        return attachedTo ? const_cast<TDFObject*>(attachedTo)->toInstance() : nullptr;
+        return static_cast<const TDFNote*>(object)->attachedLifeline();
     }
     case ObjectKind::Synchronisation: {
         const auto& instances = static_cast<const TDFSynchronisation*>(object)->instances;
@@ -103,10 +102,18 @@ TDFInstance* loopLifeline(const Loop* loop) {
 
 void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress,
                  unsigned threads) {
-    writer.writeTraceHead(count > 0 && !items[0].isLoop()
-                              ? static_cast<const TDFObject*>(items[0].payload())
-                              : nullptr,
-                          true);
+    writeFoldedHead(writer, count > 0 ? items : nullptr);
+    writeFoldedItems(writer, items, count, progress, threads);
+}
+
+void writeFoldedHead(TraceWriter& writer, const LoopItem* first) {
+    writer.writeTraceHead(
+        first && !first->isLoop() ? static_cast<const TDFObject*>(first->payload()) : nullptr,
+        true);
+}
+
+void writeFoldedItems(TraceWriter& writer, const LoopItem* items, std::size_t count,
+                      bool progress, unsigned threads) {
     auto writeItem = [items, count](TraceWriter& itemWriter, std::size_t i) {
         // Each thread that writes items walks loops with frames of its own.
         thread_local std::vector<Frame> open;

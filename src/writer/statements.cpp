@@ -248,9 +248,9 @@ void attachToLifeline(TraceWriter& writer, TDFInstance* instance) {
 
 void writeLifelineNote(TraceWriter& writer, const TDFNote* note) {
     // A message or deletion writes its own note.
-    if (note->attachedTo && !note->attachedTo->toInstance())
+    if (note->attachedTo && !note->attachedLifeline())
         return;
-    TDFInstance* instance = note->attachedTo ? note->attachedTo->toInstance() : nullptr;
+    TDFInstance* instance = note->attachedLifeline();
     TraceOutput& out = writer.stream();
     if (note->dbText)
         writer.selectBlock(note->dbText->block);
@@ -265,9 +265,9 @@ void writeLifelineNote(TraceWriter& writer, const TDFNote* note) {
 
 void writeLifelineGlyph(TraceWriter& writer, const TDFGlyph* glyph) {
     // The message or return it decorates writes it.
-    if (glyph->attachedTo && !glyph->attachedTo->toInstance())
+    if (glyph->attachedTo && !glyph->attachedLifeline())
         return;
-    TDFInstance* instance = glyph->attachedTo ? glyph->attachedTo->toInstance() : nullptr;
+    TDFInstance* instance = glyph->attachedLifeline();
     if (!writer.writeGlyph(glyph, staticBlock(instance)))
         return;
     attachToLifeline(writer, instance);
@@ -437,11 +437,14 @@ bool TraceWriter::firstStampTime(const TDFObject* object, uint64_t& time) {
     }
     case ObjectKind::Note:
     case ObjectKind::Glyph: {
-        const TDFObject* attachedTo = object->kind == ObjectKind::Note
-                                          ? static_cast<const TDFNote*>(object)->attachedTo
-                                          : static_cast<const TDFGlyph*>(object)->attachedTo;
+        const bool onLifeline =
+            object->kind == ObjectKind::Note
+                ? !static_cast<const TDFNote*>(object)->attachedTo ||
+                      static_cast<const TDFNote*>(object)->attachedLifeline()
+                : !static_cast<const TDFGlyph*>(object)->attachedTo ||
+                      static_cast<const TDFGlyph*>(object)->attachedLifeline();
         time = object->time;
-        return !attachedTo || attachedTo->kind == ObjectKind::Instance;
+        return onLifeline;
     }
     case ObjectKind::DefinitionBlock:
     case ObjectKind::NewTrace:

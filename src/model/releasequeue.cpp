@@ -1,0 +1,45 @@
+#include "releasequeue.h"
+
+#include "objectholds.h"
+
+#include <cstddef>
+
+void ReleaseQueue::release(const std::vector<TDFObject*>& objects) {
+    if (objects.empty())
+        return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (TDFObject* object : objects)
+        pending_.push_back(reinterpret_cast<std::uintptr_t>(object));
+}
+
+void ReleaseQueue::release(TDFObject* object) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.push_back(reinterpret_cast<std::uintptr_t>(object));
+}
+
+void ReleaseQueue::hold(TDFObject* object) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.push_back(reinterpret_cast<std::uintptr_t>(object) | 1);
+}
+
+void ReleaseQueue::apply() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        taken_.swap(pending_);
+    }
+    // The objects were last read on the threads that handed them back: asking for them a few
+    // ahead lets their transfers overlap instead of waiting for one after the other.
+    constexpr std::size_t ahead = 16;
+    for (std::size_t i = 0; i < taken_.size(); ++i) {
+        if (i + ahead < taken_.size())
+            __builtin_prefetch(reinterpret_cast<const void*>(taken_[i + ahead] & ~std::uintptr_t(1)),
+                               1);
+        const std::uintptr_t entry = taken_[i];
+        auto* object = reinterpret_cast<TDFObject*>(entry & ~std::uintptr_t(1));
+        if (entry & 1)
+            ObjectHolds::hold(object);
+        else
+            ObjectHolds::release(object);
+    }
+    taken_.clear();
+}

@@ -1,0 +1,31 @@
+// What the stages of a streamed run are done with, handed back to the reader's thread.
+//
+// Holds change on the reader's thread only (objectholds.h). The fold and the writer, on threads
+// of their own, put here the objects they let go of (and the writer the lifeline it takes as
+// its current one, which it keeps until it takes another); the reader takes the lot now and
+// then and releases them. An object is handed back once per hold its stage took.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class TDFObject;
+
+class ReleaseQueue {
+public:
+    // From any thread.
+    void release(const std::vector<TDFObject*>& objects);
+    void release(TDFObject* object);
+    // A hold the stage takes: an object it holds already, so that it cannot go before.
+    void hold(TDFObject* object);
+
+    // On the reader's thread: carries out what was handed back, in the order it came.
+    void apply();
+
+private:
+    std::mutex mutex_;
+    // Pointers, with the lowest bit set for a hold.
+    std::vector<std::uintptr_t> pending_;
+    std::vector<std::uintptr_t> taken_;
+};

@@ -1,0 +1,102 @@
+// Writing the output of a run while its trace is still being read.
+//
+// The fold hands over its items once final (backgroundfold.h), or the reader its objects in
+// order for a compact output; a thread of its own writes them a large batch at a time through
+// the run's one writer, whose state (blocks introduced, current block and lifeline) carries
+// from batch to batch, and hands the objects back to the reader's thread to be released
+// (releasequeue.h). The bytes are those of writing the whole trace at the end. The writer
+// keeps its current lifeline (it compares the next statement's against it), so that lifeline is
+// held until the writer takes another.
+#pragma once
+
+#include "backgroundfold.h"
+#include "runstats.h"
+#include "tracelistener.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class ReleaseQueue;
+class TDFDefinitionBlock;
+class TDFInstance;
+class TraceReader;
+class TraceWriter;
+
+class StreamedOutput : public FoldedItemsSink {
+public:
+    // writer: null when the run writes nothing, and what it is handed is only released.
+    // compact: objects come in reading order (objectsFinal), not items. threads: those that
+    // write ahead (writeInRanges). Throws std::system_error when the system gives no thread.
+    StreamedOutput(TraceWriter* writer, ReleaseQueue& releases, bool compact, unsigned threads);
+    // Stops the thread where it is, when finish was not called.
+    ~StreamedOutput() override;
+    StreamedOutput(const StreamedOutput&) = delete;
+    StreamedOutput& operator=(const StreamedOutput&) = delete;
+
+    // On the reader's thread, once the first object is in the trace or the trace ended: what
+    // the writer takes from the reader before its head, which no statement after the first
+    // object changes without breaking the stream (reader.h).
+    void takeSetup(const TraceReader& reader);
+
+    void itemsFinal(std::vector<LoopItem>& items) override;
+    void objectsConsumed(std::vector<TDFObject*>& objects) override;
+    // Compact: the next objects of the trace, in order.
+    void objectsFinal(std::vector<TDFObject*>& objects);
+
+    // Everything is handed over: waits until it is written, hands back the last holds and
+    // rethrows what failed on the thread.
+    void finish();
+
+    // What was written of a folded trace, as foldedShape counts it.
+    const FoldedShape& shape() const { return shape_; }
+
+private:
+    void run();
+    // Writes pending_ but for what a later batch may look at; all of it at the end.
+    void writePending(bool all);
+    void release(std::vector<LoopItem>& items);
+
+    TraceWriter* const writer_;
+    ReleaseQueue& releases_;
+    const bool compact_;
+    const unsigned threads_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<LoopItem> incoming_;
+    std::vector<TDFObject*> incomingObjects_;
+    bool setupTaken_ = false;
+    bool finished_ = false;
+    bool done_ = false;
+    bool stop_ = false;
+    std::exception_ptr failure_;
+
+    // The writing thread's own.
+    TDFDefinitionBlock* fallbackBlock_ = nullptr;
+    std::vector<const TDFDefinitionBlock*> ownDefinitions_;
+    bool headWritten_ = false;
+    std::vector<LoopItem> pending_;
+    std::vector<TDFObject*> pendingObjects_;
+    std::vector<TDFObject*> released_;
+    TDFInstance* pinned_ = nullptr;
+    FoldedShape shape_;
+    std::thread thread_;
+};
+
+// The reader's objects, as they are complete, to a compact streamed output.
+class CompactStream : public TraceListener {
+public:
+    explicit CompactStream(StreamedOutput& output) : output_(output) {}
+    void objectsComplete(const ChunkedList<TDFObject*>& objects) override;
+    void objectsReleasing() override {}
+    std::size_t objectsTaken() override { return taken_; }
+
+private:
+    StreamedOutput& output_;
+    std::size_t taken_ = 0;
+    std::vector<TDFObject*> batch_;
+};
