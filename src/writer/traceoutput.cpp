@@ -61,6 +61,18 @@ bool isStandardOutput(int descriptor) {
            status.st_dev == standardOutput.st_dev && status.st_ino == standardOutput.st_ino;
 }
 
+// Keeps a descriptor clear of the standard streams: with the standard output closed, the
+// spool would otherwise take its number and be copied onto itself.
+int aboveStandardStreams(int descriptor) {
+    if (descriptor < 0 || descriptor > STDERR_FILENO)
+        return descriptor;
+    const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return moved;
+}
+
 // A file of the temporary folder that has no name from the start (or loses it at once): no
 // other process sees it, and it is gone with the run however the run ends.
 int createSpool(QString& error) {
@@ -68,17 +80,18 @@ int createSpool(QString& error) {
     QByteArray folder = qgetenv("TMPDIR");
     if (folder.isEmpty())
         folder = "/tmp";
-    const int unnamed = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int unnamed =
+        aboveStandardStreams(::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (unnamed >= 0)
         return unnamed;
     // Not every file system has unnamed files: the others get a name, removed at once.
     QByteArray name = folder + "/tracomp-output-XXXXXX";
-    const int descriptor = mkostemp(name.data(), O_CLOEXEC);
-    if (descriptor < 0) {
+    const int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        unlink(name.constData());
+    const int descriptor = aboveStandardStreams(named);
+    if (descriptor < 0)
         error = qt_error_string(errno);
-        return -1;
-    }
-    unlink(name.constData());
     return descriptor;
 }
 
