@@ -25,12 +25,8 @@ QString outputName(const QString& name) {
 
 } // namespace
 
-OutputFile::OutputFile(const QString& given, bool verbose) : name_(outputName(given)) {
+OutputFile::OutputFile(const QString& given) : name_(outputName(given)) {
     const QString& name = name_;
-    setOutOfMemoryMessage(
-        QCoreApplication::translate("Error", "tracomp:Error: out of memory while writing \"%1\".\n",
-                                    "%1 is a file name")
-            .arg(name));
     const bool opened =
         isStandardOutput(given) ? output_.openStandardOutput() : output_.open(given);
     // A reader that goes away (head) makes the write fail with EPIPE, which is reported,
@@ -55,16 +51,36 @@ OutputFile::OutputFile(const QString& given, bool verbose) : name_(outputName(gi
                         .arg(name);
         failRun(text);
     }
+}
+
+OutputFile::OutputFile(const QString& name, bool verbose) : OutputFile(name) {
+    announce(verbose);
+}
+
+void OutputFile::announce(bool verbose) {
+    setOutOfMemoryMessage(
+        QCoreApplication::translate("Error", "tracomp:Error: out of memory while writing \"%1\".\n",
+                                    "%1 is a file name")
+            .arg(name_));
     verboseMessage(verbose, QCoreApplication::translate("Verbose Mode", "writing \"%1\" ...\n",
                                                         "%1 is a file name")
-                                .arg(name));
+                                .arg(name_));
+}
+
+void OutputFile::restart() {
+    if (!output_.restart())
+        failWriting();
 }
 
 void OutputFile::commit() {
     if (!output_.commit())
-        failRun(QCoreApplication::translate("Error", "tracomp:Error: can't write file \"%1\": %2\n",
-                                            "%1 is a file name, %2 the reason given by the system")
-                    .arg(name_, output_.errorString()));
+        failWriting();
+}
+
+void OutputFile::failWriting() {
+    failRun(QCoreApplication::translate("Error", "tracomp:Error: can't write file \"%1\": %2\n",
+                                        "%1 is a file name, %2 the reason given by the system")
+                .arg(name_, output_.errorString()));
 }
 
 bool writesToStandardOutput(const QByteArray& output) {

@@ -12,8 +12,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +53,137 @@ Placement placementOf(const QString& path) {
     return systemName ? Placement::Truncate : Placement::Replace;
 }
 
+// Whether the descriptor is the standard output's file, device or pipe, however it was opened.
+bool isStandardOutput(int descriptor) {
+    struct stat status;
+    struct stat standardOutput;
+    return fstat(descriptor, &status) == 0 && fstat(STDOUT_FILENO, &standardOutput) == 0 &&
+           status.st_dev == standardOutput.st_dev && status.st_ino == standardOutput.st_ino;
+}
+
+// Keeps a descriptor clear of the standard streams: with the standard output closed, the
+// spool would otherwise take its number and be copied onto itself.
+int aboveStandardStreams(int descriptor) {
+    if (descriptor < 0 || descriptor > STDERR_FILENO)
+        return descriptor;
+    const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return moved;
+}
+
+// A file of the temporary folder that has no name from the start (or loses it at once): no
+// other process sees it, and it is gone with the run however the run ends.
+int createSpool(QString& error) {
+    // Not QDir::tempPath(): it gives no folder at all for a TMPDIR that does not exist.
+    QByteArray folder = qgetenv("TMPDIR");
+    if (folder.isEmpty())
+        folder = "/tmp";
+    const int unnamed =
+        aboveStandardStreams(::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (unnamed >= 0)
+        return unnamed;
+    // Not every file system has unnamed files: the others get a name, removed at once.
+    QByteArray name = folder + "/tracomp-output-XXXXXX";
+    const int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        unlink(name.constData());
+    const int descriptor = aboveStandardStreams(named);
+    if (descriptor < 0)
+        error = qt_error_string(errno);
+    return descriptor;
+}
+
+// Waits until a descriptor that was left non-blocking takes bytes again.
+bool waitWritable(int descriptor) {
+    pollfd ready{descriptor, POLLOUT, 0};
+    while (poll(&ready, 1, -1) < 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+// Writes every byte, waiting where the descriptor was left non-blocking; false with errno set.
+bool writeAll(int to, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(to, data, size);
+        if (written > 0) {
+            data += written;
+            size -= static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && (errno == EINTR || (errno == EAGAIN && waitWritable(to))))
+            continue;
+        if (written == 0)
+            errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+// The ways of copying a file's bytes to a descriptor, the cheapest first: within the kernel
+// between regular files, within the kernel into anything, and through a block of memory.
+enum class Way { Range, Send, ReadWrite };
+
+// Copies up to size bytes from the offset of the file on; the bytes copied, 0 when the file
+// ends there, -1 with errno set.
+ssize_t copyPiece(Way way, int from, uint64_t offset, size_t size, int to,
+                  std::vector<char>& block) {
+    switch (way) {
+    case Way::Range: {
+        off64_t at = static_cast<off64_t>(offset);
+        return copy_file_range(from, &at, to, nullptr, size, 0);
+    }
+    case Way::Send: {
+        off_t at = static_cast<off_t>(offset);
+        return sendfile(to, from, &at, size);
+    }
+    case Way::ReadWrite:
+        break;
+    }
+    block.resize(size_t(1) << 20);
+    const ssize_t read =
+        pread(from, block.data(), std::min(size, block.size()), static_cast<off_t>(offset));
+    if (read > 0 && !writeAll(to, block.data(), static_cast<size_t>(read)))
+        return -1;
+    return read;
+}
+
+// Errors by which the kernel declines a way for these two descriptors (a descriptor opened to
+// append, two file systems, a device without that operation): the next way may still work.
+bool declined(int error) {
+    return error == EINVAL || error == ENOSYS || error == EXDEV || error == EOPNOTSUPP ||
+           error == EBADF;
+}
+
+// Copies the first size bytes of the file to the descriptor, at the descriptor's own position;
+// on failure, error holds the system's reason.
+bool copyOut(int from, uint64_t size, int to, QString& error) {
+    struct stat target;
+    Way way = fstat(to, &target) == 0 && S_ISREG(target.st_mode) ? Way::Range : Way::Send;
+    std::vector<char> block;
+    uint64_t done = 0;
+    while (done < size) {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(size - done, 1u << 30));
+        const ssize_t copied = copyPiece(way, from, done, piece, to, block);
+        if (copied > 0) {
+            done += static_cast<uint64_t>(copied);
+            continue;
+        }
+        if (copied < 0 && (errno == EINTR || (errno == EAGAIN && waitWritable(to))))
+            continue;
+        // A file that ends early in the kernel's eyes is tried once more by reading it.
+        if (way != Way::ReadWrite && (copied == 0 || declined(errno))) {
+            way = way == Way::Range ? Way::Send : Way::ReadWrite;
+            continue;
+        }
+        error = qt_error_string(copied == 0 ? EIO : errno);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TraceOutput::TraceOutput(size_t capacity)
@@ -66,6 +203,12 @@ void TraceOutput::writeBeyond(const char* data, size_t size) {
     }
     std::memcpy(buffer_.get(), data, size);
     used_ = size;
+}
+
+void TraceOutput::discard() {
+    used_ = 0;
+    handedOn_ = 0;
+    lines_ = 0;
 }
 
 TraceOutput& TraceOutput::operator<<(const std::string& text) {
@@ -139,22 +282,75 @@ bool FileTraceOutput::open(const QString& path) {
         file_.reset();
         return false;
     }
-    const Compression compression = compressionOfName(path);
-    if (compression != Compression::None)
-        compressor_ = makeCompressor(
-            compression, [this](const char* data, size_t size) { return writeFile(data, size); });
+    // Opened as the name says, so that the copy at commit lands where a direct write would.
+    if (!replacing_ && isStandardOutput(file_->handle())) {
+        std::unique_ptr<QFile> destination(static_cast<QFile*>(file_.release()));
+        if (!spoolFor(std::move(destination)))
+            return false;
+    }
+    compression_ = compressionOfName(path);
+    startCompressor();
     return true;
 }
 
 bool FileTraceOutput::openStandardOutput() {
     replacing_ = false;
-    auto file = std::make_unique<QFile>();
-    if (!file->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                    QFileDevice::DontCloseHandle)) {
-        error_ = file->errorString();
+    auto destination = std::make_unique<QFile>();
+    if (!destination->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                           QFileDevice::DontCloseHandle)) {
+        error_ = destination->errorString();
         return false;
     }
-    file_ = std::move(file);
+    return spoolFor(std::move(destination));
+}
+
+bool FileTraceOutput::spoolFor(std::unique_ptr<QFile> destination) {
+    const int descriptor = createSpool(error_);
+    if (descriptor < 0)
+        return false;
+    auto spool = std::make_unique<QFile>();
+    if (!spool->open(descriptor, QIODevice::ReadWrite | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
+        error_ = spool->errorString();
+        ::close(descriptor);
+        return false;
+    }
+    file_ = std::move(spool);
+    destination_ = std::move(destination);
+    return true;
+}
+
+void FileTraceOutput::startCompressor() {
+    if (compression_ == Compression::None)
+        return;
+    compressor_ = makeCompressor(
+        compression_, [this](const char* data, size_t size) { return writeFile(data, size); });
+}
+
+bool FileTraceOutput::canRestart() const {
+    return file_ && (replacing_ || spooled() || inFile_ == 0);
+}
+
+bool FileTraceOutput::restart() {
+    if (!file_ || failed())
+        return false;
+    if (!canRestart()) {
+        // What the system says to a pipe asked to go back.
+        error_ = qt_error_string(ESPIPE);
+        markFailed();
+        return false;
+    }
+    discard();
+    // Whatever the coder still holds belongs to the stream given up.
+    startCompressor();
+    if (inFile_ == 0)
+        return true;
+    if (!file_->resize(0)) {
+        error_ = file_->errorString();
+        markFailed();
+        return false;
+    }
+    inFile_ = 0;
     return true;
 }
 
@@ -180,6 +376,7 @@ bool FileTraceOutput::writeFile(const char* data, size_t size) {
         }
         data += written;
         size -= static_cast<size_t>(written);
+        inFile_ += static_cast<uint64_t>(written);
     }
     return true;
 }
@@ -193,6 +390,8 @@ bool FileTraceOutput::commit() {
             error_ = compressor_->errorString();
         written = false;
     }
+    if (spooled())
+        return commitSpool(written);
     if (replacing_) {
         auto* file = static_cast<QSaveFile*>(file_.get());
         if (!written) {
@@ -211,6 +410,21 @@ bool FileTraceOutput::commit() {
         return false;
     if (file_->error() != QFileDevice::NoError) {
         error_ = file_->errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FileTraceOutput::commitSpool(bool written) {
+    const std::unique_ptr<QFileDevice> spool = std::move(file_);
+    const std::unique_ptr<QFile> destination = std::move(destination_);
+    if (!written)
+        return false;
+    if (!copyOut(spool->handle(), inFile_, destination->handle(), error_))
+        return false;
+    destination->close();
+    if (destination->error() != QFileDevice::NoError) {
+        error_ = destination->errorString();
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+class QFile;
 class QFileDevice;
 
 class TraceOutput {
@@ -72,6 +73,10 @@ public:
 protected:
     // Writes the bytes to the destination; false on failure.
     virtual bool writeOut(const char* data, size_t size) = 0;
+    // Drops the buffered bytes and the counts, as at the start: for a destination that took
+    // back what was handed on. A failure stays.
+    void discard();
+    void markFailed() { failed_ = true; }
 
 private:
     static constexpr size_t maxDigits = 20;
@@ -115,6 +120,10 @@ private:
 // /dev/stdout that leads to a regular file is appended to, as the shell that opened it left
 // it: that is how a user writes a file in place. A name ending in .gz, .zst or .xz is written
 // in that compressed form, a block at a time, and replaced or written as any other.
+//
+// The standard output, and a name that leads to it, is held in an unnamed file of the
+// temporary folder (TMPDIR, or /tmp) and copied out at commit: a reader behind a pipe then
+// sees either the whole result or nothing, and the output can still start over.
 class FileTraceOutput : public TraceOutput {
 public:
     FileTraceOutput();
@@ -125,22 +134,43 @@ public:
     bool open(const QString& path);
     // Writes to the standard output as it is, uncompressed.
     bool openStandardOutput();
+    // Forgets every byte written so far and goes on as if just opened: commit puts in place
+    // only what is written from now on, as a stream of its own when compressed. False, with
+    // errorString(), when it cannot: bytes already went out (canRestart()), a write failed
+    // before, or the file could not be emptied; the output has then failed.
+    bool restart();
+    // Whether restart() can take back everything written so far: always for a file written
+    // under a temporary name and for the standard output; for a device or a pipe written
+    // directly, only while none of its bytes went out.
+    bool canRestart() const;
     // Writes out the buffer and puts the file in place; false when any write failed.
     bool commit();
     // Why opening, writing or committing failed, in the system's words.
     QString errorString() const { return error_; }
     // Whether the file is written under a temporary name and then put in place.
     bool replacing() const { return replacing_; }
+    // Whether the bytes are held until commit, then copied to the standard output.
+    bool spooled() const { return destination_ != nullptr; }
 
 protected:
     bool writeOut(const char* data, size_t size) override;
 
 private:
+    // Holds what goes to the destination, already open, in an unnamed file.
+    bool spoolFor(std::unique_ptr<QFile> destination);
     // The bytes as they go into the file, encoded or not.
     bool writeFile(const char* data, size_t size);
+    void startCompressor();
+    bool commitSpool(bool written);
 
+    // Where the bytes are written: the file, its temporary one, or the spool.
     std::unique_ptr<QFileDevice> file_;
+    // Where the spool goes at commit.
+    std::unique_ptr<QFile> destination_;
+    Compression compression_ = Compression::None;
     std::unique_ptr<Compressor> compressor_;
+    // Bytes in file_ since it was opened or restarted.
+    uint64_t inFile_ = 0;
     bool replacing_ = false;
     QString error_;
 };
