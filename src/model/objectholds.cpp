@@ -95,6 +95,13 @@ void ObjectHolds::entered(TDFObject* object) {
     forEachReferent(object, [](TDFObject* referent) { hold(referent); });
 }
 
+void ObjectHolds::prefetchReferents(TDFObject* object) {
+    forEachReferent(object, [](TDFObject* referent) {
+        if (referent)
+            __builtin_prefetch(referent, 1);
+    });
+}
+
 void ObjectHolds::destroy(TDFObject* object) {
     // A chain of objects each holding the one before would go as deep as the trace on the
     // call stack.

@@ -39,6 +39,8 @@ public:
     // The object enters the trace with every field its statement gives it: the stages hold it,
     // and it holds its referents.
     static void entered(TDFObject* object);
+    // Asks for the lines of what releasing the object will touch, ahead of releasing it.
+    static void prefetchReferents(TDFObject* object);
     // Holds of a kept object, for tests.
     static std::uint32_t holds(const TDFObject* object) { return object->holds_; }
 

@@ -20,10 +20,12 @@ constexpr std::size_t granularity = 8;
 constexpr std::size_t largestPooled = 256;
 constexpr std::size_t classCount = largestPooled / granularity + 1;
 constexpr std::size_t chunkSize = 2 << 20;
-constexpr std::size_t stretchAhead = 16 << 10;
+// Divides chunkSize.
+constexpr std::size_t stretchAhead = 64 << 10;
 
-// Divides chunkSize; a power of two, since a block finds its segment by its address.
-constexpr std::size_t segmentSize = 64 << 10;
+// Divides chunkSize; a power of two, since a block finds its segment by its address. Small,
+// since an object kept long keeps its whole segment.
+constexpr std::size_t segmentSize = 4 << 10;
 
 struct Segment {
     std::size_t live = 0;
@@ -35,7 +37,6 @@ struct SizeClass {
     Segment* segment = nullptr;
     char* next = nullptr; // unused rest of the current segment
     char* end = nullptr;
-    char* prefaulted = nullptr; // pages up to here were asked for ahead
 };
 
 // Takes the page faults of fresh memory on a thread of its own. The first touch of every page
@@ -128,12 +129,6 @@ public:
         void* block = sizeClass.next;
         sizeClass.next += blockSize;
         ++segmentOf(block)->live;
-        if (sizeClass.prefaulted < sizeClass.end &&
-            sizeClass.prefaulted < sizeClass.next + stretchAhead) {
-            prefaulter_.ask(sizeClass.prefaulted,
-                            std::min<std::size_t>(stretchAhead, sizeClass.end - sizeClass.prefaulted));
-            sizeClass.prefaulted += stretchAhead;
-        }
         return block;
     }
 
@@ -173,6 +168,11 @@ private:
             fresh = freshNext_;
             freshNext_ += segmentSize;
             segment = reinterpret_cast<Segment*>(fresh);
+            // Fresh pages are asked for a stretch ahead of the segments cut.
+            while (prefaulted_ < freshEnd_ && prefaulted_ < freshNext_ + stretchAhead) {
+                prefaulter_.ask(prefaulted_, stretchAhead);
+                prefaulted_ += stretchAhead;
+            }
         }
         new (segment) Segment;
         segment->current = true;
@@ -180,8 +180,6 @@ private:
         sizeClass.segment = segment;
         sizeClass.next = base + headerRoom;
         sizeClass.end = base + segmentSize;
-        // A segment used before has its pages already.
-        sizeClass.prefaulted = fresh ? sizeClass.next : sizeClass.end;
     }
 
     void mapChunk() {
@@ -196,6 +194,7 @@ private:
             (reinterpret_cast<std::uintptr_t>(chunk) + segmentSize - 1) & ~(segmentSize - 1);
         freshNext_ = reinterpret_cast<char*>(aligned);
         freshEnd_ = freshNext_ + chunkSize;
+        prefaulted_ = freshNext_;
     }
 
     SizeClass classes_[classCount];
@@ -203,6 +202,8 @@ private:
     std::vector<Segment*> freeSegments_;
     char* freshNext_ = nullptr;
     char* freshEnd_ = nullptr;
+    // Pages of the newest chunk up to here were asked for ahead.
+    char* prefaulted_ = nullptr;
     Prefaulter prefaulter_;
 };
 

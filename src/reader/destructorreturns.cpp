@@ -4,12 +4,6 @@
 #include "objectholds.h"
 #include "objects.h"
 
-namespace {
-uint32_t modelOf(const TDFMessageReturn* messageReturn) {
-    return static_cast<uint32_t>(messageReturn->message->model->id);
-}
-} // namespace
-
 void DestructorReturns::add(TDFMessageReturn* messageReturn, uint32_t model) {
     ObjectHolds::hold(messageReturn);
     if (loopsSeen_) {
@@ -18,28 +12,60 @@ void DestructorReturns::add(TDFMessageReturn* messageReturn, uint32_t model) {
             heldToEnd_.push_back(messageReturn);
         return;
     }
-    beforeLoops_.push_back(messageReturn);
-    if (!ObjectHolds::streaming() || beforeLoops_.size() <= keptReturns)
+    if (destructorModels_.contains(model)) {
+        std::deque<Waiting>& returns = byDestructorModel_[model];
+        returns.push_back({messageReturn, model});
+        trim(returns, keptReturns);
         return;
-    TDFMessageReturn* oldest = beforeLoops_.front();
-    beforeLoops_.pop_front();
-    if (!oldest->destructor)
-        forgottenModels_.insert(modelOf(oldest));
-    ObjectHolds::release(oldest);
+    }
+    recent_.push_back({messageReturn, model});
+    trim(recent_, recentReturns);
+}
+
+void DestructorReturns::trim(std::deque<Waiting>& returns, std::size_t limit) {
+    // A trace held in memory keeps every return.
+    if (!ObjectHolds::streaming())
+        return;
+    while (returns.size() > limit) {
+        const Waiting oldest = returns.front();
+        returns.pop_front();
+        if (!oldest.messageReturn->destructor)
+            forgottenModels_.insert(oldest.model);
+        ObjectHolds::release(oldest.messageReturn);
+    }
 }
 
 TDFMessageReturn* DestructorReturns::take(uint32_t model) {
     RepeatedStacks::Query query;
     query.modelGiven = true;
     query.modelId = model;
-    if (auto* found = static_cast<TDFMessageReturn*>(waiting_.take({}, query)))
+    // Those on the stacks stay held to the end of the trace: the caller gets a hold of its own.
+    if (auto* found = static_cast<TDFMessageReturn*>(waiting_.take({}, query))) {
+        ObjectHolds::hold(found);
         return found;
-    for (auto it = beforeLoops_.rbegin(); it != beforeLoops_.rend(); ++it) {
-        TDFMessageReturn* candidate = *it;
-        if (!candidate->destructor && modelOf(candidate) == model)
-            return candidate;
     }
-    if (forgottenModels_.count(model))
+    // Those of a destructor's model came after the ones of that model among the recent.
+    // A return found leaves the list with its hold, which the caller releases once its
+    // deletion holds it: kept, the named returns would hold memory all over the trace.
+    const auto takeOut = [](std::deque<Waiting>& returns, std::size_t index) {
+        TDFMessageReturn* found = returns[index].messageReturn;
+        returns.erase(returns.begin() + static_cast<long>(index));
+        return found;
+    };
+    if (destructorModels_.contains(model)) {
+        std::deque<Waiting>& returns = byDestructorModel_[model];
+        for (std::size_t i = returns.size(); i-- > 0;)
+            if (!returns[i].messageReturn->destructor)
+                return takeOut(returns, i);
+    } else if (!loopsSeen_) {
+        destructorModels_.insert(model);
+    }
+    for (std::size_t i = recent_.size(); i-- > 0;) {
+        const Waiting& candidate = recent_[i];
+        if (candidate.model == model && !candidate.messageReturn->destructor)
+            return takeOut(recent_, i);
+    }
+    if (forgottenModels_.contains(model))
         reachesForgotten_ = true;
     return nullptr;
 }
@@ -58,9 +84,14 @@ void DestructorReturns::loopStarted() {
 void DestructorReturns::clear() {
     waiting_.clear();
     loopsSeen_ = false;
-    for (TDFMessageReturn* messageReturn : beforeLoops_)
-        ObjectHolds::release(messageReturn);
-    beforeLoops_.clear();
+    for (const Waiting& waiting : recent_)
+        ObjectHolds::release(waiting.messageReturn);
+    recent_.clear();
+    for (auto& model : byDestructorModel_)
+        for (const Waiting& waiting : model.second)
+            ObjectHolds::release(waiting.messageReturn);
+    byDestructorModel_.clear();
+    destructorModels_.clear();
     for (TDFMessageReturn* messageReturn : heldToEnd_)
         ObjectHolds::release(messageReturn);
     heldToEnd_.clear();

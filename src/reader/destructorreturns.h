@@ -8,11 +8,12 @@
 // the threads that read objects, so the reader keeps it here.
 //
 // Any earlier return of the model can be named, so a trace streaming through memory would
-// keep them all. While streaming, only the last keptReturns returns before the first loop
-// statement wait; a deletion whose model finds none of them, where a return of that model
-// not yet named was let go, says so through reachesForgotten, and the run reads the trace
-// again with all of it in memory. A deletion nearly always names the return just before it.
-// The returns that wait from the first loop statement on are kept to the end of the trace.
+// keep them all. While streaming, the returns before the first loop statement wait thus: the
+// last recentReturns of any model, and up to keptReturns of each model that a deletion named
+// already (a destructor's). A deletion whose model finds none of them, where a return of that
+// model not yet named was let go, says so through reachesForgotten, and the run reads the
+// trace again with all of it in memory. A deletion nearly always names the return just before
+// it. The returns that wait from the first loop statement on are kept to the end of the trace.
 #pragma once
 
 #include "repeatedstacks.h"
@@ -27,8 +28,37 @@
 class TDFInstanceDelete;
 class TDFMessageReturn;
 
+// Model numbers, asked about for every return: small ones in a bitmap.
+class ModelSet {
+public:
+    bool contains(uint32_t model) const {
+        if (model < smallModels)
+            return model < small_.size() && small_[model];
+        return large_.count(model) != 0;
+    }
+    void insert(uint32_t model) {
+        if (model >= smallModels) {
+            large_.insert(model);
+        } else {
+            if (model >= small_.size())
+                small_.resize(model + 1);
+            small_[model] = true;
+        }
+    }
+    void clear() {
+        small_.clear();
+        large_.clear();
+    }
+
+private:
+    static constexpr uint32_t smallModels = 1u << 16;
+    std::vector<bool> small_;
+    std::unordered_set<uint32_t> large_;
+};
+
 class DestructorReturns {
 public:
+    static constexpr std::size_t recentReturns = 64;
     static constexpr std::size_t keptReturns = 4096;
 
     DestructorReturns() = default;
@@ -39,7 +69,8 @@ public:
     // A return was made, of a message of that model.
     void add(TDFMessageReturn* messageReturn, uint32_t model);
     // The return a deletion of that model names, taken from those waiting; null when there is
-    // none.
+    // none. The caller takes over its hold (objectholds.h), to release once its deletion
+    // holds it.
     TDFMessageReturn* take(uint32_t model);
     // A deletion named the return; a return standing for several keeps the first.
     void name(TDFMessageReturn* messageReturn, TDFInstanceDelete* deletion);
@@ -61,10 +92,20 @@ public:
 private:
     RepeatedStacks waiting_;
     bool loopsSeen_ = false;
-    // The returns before the first loop statement, oldest first.
-    std::deque<TDFMessageReturn*> beforeLoops_;
+    // The returns before the first loop statement, oldest first: the last of any model, and
+    // those of the models a deletion named since it did.
+    struct Waiting {
+        TDFMessageReturn* messageReturn;
+        uint32_t model;
+    };
+    std::deque<Waiting> recent_;
+    ModelSet destructorModels_;
+    std::unordered_map<uint32_t, std::deque<Waiting>> byDestructorModel_;
+    // Lets go of the oldest of returns beyond limit; a return not named leaves its model
+    // forgotten.
+    void trim(std::deque<Waiting>& returns, std::size_t limit);
     // Models of returns not named that streaming let go.
-    std::unordered_set<uint32_t> forgottenModels_;
+    ModelSet forgottenModels_;
     bool reachesForgotten_ = false;
     // Returns that wait on the stacks, held to the end of the trace.
     std::vector<TDFMessageReturn*> heldToEnd_;

@@ -421,6 +421,7 @@ void TraceReader::statementDI(LineCursor& cursor) {
     appendObject(deletion);
     if (note)
         appendObject(note);
+    ObjectHolds::release(destructorReturn);
 }
 
 void TraceReader::statementDA(LineCursor&) {

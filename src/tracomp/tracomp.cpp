@@ -168,13 +168,12 @@ private:
                status.st_size >= streamBound() && outputReplaced();
     }
 
-    // The output goes under a temporary name and takes its place whole (or there is none): a
-    // stream that starts over, or a run that fails, leaves nothing of itself.
+    // The output goes under a temporary name and takes its place whole, or to the standard
+    // output through a file of its own (or there is none): a stream that starts over, or a run
+    // that fails, leaves nothing of itself.
     bool outputReplaced() const {
-        if (options_.outputFile.isNull())
+        if (options_.outputFile.isNull() || writesToStandardOutput(options_.outputFile))
             return true;
-        if (writesToStandardOutput(options_.outputFile))
-            return false;
         const QString name = fileArgument(options_.outputFile);
         if (name.startsWith(QLatin1String("/dev/")) || name.startsWith(QLatin1String("/proc/")))
             return false;
@@ -209,10 +208,7 @@ private:
         const Clock::time_point writing = Clock::now();
         finishStream();
         if (output_) {
-            verboseMessage(options_.verbose,
-                           QCoreApplication::translate("Verbose Mode", "writing \"%1\" ...\n",
-                                                       "%1 is a file name")
-                               .arg(fileArgument(options_.outputFile)));
+            output_->announce(options_.verbose);
             output_->commit();
             noteOutput(writing);
         }
@@ -226,7 +222,7 @@ private:
         TraceReader& reader = input_->reader();
         reader.setReleaseQueue(releases_.get());
         if (!options_.outputFile.isNull()) {
-            output_ = std::make_unique<OutputFile>(fileArgument(options_.outputFile), false);
+            output_ = std::make_unique<OutputFile>(fileArgument(options_.outputFile));
             if (!options_.statsFile.isNull())
                 output_->stream().countLines();
             writer_ = std::make_unique<TraceWriter>(output_->stream());
