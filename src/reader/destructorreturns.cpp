@@ -13,22 +13,21 @@ void DestructorReturns::add(TDFMessageReturn* messageReturn, uint32_t model) {
         return;
     }
     if (destructorModels_.contains(model)) {
-        std::deque<Waiting>& returns = byDestructorModel_[model];
-        returns.push_back({messageReturn, model});
+        WaitingList& returns = byDestructorModel_[model];
+        returns.push({messageReturn, model});
         trim(returns, keptReturns);
         return;
     }
-    recent_.push_back({messageReturn, model});
+    recent_.push({messageReturn, model});
     trim(recent_, recentReturns);
 }
 
-void DestructorReturns::trim(std::deque<Waiting>& returns, std::size_t limit) {
+void DestructorReturns::trim(WaitingList& returns, std::size_t limit) {
     // A trace held in memory keeps every return.
     if (!ObjectHolds::streaming())
         return;
     while (returns.size() > limit) {
-        const Waiting oldest = returns.front();
-        returns.pop_front();
+        const Waiting oldest = returns.popFront();
         if (!oldest.messageReturn->destructor)
             forgottenModels_.insert(oldest.model);
         ObjectHolds::release(oldest.messageReturn);
@@ -47,13 +46,13 @@ TDFMessageReturn* DestructorReturns::take(uint32_t model) {
     // Those of a destructor's model came after the ones of that model among the recent.
     // A return found leaves the list with its hold, which the caller releases once its
     // deletion holds it: kept, the named returns would hold memory all over the trace.
-    const auto takeOut = [](std::deque<Waiting>& returns, std::size_t index) {
+    const auto takeOut = [](WaitingList& returns, std::size_t index) {
         TDFMessageReturn* found = returns[index].messageReturn;
-        returns.erase(returns.begin() + static_cast<long>(index));
+        returns.eraseAt(index);
         return found;
     };
     if (destructorModels_.contains(model)) {
-        std::deque<Waiting>& returns = byDestructorModel_[model];
+        WaitingList& returns = byDestructorModel_[model];
         for (std::size_t i = returns.size(); i-- > 0;)
             if (!returns[i].messageReturn->destructor)
                 return takeOut(returns, i);
@@ -84,12 +83,13 @@ void DestructorReturns::loopStarted() {
 void DestructorReturns::clear() {
     waiting_.clear();
     loopsSeen_ = false;
-    for (const Waiting& waiting : recent_)
+    const auto release = [](const Waiting& waiting) {
         ObjectHolds::release(waiting.messageReturn);
+    };
+    recent_.forEach(release);
     recent_.clear();
     for (auto& model : byDestructorModel_)
-        for (const Waiting& waiting : model.second)
-            ObjectHolds::release(waiting.messageReturn);
+        model.second.forEach(release);
     byDestructorModel_.clear();
     destructorModels_.clear();
     for (TDFMessageReturn* messageReturn : heldToEnd_)

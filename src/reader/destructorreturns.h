@@ -20,7 +20,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -98,12 +97,43 @@ private:
         TDFMessageReturn* messageReturn;
         uint32_t model;
     };
-    std::deque<Waiting> recent_;
+    // Oldest first; taken from the front, and from anywhere near the back, with no
+    // allocation once warm (every return passes through).
+    class WaitingList {
+    public:
+        std::size_t size() const { return entries_.size() - first_; }
+        const Waiting& operator[](std::size_t i) const { return entries_[first_ + i]; }
+        void push(const Waiting& waiting) { entries_.push_back(waiting); }
+        Waiting popFront() {
+            const Waiting front = entries_[first_++];
+            if (first_ >= 64 && first_ * 2 >= entries_.size()) {
+                entries_.erase(entries_.begin(), entries_.begin() + static_cast<long>(first_));
+                first_ = 0;
+            }
+            return front;
+        }
+        void eraseAt(std::size_t i) {
+            entries_.erase(entries_.begin() + static_cast<long>(first_ + i));
+        }
+        template <typename Visit> void forEach(Visit visit) const {
+            for (std::size_t i = first_; i < entries_.size(); ++i)
+                visit(entries_[i]);
+        }
+        void clear() {
+            entries_.clear();
+            first_ = 0;
+        }
+
+    private:
+        std::vector<Waiting> entries_;
+        std::size_t first_ = 0;
+    };
+    WaitingList recent_;
     ModelSet destructorModels_;
-    std::unordered_map<uint32_t, std::deque<Waiting>> byDestructorModel_;
+    std::unordered_map<uint32_t, WaitingList> byDestructorModel_;
     // Lets go of the oldest of returns beyond limit; a return not named leaves its model
     // forgotten.
-    void trim(std::deque<Waiting>& returns, std::size_t limit);
+    void trim(WaitingList& returns, std::size_t limit);
     // Models of returns not named that streaming let go.
     ModelSet forgottenModels_;
     bool reachesForgotten_ = false;
