@@ -82,16 +82,17 @@ void LifelineIndex::forget(TDFInstance* lifeline) {
 }
 
 void LifelineIndex::clear() {
+    // Fields first: a release may be a lifeline's last.
+    for (TDFInstance* lifeline : deleted_)
+        --lifeline->deletionsKept;
     for (TDFInstance* lifeline : small_)
         ObjectHolds::release(lifeline);
     for (auto& entry : large_)
         ObjectHolds::release(entry.second);
     for (TDFInstance* lifeline : all_)
         ObjectHolds::release(lifeline);
-    for (TDFInstance* lifeline : deleted_) {
-        --lifeline->deletionsKept;
+    for (TDFInstance* lifeline : deleted_)
         ObjectHolds::release(lifeline);
-    }
     small_.clear();
     large_.clear();
     all_.clear();

@@ -19,6 +19,17 @@
 // Objects never change what the fold reads once their statement has ended (objects.h); what a
 // later statement adds to an earlier object that the threads may be reading, such as a
 // deletion naming a return as its destructor's, the reader keeps beside the object.
+//
+// A trace streaming through memory (objectholds.h) keeps only what later statements can still
+// reach, and the rule is the same for every record: what live state needs is kept whole (the
+// lifelines alive, the messages and calls open, the loop statements open, the pending
+// decorations), and of what is past only the last few thousand (deleted lifelines, returns a
+// deletion may name; the open calls keep counts of the completed ones between them). A
+// statement that reaches further back, or one that changes what may be written already (a new
+// trace, a block defined after the first object, a synchronisation of all lifelines behind a
+// deletion), says so (needsWholeTrace); the run then reads the trace again with all of it in
+// memory. So the state is bounded by live state, whatever the trace's length, and no statement
+// ever reads differently for it.
 #pragma once
 
 #include "asynccalls.h"

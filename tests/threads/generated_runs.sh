@@ -17,15 +17,18 @@ run() {
     shift
     "$build/bin/tdfgen" --messages 100000 --seed 5 "$@" "$work/$name" >/dev/null ||
         { echo "$name: tdfgen failed"; return 1; }
-    local mode
-    for mode in -o "-C -o"; do
-        # shellcheck disable=SC2086
-        if ! "$build/bin/tracomp" $mode "$work/$name.out.tdf" "$work/$name.tcf" "$work/$name.tsf" \
-            "$work/$name.tdf" >"$work/$name.log" 2>&1; then
-            echo "$name: tracomp $mode failed:"
-            head -60 "$work/$name.log"
-            return 1
-        fi
+    local mode bound
+    # Held in memory, and streamed through it (the trace is far below the size that streams).
+    for bound in "" 0; do
+        for mode in -o "-C -o"; do
+            # shellcheck disable=SC2086
+            if ! TRACOMP_STREAM_ABOVE=$bound "$build/bin/tracomp" $mode "$work/$name.out.tdf" \
+                "$work/$name.tcf" "$work/$name.tsf" "$work/$name.tdf" >"$work/$name.log" 2>&1; then
+                echo "$name: tracomp $mode (streamed above ${bound:-the default}) failed:"
+                head -60 "$work/$name.log"
+                return 1
+            fi
+        done
     done
 }
 

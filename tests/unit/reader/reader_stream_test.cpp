@@ -1,0 +1,157 @@
+// The reader of a trace streaming through memory: what it keeps of earlier statements is
+// bounded, and a statement that needs more says so (needsWholeTrace), where one held in memory
+// finds what it needs.
+//
+// Without the stages that follow a streamed reader, each case releases at its end the hold the
+// stages would have taken on every object; the sanitizer's leak check then finds an object
+// whose holds do not balance.
+#include "trace_fixture.h"
+
+#include "destructorreturns.h"
+#include "lifelineindex.h"
+#include "objectholds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A reader after the definition blocks, streaming or not, and what each case feeds it; one
+// at a time, since each says for the process whether objects are streamed.
+class Stream {
+public:
+    explicit Stream(bool streaming) {
+        ObjectHolds::setStreaming(streaming);
+        fixture_ = tracefixture::afterBlocks();
+    }
+    ~Stream() {
+        std::vector<TDFObject*> objects;
+        for (TDFObject* object : fixture_->loader().objects())
+            objects.push_back(object);
+        fixture_.reset();
+        for (TDFObject* object : objects)
+            ObjectHolds::release(object);
+        ObjectHolds::setStreaming(false);
+    }
+    void feed(const std::string& lines) { fixture_->feed(lines); }
+    bool needsWholeTrace() { return fixture_->loader().needsWholeTrace(); }
+    std::string diagnostics() const { return fixture_->diagnostics(); }
+
+private:
+    std::unique_ptr<tracefixture::ReaderFixture> fixture_;
+};
+
+// Lifelines numbered from first, each made and deleted at once, with the clock at its time.
+std::string madeAndDeleted(int first, std::size_t count) {
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string number = std::to_string(first + static_cast<int>(i));
+        lines += "NI 12 " + number + "\nDI " + number + "\n";
+    }
+    return lines;
+}
+
+constexpr std::size_t pastKept = LifelineIndex::keptDeleted + 8;
+
+TEST(ReaderStream, LifelinesDeletedLongAgoAreForgotten) {
+    struct Reach {
+        const char* name;
+        const char* line;
+        bool reaches;
+    };
+    const Reach reaches[] = {
+        {"a new number makes a new lifeline", "NI 12 99999\n", false},
+        {"a message to a forgotten number makes a new one", "ME 3 1000\n", false},
+        {"the current lifeline named by a forgotten number", "CI 1000\n", true},
+        {"a deletion of a forgotten number", "DI 1000\n", true},
+        {"a number deleted among the last kept", "CI 5000\n", false},
+        {"a synchronisation of all with the clock where it stands", "SA \"s\"\n", false},
+    };
+    for (const Reach& reach : reaches) {
+        SCOPED_TRACE(reach.name);
+        Stream stream(true);
+        stream.feed(madeAndDeleted(1000, pastKept));
+        EXPECT_FALSE(stream.needsWholeTrace());
+        stream.feed(reach.line);
+        EXPECT_EQ(stream.needsWholeTrace(), reach.reaches);
+    }
+}
+
+TEST(ReaderStream, SynchronisationBehindAForgottenDeletion) {
+    Stream stream(true);
+    stream.feed("TS 10\n" + madeAndDeleted(1000, pastKept) + "NI 12 1\n");
+    EXPECT_FALSE(stream.needsWholeTrace());
+    // The clock goes back behind deletions that were let go.
+    stream.feed("TM 5\nSA \"s\"\n");
+    EXPECT_TRUE(stream.needsWholeTrace());
+}
+
+TEST(ReaderStream, HeldInMemoryEveryLifelineIsFound) {
+    Stream stream(false);
+    stream.feed(madeAndDeleted(1000, pastKept) + "CI 1000\nDI 1000\n");
+    EXPECT_FALSE(stream.needsWholeTrace());
+    EXPECT_EQ(stream.diagnostics(), "");
+}
+
+// Returns of model 3 and one of model 4 before them, then a deletion naming a model.
+TEST(ReaderStream, DestructorReturnsLetGoAreReachedOnlyByTheirModel) {
+    std::string calls = "NI 12 1\nME 4 1\nMR 4\n";
+    for (std::size_t i = 0; i < DestructorReturns::recentReturns + 4; ++i)
+        calls += "ME 3 1\nMR 3\n";
+    struct Reach {
+        const char* line;
+        bool reaches;
+    };
+    const Reach reaches[] = {{"DI 1 3\n", false}, {"DI 1 5\n", false}, {"DI 1 4\n", true}};
+    for (const Reach& reach : reaches) {
+        SCOPED_TRACE(reach.line);
+        Stream stream(true);
+        stream.feed(calls);
+        stream.feed(reach.line);
+        EXPECT_EQ(stream.needsWholeTrace(), reach.reaches);
+    }
+    // One reader at a time: each sets whether objects are streamed.
+    Stream whole(false);
+    whole.feed(calls + "DI 1 4\n");
+    EXPECT_FALSE(whole.needsWholeTrace());
+    EXPECT_EQ(whole.diagnostics(), "");
+}
+
+TEST(ReaderStream, ADestructorModelKeepsItsReturnsApart) {
+    // A return of model 5, then more returns of model 3 than the short list holds, then a
+    // deletion naming model 5: found only once an earlier deletion named model 5.
+    std::string later = "NI 13 2\nME 5 1\nMR 5\n";
+    for (std::size_t i = 0; i < DestructorReturns::recentReturns + 4; ++i)
+        later += "ME 3 1\nMR 3\n";
+    later += "DI 2 5\n";
+    {
+        Stream named(true);
+        named.feed("NI 12 1\nNI 13 3\nME 5 1\nMR 5\nDI 3 5\n" + later);
+        EXPECT_FALSE(named.needsWholeTrace());
+    }
+    Stream first(true);
+    first.feed("NI 12 1\n" + later);
+    EXPECT_TRUE(first.needsWholeTrace());
+}
+
+TEST(ReaderStream, StatementsThatChangeWhatWasWritten) {
+    const char* const lines[] = {
+        "ME 3 0\nNT\n",
+        "ME 3 0\nDB \"main\"\nID 7 7\nMS 3 \"f\"\nED\n",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        {
+            Stream stream(true);
+            stream.feed(line);
+            EXPECT_TRUE(stream.needsWholeTrace());
+        }
+        Stream whole(false);
+        whole.feed(line);
+        EXPECT_FALSE(whole.needsWholeTrace());
+    }
+}
+
+} // namespace
