@@ -13,7 +13,7 @@
 // only while both are kept (writing the older object comes first) or tested against null.
 //
 // Holds are taken and released on the reader's thread only; the other stages hand back what
-// they are done with (streamedrelease.h). A run that keeps its whole trace in memory turns
+// they are done with (releasequeue.h). A run that keeps its whole trace in memory turns
 // holding off, and the reader's list owns every object as before.
 #pragma once
 
@@ -41,9 +41,6 @@ public:
     static void entered(TDFObject* object);
     // Asks for the lines of what releasing the object will touch, ahead of releasing it.
     static void prefetchReferents(TDFObject* object);
-    // Holds of a kept object, for tests.
-    static std::uint32_t holds(const TDFObject* object) { return object->holds_; }
-
 private:
     static void destroy(TDFObject* object);
     static bool streaming_;

@@ -25,7 +25,7 @@ constexpr std::size_t stretchAhead = 64 << 10;
 
 // Divides chunkSize; a power of two, since a block finds its segment by its address. Small,
 // since an object kept long keeps its whole segment.
-constexpr std::size_t segmentSize = 4 << 10;
+constexpr std::size_t segmentSize = 16 << 10;
 
 struct Segment {
     std::size_t live = 0;
@@ -37,6 +37,12 @@ struct SizeClass {
     Segment* segment = nullptr;
     char* next = nullptr; // unused rest of the current segment
     char* end = nullptr;
+    // The class's own chunk, cut into segments in order, so that a class that takes only
+    // fresh memory (a trace held whole) writes it from one end to the other, as the
+    // processor's prefetching likes; and its pages asked for ahead up to prefaulted.
+    char* freshNext = nullptr;
+    char* freshEnd = nullptr;
+    char* prefaulted = nullptr;
 };
 
 // Takes the page faults of fresh memory on a thread of its own. The first touch of every page
@@ -163,15 +169,16 @@ private:
             segment = freeSegments_.back();
             freeSegments_.pop_back();
         } else {
-            if (freshNext_ == freshEnd_)
-                mapChunk();
-            fresh = freshNext_;
-            freshNext_ += segmentSize;
+            if (sizeClass.freshNext == sizeClass.freshEnd)
+                mapChunk(sizeClass);
+            fresh = sizeClass.freshNext;
+            sizeClass.freshNext += segmentSize;
             segment = reinterpret_cast<Segment*>(fresh);
             // Fresh pages are asked for a stretch ahead of the segments cut.
-            while (prefaulted_ < freshEnd_ && prefaulted_ < freshNext_ + stretchAhead) {
-                prefaulter_.ask(prefaulted_, stretchAhead);
-                prefaulted_ += stretchAhead;
+            while (sizeClass.prefaulted < sizeClass.freshEnd &&
+                   sizeClass.prefaulted < sizeClass.freshNext + stretchAhead) {
+                prefaulter_.ask(sizeClass.prefaulted, stretchAhead);
+                sizeClass.prefaulted += stretchAhead;
             }
         }
         new (segment) Segment;
@@ -182,7 +189,7 @@ private:
         sizeClass.end = base + segmentSize;
     }
 
-    void mapChunk() {
+    void mapChunk(SizeClass& sizeClass) {
         // Room to align the segments to their size.
         void* memory = mmap(nullptr, chunkSize + segmentSize, PROT_READ | PROT_WRITE,
                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -192,18 +199,14 @@ private:
         chunks_.push_back(chunk);
         const std::uintptr_t aligned =
             (reinterpret_cast<std::uintptr_t>(chunk) + segmentSize - 1) & ~(segmentSize - 1);
-        freshNext_ = reinterpret_cast<char*>(aligned);
-        freshEnd_ = freshNext_ + chunkSize;
-        prefaulted_ = freshNext_;
+        sizeClass.freshNext = reinterpret_cast<char*>(aligned);
+        sizeClass.freshEnd = sizeClass.freshNext + chunkSize;
+        sizeClass.prefaulted = sizeClass.freshNext;
     }
 
     SizeClass classes_[classCount];
     std::vector<char*> chunks_;
     std::vector<Segment*> freeSegments_;
-    char* freshNext_ = nullptr;
-    char* freshEnd_ = nullptr;
-    // Pages of the newest chunk up to here were asked for ahead.
-    char* prefaulted_ = nullptr;
     Prefaulter prefaulter_;
 };
 

@@ -4,14 +4,20 @@
 #include "objectholds.h"
 #include "objects.h"
 
+#include <algorithm>
+
 void DestructorReturns::add(TDFMessageReturn* messageReturn, uint32_t model) {
-    ObjectHolds::hold(messageReturn);
     if (loopsSeen_) {
+        ObjectHolds::hold(messageReturn);
         waiting_.push({}, messageReturn, model);
         if (ObjectHolds::streaming())
             heldToEnd_.push_back(messageReturn);
         return;
     }
+    // A trace held in memory is searched itself (take).
+    if (!ObjectHolds::streaming())
+        return;
+    ObjectHolds::hold(messageReturn);
     if (destructorModels_.contains(model)) {
         WaitingList& returns = byDestructorModel_[model];
         returns.push({messageReturn, model});
@@ -23,9 +29,6 @@ void DestructorReturns::add(TDFMessageReturn* messageReturn, uint32_t model) {
 }
 
 void DestructorReturns::trim(WaitingList& returns, std::size_t limit) {
-    // A trace held in memory keeps every return.
-    if (!ObjectHolds::streaming())
-        return;
     while (returns.size() > limit) {
         const Waiting oldest = returns.popFront();
         if (!oldest.messageReturn->destructor)
@@ -34,7 +37,7 @@ void DestructorReturns::trim(WaitingList& returns, std::size_t limit) {
     }
 }
 
-TDFMessageReturn* DestructorReturns::take(uint32_t model) {
+TDFMessageReturn* DestructorReturns::take(uint32_t model, const ChunkedList<TDFObject*>& trace) {
     RepeatedStacks::Query query;
     query.modelGiven = true;
     query.modelId = model;
@@ -42,6 +45,20 @@ TDFMessageReturn* DestructorReturns::take(uint32_t model) {
     if (auto* found = static_cast<TDFMessageReturn*>(waiting_.take({}, query))) {
         ObjectHolds::hold(found);
         return found;
+    }
+    if (!ObjectHolds::streaming()) {
+        // Held in memory, the trace before the first loop statement is searched, newest first:
+        // it costs no memory, and nearly always ends among the last objects.
+        for (std::size_t i = std::min(searchable_, trace.size()); i-- > 0;) {
+            if (trace[i]->kind != ObjectKind::MessageReturn)
+                continue;
+            auto* candidate = static_cast<TDFMessageReturn*>(trace[i]);
+            const TDFMessage* message = candidate->message;
+            if (message && message->model && message->model->id == static_cast<int>(model) &&
+                !candidate->destructor)
+                return candidate;
+        }
+        return nullptr;
     }
     // Those of a destructor's model came after the ones of that model among the recent.
     // A return found leaves the list with its hold, which the caller releases once its
@@ -75,7 +92,9 @@ void DestructorReturns::name(TDFMessageReturn* messageReturn, TDFInstanceDelete*
         deletions_.emplace(messageReturn, deletion);
 }
 
-void DestructorReturns::loopStarted() {
+void DestructorReturns::loopStarted(std::size_t position) {
+    if (!loopsSeen_)
+        searchable_ = position;
     loopsSeen_ = true;
     waiting_.loopStarted();
 }
@@ -97,5 +116,6 @@ void DestructorReturns::clear() {
     heldToEnd_.clear();
     forgottenModels_.clear();
     reachesForgotten_ = false;
+    searchable_ = SIZE_MAX;
     deletions_.clear();
 }

@@ -2,8 +2,10 @@
 // the deletion that named each.
 //
 // A deletion names the newest return of its model that no deletion named yet. Before the
-// first loop statement of a trace the returns wait in the order they came; from the first loop
-// statement on, they wait on repeated stacks, where loop bodies stand for their iterations.
+// first loop statement of a trace held in memory, the trace itself is searched, newest first,
+// which costs no memory and nearly always ends among the last objects; from the first loop
+// statement on, the returns wait on repeated stacks, where loop bodies stand for their
+// iterations.
 // The return itself never records the deletion: that comes after the return was announced to
 // the threads that read objects, so the reader keeps it here.
 //
@@ -16,6 +18,7 @@
 // it. The returns that wait from the first loop statement on are kept to the end of the trace.
 #pragma once
 
+#include "chunkedlist.h"
 #include "repeatedstacks.h"
 
 #include <cstddef>
@@ -26,6 +29,7 @@
 
 class TDFInstanceDelete;
 class TDFMessageReturn;
+class TDFObject;
 
 // Model numbers, asked about for every return: small ones in a bitmap.
 class ModelSet {
@@ -70,7 +74,7 @@ public:
     // The return a deletion of that model names, taken from those waiting; null when there is
     // none. The caller takes over its hold (objectholds.h), to release once its deletion
     // holds it.
-    TDFMessageReturn* take(uint32_t model);
+    TDFMessageReturn* take(uint32_t model, const ChunkedList<TDFObject*>& trace);
     // A deletion named the return; a return standing for several keeps the first.
     void name(TDFMessageReturn* messageReturn, TDFInstanceDelete* deletion);
     // The deletion that named the return as its destructor's, or null. Kept only for a trace
@@ -80,8 +84,8 @@ public:
         return found == deletions_.end() ? nullptr : found->second;
     }
 
-    // A loop statement's body begins, and ends.
-    void loopStarted();
+    // A loop statement's body begins at that position of the trace, and ends.
+    void loopStarted(std::size_t position);
     void loopEnded(uint64_t iterations) { waiting_.loopEnded(iterations); }
 
     bool reachesForgotten() const { return reachesForgotten_; }
@@ -137,6 +141,8 @@ private:
     // Models of returns not named that streaming let go.
     ModelSet forgottenModels_;
     bool reachesForgotten_ = false;
+    // Held in memory: the objects before the first loop statement.
+    std::size_t searchable_ = SIZE_MAX;
     // Returns that wait on the stacks, held to the end of the trace.
     std::vector<TDFMessageReturn*> heldToEnd_;
     std::unordered_map<const TDFMessageReturn*, TDFInstanceDelete*> deletions_;

@@ -47,7 +47,7 @@ void TraceReader::statementLS(LineCursor& cursor) {
     inputLoops.open(start);
     holdOpenMessagesToEnd();
     openMessages.loopStarted();
-    destructorReturns.loopStarted();
+    destructorReturns.loopStarted(objects_.size());
     stamp(start);
 }
 

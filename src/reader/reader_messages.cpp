@@ -391,7 +391,7 @@ void TraceReader::statementDI(LineCursor& cursor) {
     }
     // The return of the destructor call; it need not belong to the deleted instance.
     TDFMessageReturn* destructorReturn =
-        modelGiven ? destructorReturns.take(modelId) : nullptr;
+        modelGiven ? destructorReturns.take(modelId, objects_) : nullptr;
 
     if (instance == currentInstance)
         currentInstance = nullptr;
