@@ -64,7 +64,7 @@ bool sameDefinition(const TDFObject* a, const TDFObject* b) {
 }
 
 bool createdItsTarget(const TDFMessage* message) {
-    return message->target && message->target->creationMessage == message;
+    return message->createdTarget;
 }
 
 bool sameInstanceLists(const TDFSynchronisation* a, const TDFSynchronisation* b) {

@@ -41,6 +41,7 @@ public:
     static void entered(TDFObject* object);
     // Asks for the lines of what releasing the object will touch, ahead of releasing it.
     static void prefetchReferents(TDFObject* object);
+
 private:
     static void destroy(TDFObject* object);
     static bool streaming_;

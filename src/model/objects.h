@@ -246,6 +246,10 @@ public:
     // Appended to the trace. A call's message is only once a message statement completes
     // it; the reader releases the others itself.
     bool inTrace = false;
+    // It made its target lifeline, which writes it (its creationMessage). Asked of the message,
+    // not compared with the lifeline's pointer: in a trace streaming through memory the
+    // creating message may be gone and its memory hold a later message to the same lifeline.
+    bool createdTarget = false;
     TDFInstance* source = nullptr;
     TDFInstance* target = nullptr;
     TDFDBMessage* model = nullptr;

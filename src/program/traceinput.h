@@ -50,7 +50,9 @@ public:
     void setListener(TraceListener* listener) { listener_ = listener; }
     // Called once the static files are read and checked, before the dynamic trace is opened:
     // where a run that writes while it reads opens its output.
-    void setBeforeDynamicTrace(std::function<void()> call) { beforeDynamicTrace_ = std::move(call); }
+    void setBeforeDynamicTrace(std::function<void()> call) {
+        beforeDynamicTrace_ = std::move(call);
+    }
     // The reading of the dynamic trace stopped where the reader needed the whole trace in
     // memory (TraceReader::needsWholeTrace), at this line; 0 when it did not.
     int stoppedAtLine() const { return stoppedAtLine_; }

@@ -26,9 +26,9 @@ public:
     void add(TDFMessageCall* call);
 
     // Completes the newest waiting call of that number and model and returns its message,
-    // null when none waits; the caller releases the call's hold once the message holds it. report(complete, count) is told, in the order the search meets
-    // them, of the newer calls it passed: count calls already complete, or one call of
-    // another model.
+    // null when none waits; the caller releases the call's hold once the message holds it.
+    // report(complete, count) is told, in the order the search meets them, of the newer calls it
+    // passed: count calls already complete, or one call of another model.
     template <typename Report> TDFMessage* complete(int callId, int modelId, Report report);
 
     // A completed message that an error kept out of the trace, released with the others.
@@ -50,7 +50,8 @@ private:
     static void settle(std::vector<Entry>& entries, std::size_t index);
 };
 
-template <typename Report> TDFMessage* AsyncCalls::complete(int callId, int modelId, Report report) {
+template <typename Report>
+TDFMessage* AsyncCalls::complete(int callId, int modelId, Report report) {
     auto found = byNumber_.find(callId);
     if (found == byNumber_.end())
         return nullptr;

@@ -242,8 +242,10 @@ void TraceReader::statementME(LineCursor& cursor) {
     // The call's hold passed to its message.
     if (completing)
         ObjectHolds::release(message->call());
-    if (targetCreated)
+    if (targetCreated) {
         target->creationMessage = message;
+        message->createdTarget = true;
+    }
     stamp(message);
     message->heapSize = currentHeapSize;
     message->thread = threads.running();
@@ -258,8 +260,7 @@ void TraceReader::statementME(LineCursor& cursor) {
         ObjectHolds::hold(message);
         if (loopsSeen_ && ObjectHolds::streaming())
             openMessagesHeldToEnd_.push_back(message);
-    }
-    else
+    } else
         readerError(QCoreApplication::translate(
                         "Error", "message %1 doesn't match any model in definition block.",
                         "%1 is a number")
@@ -271,10 +272,11 @@ TDFMessage* TraceReader::completeCall(int callId, int modelId) {
     bool reported = false;
     TDFMessage* message = asyncCalls.complete(callId, modelId, [&](bool complete, uint64_t count) {
         for (uint64_t i = 0; i < count; ++i)
-            readerError(complete ? QCoreApplication::translate(
-                                       "Error", "message completion on a complete message.")
-                                 : QCoreApplication::translate(
-                                       "Error", "message completion model doesn't match call model."));
+            readerError(complete
+                            ? QCoreApplication::translate(
+                                  "Error", "message completion on a complete message.")
+                            : QCoreApplication::translate(
+                                  "Error", "message completion model doesn't match call model."));
         reported = true;
     });
     if (!message) {

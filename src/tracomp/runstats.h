@@ -105,7 +105,6 @@ template <typename Visit> void walkFolded(const LoopItem* items, std::size_t cou
     }
 }
 
-
 // The loops among the folded items whose times are known, longest total first, at most most
 // of them; ties keep writing order.
 std::vector<RunStats::TimedLoop> longestLoops(const LoopItem* items, std::size_t count,

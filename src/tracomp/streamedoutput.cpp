@@ -84,8 +84,8 @@ void StreamedOutput::run() {
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [this] {
                 return stop_ || finished_ ||
-                       (setupTaken_ && (incoming_.size() >= batchSize ||
-                                        incomingObjects_.size() >= batchSize));
+                       (setupTaken_ &&
+                        (incoming_.size() >= batchSize || incomingObjects_.size() >= batchSize));
             });
             if (stop_)
                 return;

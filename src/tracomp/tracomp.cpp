@@ -235,8 +235,8 @@ private:
             next = compactFeed_.get();
         } else {
             setSearchingPhase();
-            fold_ = std::make_unique<BackgroundFold>(options_.maxPatternLength, false,
-                                                     stream_.get());
+            fold_ =
+                std::make_unique<BackgroundFold>(options_.maxPatternLength, false, stream_.get());
             next = fold_.get();
         }
         feed_ = std::make_unique<StreamFeed>(*next, *stream_, reader);
@@ -399,8 +399,8 @@ private:
         stats_.events = input_->reader().objectsMade();
         if (detection_) {
             const LoopStatistics& statistics = detection_->statistics();
-            const FoldedShape shape = stream_ ? stream_->shape()
-                                              : foldedShape(detection_->items(), detection_->size());
+            const FoldedShape shape =
+                stream_ ? stream_->shape() : foldedShape(detection_->items(), detection_->size());
             if (stats_.output)
                 stats_.output->objects = shape.objects;
             RunStats::Loops loops;

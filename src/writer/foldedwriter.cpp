@@ -112,8 +112,8 @@ void writeFoldedHead(TraceWriter& writer, const LoopItem* first) {
         true);
 }
 
-void writeFoldedItems(TraceWriter& writer, const LoopItem* items, std::size_t count,
-                      bool progress, unsigned threads) {
+void writeFoldedItems(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress,
+                      unsigned threads) {
     auto writeItem = [items, count](TraceWriter& itemWriter, std::size_t i) {
         // Each thread that writes items walks loops with frames of its own.
         thread_local std::vector<Frame> open;

@@ -26,8 +26,8 @@ void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, 
 // (null for a trace of none), then the items part by part. Without the clock kept, the parts
 // give the bytes of one writeFolded; with it, each item looks ahead only within its part.
 void writeFoldedHead(TraceWriter& writer, const LoopItem* first);
-void writeFoldedItems(TraceWriter& writer, const LoopItem* items, std::size_t count,
-                      bool progress, unsigned threads = 0);
+void writeFoldedItems(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress,
+                      unsigned threads = 0);
 
 // The time of the first statement that writing the item stamps, when the clock is kept; false
 // when it stamps none.

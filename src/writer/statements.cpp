@@ -75,7 +75,7 @@ void writeMessageStatement(TraceWriter& writer, const TDFMessage* message) {
 
 void writeMessage(TraceWriter& writer, const TDFMessage* message) {
     // The lifeline it created writes it, right before its own statement.
-    if (message->target && message->target->creationMessage == message)
+    if (message->createdTarget)
         return;
     writeMessageStatement(writer, message);
 }
@@ -404,7 +404,7 @@ bool TraceWriter::firstStampTime(const TDFObject* object, uint64_t& time) {
     switch (object->kind) {
     case ObjectKind::Message: {
         const auto* message = static_cast<const TDFMessage*>(object);
-        if (message->target && message->target->creationMessage == message)
+        if (message->createdTarget)
             return false;
         time = messageStamp(message);
         return true;
@@ -437,12 +437,11 @@ bool TraceWriter::firstStampTime(const TDFObject* object, uint64_t& time) {
     }
     case ObjectKind::Note:
     case ObjectKind::Glyph: {
-        const bool onLifeline =
-            object->kind == ObjectKind::Note
-                ? !static_cast<const TDFNote*>(object)->attachedTo ||
-                      static_cast<const TDFNote*>(object)->attachedLifeline()
-                : !static_cast<const TDFGlyph*>(object)->attachedTo ||
-                      static_cast<const TDFGlyph*>(object)->attachedLifeline();
+        const bool onLifeline = object->kind == ObjectKind::Note
+                                    ? !static_cast<const TDFNote*>(object)->attachedTo ||
+                                          static_cast<const TDFNote*>(object)->attachedLifeline()
+                                    : !static_cast<const TDFGlyph*>(object)->attachedTo ||
+                                          static_cast<const TDFGlyph*>(object)->attachedLifeline();
         time = object->time;
         return onLifeline;
     }

@@ -317,7 +317,7 @@ private:
             reference("return", message->messageReturn);
         if (message->thread)
             signedNumber("thread", message->thread->threadId);
-        flag("creates", !read() && message->target && message->target->creationMessage == message);
+        flag("creates", !read() && message->createdTarget);
     }
 
     void call(const TDFMessageCall* call) {

@@ -339,10 +339,10 @@ const EqualCase kEqualCases[] = {
         y->target = o.instance(2); return {x, y}; }, false},
     {"the earlier created its target", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
         auto [x, y] = twoMessages(o);
-        x->target->creationMessage = x; return {x, y}; }, false},
+        x->target->creationMessage = x; x->createdTarget = true; return {x, y}; }, false},
     {"the later created its target", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
         auto [x, y] = twoMessages(o);
-        y->target->creationMessage = y; return {x, y}; }, false},
+        y->target->creationMessage = y; y->createdTarget = true; return {x, y}; }, false},
 
     // Calls and returns, through their messages.
     // Calls never: the completions name the call numbers, which a loop would repeat.
@@ -365,7 +365,7 @@ const EqualCase kEqualCases[] = {
         y->setLink(QStringLiteral("l")); return {o.returnOf(x), o.returnOf(y)}; }, false},
     {"returns of a creating message", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
         auto [x, y] = twoMessages(o);
-        x->target->creationMessage = x; return {o.returnOf(x), o.returnOf(y)}; }, false},
+        x->target->creationMessage = x; x->createdTarget = true; return {o.returnOf(x), o.returnOf(y)}; }, false},
 
     // Notes.
     {"same note text", [](Objects& o) -> std::pair<TDFObject*, TDFObject*> {
@@ -679,8 +679,10 @@ TEST(TraceFold, WritesEveryMessageOfTheInputOnce) {
     std::vector<TDFObject*> input{b};
     for (int i = 0; i < 3; ++i) {
         TDFMessage* message = o.message(model, a, b);
-        if (i == 0)
+        if (i == 0) {
             b->creationMessage = message;
+            message->createdTarget = true;
+        }
         input.push_back(message);
         input.push_back(o.returnOf(message));
     }
@@ -908,6 +910,7 @@ struct Generator {
             TDFInstance* lifeline = o.instance(100 + static_cast<int>(out.size()));
             TDFMessage* message = o.message(models[pick(2)], someInstance(), lifeline);
             lifeline->creationMessage = message;
+            message->createdTarget = true;
             created.push_back(lifeline);
             out.push_back(lifeline);
             out.push_back(message);

@@ -35,9 +35,7 @@ std::string form(const TDFObject* object) {
     if (on->toMessageReturn())
         return "glyph on a return";
     const TDFMessage* message = on->toMessage();
-    return message->target && message->target->creationMessage == message
-               ? "glyph on a creating message"
-               : "glyph on a message";
+    return message->createdTarget ? "glyph on a creating message" : "glyph on a message";
 }
 
 TEST(WriterRoundTrip, OutputReadBackIsWrittenTheSame) {
