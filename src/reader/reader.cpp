@@ -320,8 +320,12 @@ void TraceReader::reset(bool newTrace) {
 
     // Before the objects go: the messages never completed are in no list.
     asyncCalls.clear();
-    if (listener && newTrace)
+    if (listener && newTrace) {
+        // A streamed trace is written to its end first: the listener has every object.
+        if (ObjectHolds::streaming())
+            announceObjects();
         listener->objectsReleasing();
+    }
     announcedObjects = 0;
     if (newTrace)
         releasedObjects_ += objects_.size();

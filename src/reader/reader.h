@@ -25,10 +25,11 @@
 // lifelines alive, the messages and calls open, the loop statements open, the pending
 // decorations), and of what is past only the last few thousand (deleted lifelines, returns a
 // deletion may name; the open calls keep counts of the completed ones between them). A
-// statement that reaches further back, or one that changes what may be written already (a new
-// trace, a block defined after the first object, a synchronisation of all lifelines behind a
-// deletion), says so (needsWholeTrace); the run then reads the trace again with all of it in
-// memory. So the state is bounded by live state, whatever the trace's length, and no statement
+// statement that reaches further back, or one that changes what may be written already (a
+// block defined after the first object, a synchronisation of all lifelines behind a deletion,
+// more new traces than a stream starts over for), says so (needsWholeTrace); the run then
+// reads the trace again with all of it in memory. A new trace otherwise ends the stream's
+// trace, and the run starts its stages and its output over. So the state is bounded by live state, whatever the trace's length, and no statement
 // ever reads differently for it.
 #pragma once
 
@@ -287,6 +288,8 @@ private:
     TraceListener* listener = nullptr;
     ReleaseQueue* releases_ = nullptr;
     bool streamBroken_ = false;
+    static constexpr int maxStreamedNewTraces = 64;
+    int streamedNewTraces_ = 0;
     // The objects the listener was told about.
     size_t announcedObjects = 0;
 

@@ -262,8 +262,9 @@ void TraceReader::holdOpenMessagesToEnd() {
 }
 
 void TraceReader::statementNT(LineCursor&) {
-    // Only the last trace is written, and a streamed run may have written this one.
-    if (ObjectHolds::streaming()) {
+    // A streamed run starts its stages over at each new trace; for a file of very many, reading
+    // it again held in memory costs less.
+    if (ObjectHolds::streaming() && ++streamedNewTraces_ > maxStreamedNewTraces) {
         breakStream();
         return;
     }

@@ -71,23 +71,28 @@ double secondsSince(Clock::time_point start) {
 }
 
 // Takes what the streamed output needs of the reader once the first objects are read, then
-// passes the objects on.
+// passes the objects on; a new trace is the run's to start (the stages are made anew).
 class StreamFeed : public TraceListener {
 public:
-    StreamFeed(TraceListener& next, StreamedOutput& output, const TraceReader& reader)
-        : next_(next), output_(output), reader_(reader) {}
+    StreamFeed(const TraceReader& reader, std::function<void()> startOver)
+        : reader_(reader), startOver_(std::move(startOver)) {}
+    void follow(TraceListener& next, StreamedOutput& output) {
+        next_ = &next;
+        output_ = &output;
+    }
     void objectsComplete(const ChunkedList<TDFObject*>& objects) override {
         if (!objects.empty())
-            output_.takeSetup(reader_);
-        next_.objectsComplete(objects);
+            output_->takeSetup(reader_);
+        next_->objectsComplete(objects);
     }
-    void objectsReleasing() override { next_.objectsReleasing(); }
-    std::size_t objectsTaken() override { return next_.objectsTaken(); }
+    void objectsReleasing() override { startOver_(); }
+    std::size_t objectsTaken() override { return next_->objectsTaken(); }
 
 private:
-    TraceListener& next_;
-    StreamedOutput& output_;
     const TraceReader& reader_;
+    std::function<void()> startOver_;
+    TraceListener* next_ = nullptr;
+    StreamedOutput* output_ = nullptr;
 };
 
 class Run {
@@ -227,6 +232,13 @@ private:
                 output_->stream().countLines();
             writer_ = std::make_unique<TraceWriter>(output_->stream());
         }
+        feed_ = std::make_unique<StreamFeed>(reader, [this] { startNewTrace(); });
+        startStages();
+        input_->setListener(feed_.get());
+    }
+
+    // The writer and the fold of a trace.
+    void startStages() {
         stream_ = std::make_unique<StreamedOutput>(writer_.get(), *releases_, options_.compact,
                                                    threads_.writers);
         TraceListener* next;
@@ -239,8 +251,23 @@ private:
                 std::make_unique<BackgroundFold>(options_.maxPatternLength, false, stream_.get());
             next = fold_.get();
         }
-        feed_ = std::make_unique<StreamFeed>(*next, *stream_, reader);
-        input_->setListener(feed_.get());
+        feed_->follow(*next, *stream_);
+    }
+
+    // A new-trace statement: only the last trace is the result. The trace before is folded,
+    // written and released to its end, the output starts over, and the stages are made anew;
+    // so memory stays bounded whatever the number of traces in the file.
+    void startNewTrace() {
+        finishStream();
+        detection_ = nullptr;
+        fold_.reset();
+        compactFeed_.reset();
+        stream_.reset();
+        if (output_) {
+            output_->restart();
+            writer_ = std::make_unique<TraceWriter>(output_->stream());
+        }
+        startStages();
     }
 
     // What was handed to the stream is written (or only released, for a run that failed) and

@@ -2,9 +2,9 @@
 // bounded, and a statement that needs more says so (needsWholeTrace), where one held in memory
 // finds what it needs.
 //
-// Without the stages that follow a streamed reader, each case releases at its end the hold the
-// stages would have taken on every object; the sanitizer's leak check then finds an object
-// whose holds do not balance.
+// In place of the stages that follow a streamed reader, a listener lets go of every object it
+// was told of at a new trace and at the end, as the stages do; the sanitizer's leak check then
+// finds an object whose holds do not balance.
 #include "trace_fixture.h"
 
 #include "destructorreturns.h"
@@ -18,6 +18,30 @@
 
 namespace {
 
+// Holds every object it is told of until a new trace or the end, as the stages do.
+class Stages : public TraceListener {
+public:
+    void objectsComplete(const ChunkedList<TDFObject*>& objects) override {
+        for (std::size_t i = seen_; i < objects.size(); ++i)
+            held_.push_back(objects[i]);
+        seen_ = objects.size();
+    }
+    void objectsReleasing() override {
+        releaseAll();
+        seen_ = 0;
+    }
+    void releaseAll() {
+        if (ObjectHolds::streaming())
+            for (TDFObject* object : held_)
+                ObjectHolds::release(object);
+        held_.clear();
+    }
+
+private:
+    std::vector<TDFObject*> held_;
+    std::size_t seen_ = 0;
+};
+
 // A reader after the definition blocks, streaming or not, and what each case feeds it; one
 // at a time, since each says for the process whether objects are streamed.
 class Stream {
@@ -25,14 +49,12 @@ public:
     explicit Stream(bool streaming) {
         ObjectHolds::setStreaming(streaming);
         fixture_ = tracefixture::afterBlocks();
+        fixture_->loader().setListener(&stages_);
     }
     ~Stream() {
-        std::vector<TDFObject*> objects;
-        for (TDFObject* object : fixture_->loader().objects())
-            objects.push_back(object);
+        fixture_->loader().announceObjects();
+        stages_.releaseAll();
         fixture_.reset();
-        for (TDFObject* object : objects)
-            ObjectHolds::release(object);
         ObjectHolds::setStreaming(false);
     }
     void feed(const std::string& lines) { fixture_->feed(lines); }
@@ -40,6 +62,7 @@ public:
     std::string diagnostics() const { return fixture_->diagnostics(); }
 
 private:
+    Stages stages_;
     std::unique_ptr<tracefixture::ReaderFixture> fixture_;
 };
 
@@ -136,12 +159,22 @@ TEST(ReaderStream, ADestructorModelKeepsItsReturnsApart) {
     EXPECT_TRUE(first.needsWholeTrace());
 }
 
+TEST(ReaderStream, ANewTraceStreamsOn) {
+    Stream stream(true);
+    stream.feed("ME 3 0\nNT\nSF 1 1\nME 3 0\n");
+    EXPECT_FALSE(stream.needsWholeTrace());
+}
+
 TEST(ReaderStream, StatementsThatChangeWhatWasWritten) {
-    const char* const lines[] = {
-        "ME 3 0\nNT\n",
+    std::string newTraces;
+    for (int i = 0; i < 65; ++i)
+        newTraces += "ME 3 0\nNT\nSF 1 1\n";
+    const std::string lines[] = {
+        // The stages start over at a new trace, but not for very many.
+        newTraces,
         "ME 3 0\nDB \"main\"\nID 7 7\nMS 3 \"f\"\nED\n",
     };
-    for (const char* line : lines) {
+    for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         {
             Stream stream(true);
