@@ -7,10 +7,13 @@
 // the reader that may still hand it to a later statement holds it. The last hold released
 // destroys the object, which then releases its referents.
 //
-// What points forward, to a newer object (a message's return, note or glyph, a lifeline's
-// deletion and creating message, a loop start's end and first object), is no hold: the newer
-// object holds the older one, so the older one outlives it, and the forward pointer is followed
-// only while both are kept (writing the older object comes first) or tested against null.
+// What points forward, to a newer object (a message's return, a lifeline's deletion and
+// creating message, a loop start's end and first object), is no hold: the newer object holds
+// the older one, so the older one outlives it, and the forward pointer is followed only while
+// both are kept (writing the older object comes first) or tested against null, never compared
+// with another object's address, which the memory of a released object may take again. The
+// one exception is a decoration: a message, return or deletion holds its note and glyph,
+// which point back without a hold and keep the kind of what they decorate.
 //
 // Holds are taken and released on the reader's thread only; the other stages hand back what
 // they are done with (releasequeue.h). A run that keeps its whole trace in memory turns
