@@ -77,7 +77,6 @@ void StreamedOutput::finish() {
 }
 
 void StreamedOutput::run() {
-    bool failed = false;
     for (;;) {
         bool end;
         {
@@ -97,16 +96,12 @@ void StreamedOutput::run() {
             incomingObjects_.clear();
         }
         try {
-            if (failed)
-                writePending(true);
-            else
-                writePending(end);
+            writePending();
         } catch (...) {
             // What comes later is only released; the failure ends the run at finish.
             std::lock_guard<std::mutex> lock(mutex_);
             if (!failure_)
                 failure_ = std::current_exception();
-            failed = true;
         }
         if (end) {
             if (pinned_)
@@ -120,8 +115,7 @@ void StreamedOutput::run() {
     }
 }
 
-void StreamedOutput::writePending(bool all) {
-    static_cast<void>(all);
+void StreamedOutput::writePending() {
     TraceWriter* writer = failure_ ? nullptr : writer_;
     if (writer && !headWritten_) {
         writer->setFallbackBlock(fallbackBlock_);
@@ -166,6 +160,8 @@ void StreamedOutput::writePending(bool all) {
 }
 
 void StreamedOutput::release(std::vector<LoopItem>& items) {
+    // What a failed attempt collected is collected again.
+    released_.clear();
     walkFolded(items.data(), items.size(), [this](LoopItem item, bool) {
         if (!item.isLoop())
             released_.push_back(static_cast<TDFObject*>(item.payload()));

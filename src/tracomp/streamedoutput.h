@@ -56,8 +56,8 @@ public:
 
 private:
     void run();
-    // Writes pending_ but for what a later batch may look at; all of it at the end.
-    void writePending(bool all);
+    // Writes what is pending (only releases it, once the writing failed).
+    void writePending();
     void release(std::vector<LoopItem>& items);
 
     TraceWriter* const writer_;
