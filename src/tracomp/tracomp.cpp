@@ -138,11 +138,8 @@ public:
             }
         }
         input_->read();
-        if (!options_.compact) {
-            const Clock::time_point searching = Clock::now();
+        if (!options_.compact)
             searchLoops();
-            stats_.searchSeconds = secondsSince(searching);
-        }
         writeOutput();
         if (!options_.statsFile.isNull())
             writeStats(start);
@@ -205,17 +202,14 @@ private:
             releaseStream();
             return false;
         }
-        if (!options_.compact) {
-            const Clock::time_point searching = Clock::now();
+        if (!options_.compact)
             searchLoops();
-            stats_.searchSeconds = secondsSince(searching);
-        }
         const Clock::time_point writing = Clock::now();
         finishStream();
         if (output_) {
             output_->announce(options_.verbose);
             output_->commit();
-            noteOutput(writing);
+            noteOutput(output_->stream(), writing);
         }
         if (!options_.statsFile.isNull())
             writeStats(start);
@@ -305,15 +299,16 @@ private:
         ObjectHolds::setStreaming(false);
     }
 
-    void noteOutput(Clock::time_point writing) {
+    // What the output took, for the summary; its lines are counted only for one.
+    void noteOutput(const TraceOutput& stream, Clock::time_point writing) {
         if (options_.statsFile.isNull())
             return;
         RunStats::Output written;
         // A folded trace's objects are counted with its loops, in writeStats.
         if (options_.compact)
             written.objects = input_->reader().objects().size();
-        written.lines = output_->stream().lines();
-        written.bytes = output_->stream().size();
+        written.lines = stream.lines();
+        written.bytes = stream.size();
         written.seconds = secondsSince(writing);
         stats_.output = written;
     }
@@ -357,6 +352,7 @@ private:
 
     // The fold followed the reading; what is left of it ends here.
     void searchLoops() {
+        const Clock::time_point searching = Clock::now();
         setSearchingPhase();
         verbose(options_, QCoreApplication::translate("Verbose Mode", "searching for loops ...\n"));
         if (fold_) {
@@ -382,6 +378,7 @@ private:
                              QString::number(statistics.minIterations),
                              QString::number(statistics.maxLoopLength),
                              QString::number(statistics.minLoopLength)));
+        stats_.searchSeconds = secondsSince(searching);
     }
 
     // The output is opened only now that the input was read without errors. It is written
@@ -393,8 +390,7 @@ private:
             return;
         const Clock::time_point writing = Clock::now();
         OutputFile output(fileArgument(options_.outputFile), options_.verbose);
-        const bool counting = !options_.statsFile.isNull();
-        if (counting)
+        if (!options_.statsFile.isNull())
             output.stream().countLines();
         TraceWriter writer(output.stream());
         const TraceReader& reader = input_->reader();
@@ -409,16 +405,7 @@ private:
             writeFolded(writer, detection_->items(), detection_->size(), options_.progress,
                         threads_.writers);
         output.commit();
-        if (!counting)
-            return;
-        RunStats::Output written;
-        // A folded trace's objects are counted with its loops, in writeStats.
-        if (options_.compact)
-            written.objects = reader.objects().size();
-        written.lines = output.stream().lines();
-        written.bytes = output.stream().size();
-        written.seconds = secondsSince(writing);
-        stats_.output = written;
+        noteOutput(output.stream(), writing);
     }
 
     void writeStats(Clock::time_point start) {
