@@ -2,6 +2,7 @@
 // and a restart that cannot take bytes back ends the run with the write failure's message.
 #include "console.h"
 #include "exit.h"
+#include "file_contents.h"
 #include "outputfile.h"
 
 #include <QFile>
@@ -15,13 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string contents(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
 
 TEST(OutputFile, OpeningIsSilentAndTheWritingIsAnnouncedApart) {
     QTemporaryDir dir;
@@ -39,7 +33,7 @@ TEST(OutputFile, OpeningIsSilentAndTheWritingIsAnnouncedApart) {
         output.stream() << "NT\n";
         output.commit();
     }
-    EXPECT_EQ(contents(path), "NT\n");
+    EXPECT_EQ(fileContents(path), "NT\n");
     out.str("");
     {
         OutputFile output(path, true);
@@ -80,7 +74,7 @@ TEST(OutputFile, RestartKeepsTheLastTraceOrEndsTheRunWhereBytesAreGone) {
         output.stream() << "NT\nlast\n";
         output.commit();
     }
-    EXPECT_EQ(contents(path), "NT\nlast\n");
+    EXPECT_EQ(fileContents(path), "NT\nlast\n");
 
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);

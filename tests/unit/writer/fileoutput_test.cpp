@@ -5,6 +5,7 @@
 // and a file it replaces must stay as it was until then. The standard output is redirected
 // inside the tests to a pipe or a file, so that what reaches it, and when, can be seen.
 #include "compression.h"
+#include "file_contents.h"
 #include "traceoutput.h"
 
 #include <QDir>
@@ -25,13 +26,6 @@
 
 namespace {
 
-std::string contents(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
-
 void writeFile(const QString& path, const std::string& text) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -47,7 +41,7 @@ std::string traceLines(int count, int seed) {
 }
 
 std::string decode(const QString& path) {
-    const std::string encoded = contents(path);
+    const std::string encoded = fileContents(path);
     auto decoder = makeDecompressor(compressionOfName(path));
     std::string decoded(size_t(64) << 20, '\0');
     const char* in = encoded.data();
@@ -104,12 +98,12 @@ TEST(FileTraceOutput, RestartCommitsOnlyWhatFollowsAndLeavesTheOldFileUntilThen)
             EXPECT_EQ(output.lines(), 0u);
             output.write(later.data(), later.size());
             ASSERT_TRUE(output.flush());
-            EXPECT_EQ(contents(path), "earlier\n");
+            EXPECT_EQ(fileContents(path), "earlier\n");
             ASSERT_TRUE(output.commit()) << output.errorString().toStdString();
             EXPECT_EQ(output.size(), later.size());
             EXPECT_EQ(output.lines(), 300000u);
         }
-        EXPECT_TRUE(contents(path) == later);
+        EXPECT_TRUE(fileContents(path) == later);
         EXPECT_EQ(othersThan(dir, "out.tdf"), QStringList());
     }
 }
@@ -127,7 +121,7 @@ TEST(FileTraceOutput, AbandonedAfterRestartLeavesTheOldFileAndNoTemporary) {
         output.write(text.data(), text.size());
         ASSERT_TRUE(output.flush());
     }
-    EXPECT_EQ(contents(path), "earlier\n");
+    EXPECT_EQ(fileContents(path), "earlier\n");
     EXPECT_EQ(othersThan(dir, "out.tdf"), QStringList());
 }
 
@@ -287,13 +281,13 @@ TEST(FileTraceOutput, StandardOutputGetsNothingBeforeCommitAndThenExactlyTheLast
                 FileTraceOutput output;
                 opened = openAs(output, name) && output.spooled();
                 written = opened && writeRestartWrite(output, kept);
-                beforeCommit = contents(path);
+                beforeCommit = fileContents(path);
                 committed = written && output.commit();
             }
             close(file);
             EXPECT_TRUE(opened && written && committed);
             EXPECT_EQ(beforeCommit, "before\n");
-            EXPECT_TRUE(contents(path) == "before\n" + kept);
+            EXPECT_TRUE(fileContents(path) == "before\n" + kept);
         }
     }
 }

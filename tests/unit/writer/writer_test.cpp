@@ -6,6 +6,7 @@
 // again. The definition blocks are those of the shared fixture, of which the cases select two:
 // block 3 2000000 with static instances 20, 21 and 23 (23 with its own style), models 12, 13, 5
 // and text 30; block 4 5 with static instance 22 and model 12.
+#include "file_contents.h"
 #include "trace_fixture.h"
 
 #include "compression.h"
@@ -285,13 +286,6 @@ TEST(TraceOutput, RemembersAFailureAndDropsWhatFollows) {
     EXPECT_EQ(output.text, block + "b");
 }
 
-std::string contents(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
-
 TEST(FileTraceOutput, ReplacesAFileOnlyOnceCompletelyWritten) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -306,10 +300,10 @@ TEST(FileTraceOutput, ReplacesAFileOnlyOnceCompletelyWritten) {
         ASSERT_TRUE(output.open(path));
         output << "abandoned\n";
         ASSERT_TRUE(output.flush());
-        EXPECT_EQ(contents(path), "earlier\n");
+        EXPECT_EQ(fileContents(path), "earlier\n");
     }
     // Abandoned without commit: the earlier file stays, and nothing is left beside it.
-    EXPECT_EQ(contents(path), "earlier\n");
+    EXPECT_EQ(fileContents(path), "earlier\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.tdf"});
 
     // Through a symbolic link, the file it names is replaced and the link stays.
@@ -319,7 +313,7 @@ TEST(FileTraceOutput, ReplacesAFileOnlyOnceCompletelyWritten) {
     ASSERT_TRUE(output.open(link));
     output << "new\n";
     EXPECT_TRUE(output.commit());
-    EXPECT_EQ(contents(path), "new\n");
+    EXPECT_EQ(fileContents(path), "new\n");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
@@ -354,7 +348,7 @@ TEST(FileTraceOutput, WritesTheFormItsNameEndsIn) {
             EXPECT_FALSE(QFileInfo::exists(path)) << suffix;
             EXPECT_TRUE(output.commit()) << output.errorString().toStdString();
         }
-        const std::string encoded = contents(path);
+        const std::string encoded = fileContents(path);
         EXPECT_LT(encoded.size(), text.size() / 10) << suffix;
         auto decoder = makeDecompressor(compressionOfName(path));
         std::string decoded(text.size() + 1, '\0');
