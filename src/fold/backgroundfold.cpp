@@ -20,10 +20,8 @@ TDFObject* objectAt(const std::vector<TDFObject* const*>& chunks, std::size_t i)
 } // namespace
 
 BackgroundFold::BackgroundFold(int maxPatternLength, bool timed, FoldedItemsSink* sink)
-    : maxPatternLength_(maxPatternLength), timed_(timed), sink_(sink),
-      detection_(std::make_unique<TraceFold>(maxPatternLength, timed)), keys_(ringSize) {
-    if (sink_)
-        detection_->setConsumed(&consumed_);
+    : maxPatternLength_(maxPatternLength), timed_(timed), sink_(sink), detection_(makeDetection()),
+      keys_(ringSize) {
     hasher_ = std::thread([this] { guarded(&BackgroundFold::hash); });
     try {
         folder_ = std::thread([this] { guarded(&BackgroundFold::fold); });
@@ -73,6 +71,13 @@ void BackgroundFold::objectsComplete(const ChunkedList<TDFObject*>& objects) {
         complete_ = objects.size();
     }
     changed_.notify_all();
+}
+
+std::unique_ptr<TraceFold> BackgroundFold::makeDetection() {
+    auto detection = std::make_unique<TraceFold>(maxPatternLength_, timed_);
+    if (sink_)
+        detection->setConsumed(&consumed_);
+    return detection;
 }
 
 std::size_t BackgroundFold::objectsTaken() {
@@ -171,9 +176,7 @@ void BackgroundFold::fold() {
             if (trace_ != trace) {
                 // The objects are about to go: start over with the next trace.
                 trace = trace_;
-                detection_ = std::make_unique<TraceFold>(maxPatternLength_, timed_);
-                if (sink_)
-                    detection_->setConsumed(&consumed_);
+                detection_ = makeDetection();
                 chunks.clear();
                 fed = fed_ = 0;
                 progress_.store(0, std::memory_order_relaxed);

@@ -70,6 +70,8 @@ private:
 
     // Hands the sink what the fold is done with.
     void handOver(bool all);
+    // A fold of the trace, telling of what it consumes when streaming.
+    std::unique_ptr<TraceFold> makeDetection();
 
     const int maxPatternLength_;
     const bool timed_;

@@ -43,10 +43,8 @@ template <typename Visit> void forEachReferent(TDFObject* object, Visit visit) {
     // A decoration holds its lifeline; a message, return or deletion holds its decorations
     // instead (TDFObject::setNote), which point back to it without a hold.
     case ObjectKind::Note:
-        visit(static_cast<TDFNote*>(object)->attachedLifeline());
-        break;
     case ObjectKind::Glyph:
-        visit(static_cast<TDFGlyph*>(object)->attachedLifeline());
+        visit(static_cast<TDFDecoration*>(object)->attachedLifeline());
         break;
     case ObjectKind::Synchronisation:
         if (const auto& instances = static_cast<TDFSynchronisation*>(object)->instances)
@@ -79,17 +77,11 @@ template <typename Visit> void forEachReferent(TDFObject* object, Visit visit) {
 
 } // namespace
 
-void ObjectHolds::entered(TDFObject* object) {
-    if (!streaming_)
-        return;
-    if (object->kind == ObjectKind::Note) {
-        auto* note = static_cast<TDFNote*>(object);
-        if (note->attachedTo)
-            note->keptKind = note->attachedTo->kind;
-    } else if (object->kind == ObjectKind::Glyph) {
-        auto* glyph = static_cast<TDFGlyph*>(object);
-        if (glyph->attachedTo)
-            glyph->keptKind = glyph->attachedTo->kind;
+void ObjectHolds::enterStreamed(TDFObject* object) {
+    if (object->kind == ObjectKind::Note || object->kind == ObjectKind::Glyph) {
+        auto* decoration = static_cast<TDFDecoration*>(object);
+        if (decoration->attachedTo)
+            decoration->keptKind = decoration->attachedTo->kind;
     }
     ++object->holds_;
     forEachReferent(object, [](TDFObject* referent) { hold(referent); });

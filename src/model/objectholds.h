@@ -40,12 +40,16 @@ public:
             destroy(object);
     }
     // The object enters the trace with every field its statement gives it: the stages hold it,
-    // and it holds its referents.
-    static void entered(TDFObject* object);
+    // and it holds its referents. Inline: a trace held whole passes here for every object.
+    static void entered(TDFObject* object) {
+        if (streaming_)
+            enterStreamed(object);
+    }
     // Asks for the lines of what releasing the object will touch, ahead of releasing it.
     static void prefetchReferents(TDFObject* object);
 
 private:
+    static void enterStreamed(TDFObject* object);
     static void destroy(TDFObject* object);
     static bool streaming_;
 };

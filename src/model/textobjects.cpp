@@ -35,7 +35,7 @@ QString TDFTextObject::composedText() const {
     return dbText->name + QLatin1Char(' ') + text();
 }
 
-TDFNote::TDFNote() : TDFTextObject(ObjectKind::Note) {}
+TDFNote::TDFNote() : TDFDecoration(ObjectKind::Note) {}
 
 TDFNote* TDFNote::toNote() {
     return this;
@@ -45,7 +45,7 @@ QString TDFNote::fullText() const {
     return composedText();
 }
 
-TDFGlyph::TDFGlyph() : TDFTextObject(ObjectKind::Glyph) {}
+TDFGlyph::TDFGlyph() : TDFDecoration(ObjectKind::Glyph) {}
 
 TDFGlyph* TDFGlyph::toGlyph() {
     return this;

@@ -7,9 +7,9 @@
 // followed by the literal one, which loop detection compares.
 #pragma once
 
-#include <optional>
-
 #include "objects.h"
+
+#include <optional>
 
 class TCFGlyph;
 class TDFDBText;
@@ -31,17 +31,14 @@ protected:
     QString composedText() const;
 };
 
-class TDFNote : public TDFTextObject {
+// A note or a glyph: what it decorates.
+class TDFDecoration : public TDFTextObject {
 public:
-    using TDFCast::toNote;
-    TDFNote* toNote() override;
-    virtual QString fullText() const;
-
-    // Instance, message or instance deletion that the note decorates.
+    // The lifeline, message, return or deletion decorated; null for none.
     TDFObject* attachedTo = nullptr;
     // The kind of that object, and the lifeline when it is one. In a trace streaming through
-    // memory the decorated message or deletion may go before its note (objectholds.h): its
-    // kind is kept when the note enters the trace.
+    // memory the decorated message, return or deletion may go before its decoration
+    // (objectholds.h): its kind is kept when the decoration enters the trace.
     ObjectKind attachedKind() const { return keptKind ? *keptKind : attachedTo->kind; }
     TDFInstance* attachedLifeline() const {
         return attachedTo && attachedKind() == ObjectKind::Instance
@@ -49,28 +46,28 @@ public:
                    : nullptr;
     }
     std::optional<ObjectKind> keptKind;
+
+protected:
+    using TDFTextObject::TDFTextObject;
+};
+
+class TDFNote : public TDFDecoration {
+public:
+    using TDFCast::toNote;
+    TDFNote* toNote() override;
+    virtual QString fullText() const;
 
 private:
     friend class ObjectFactory;
     TDFNote();
 };
 
-class TDFGlyph : public TDFTextObject {
+class TDFGlyph : public TDFDecoration {
 public:
     using TDFCast::toGlyph;
     TDFGlyph* toGlyph() override;
     virtual QString fullText() const;
 
-    // Instance, message or message return that the glyph decorates; its kind and lifeline as
-    // for a note.
-    TDFObject* attachedTo = nullptr;
-    ObjectKind attachedKind() const { return keptKind ? *keptKind : attachedTo->kind; }
-    TDFInstance* attachedLifeline() const {
-        return attachedTo && attachedKind() == ObjectKind::Instance
-                   ? static_cast<TDFInstance*>(attachedTo)
-                   : nullptr;
-    }
-    std::optional<ObjectKind> keptKind;
     TCFGlyph* glyphModel = nullptr;
     // Block selected when the glyph was read; its statement is only read with one selected.
     TDFDefinitionBlock* block = nullptr;

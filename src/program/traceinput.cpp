@@ -198,12 +198,15 @@ void TraceInput::readDynamicTrace() {
     // counted, so that a trace holding them ends below 100 %.
     uint64_t counted = 0;
     std::uint64_t lineCount = 0;
+    // A second reading shows what comes after the line the first one stopped at.
+    const auto showFromHere = [this] {
+        setConsoleMuted(false);
+        shownThrough_ = 0;
+    };
     while (lines.next(begin, end)) {
         ++lineCount;
-        if (shownThrough_ > 0 && lineCount > static_cast<std::uint64_t>(shownThrough_)) {
-            setConsoleMuted(false);
-            shownThrough_ = 0;
-        }
+        if (shownThrough_ > 0 && lineCount > static_cast<std::uint64_t>(shownThrough_))
+            showFromHere();
         if (begin == end)
             continue;
         reader_->processLine(begin, end);
@@ -216,10 +219,8 @@ void TraceInput::readDynamicTrace() {
         if (files_.progress)
             progress.update(lines.decoding() ? lines.fileBytesRead() : counted);
     }
-    if (shownThrough_ > 0) {
-        setConsoleMuted(false);
-        shownThrough_ = 0;
-    }
+    if (shownThrough_ > 0)
+        showFromHere();
     reader_->announceObjects();
     reader_->setListener(nullptr);
     // The run reads the trace again: what this reading found is not its result.

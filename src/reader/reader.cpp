@@ -6,13 +6,12 @@
 // everything up to its end, and each of the other modes has its table of statements.
 #include "reader.h"
 
-#include "releasequeue.h"
-
 #include "definitions.h"
 #include "diagnostics.h"
 #include "factory.h"
 #include "linereader.h"
 #include "objects.h"
+#include "releasequeue.h"
 #include "textobjects.h"
 #include "thread.h"
 
@@ -334,12 +333,14 @@ void TraceReader::reset(bool newTrace) {
         for (TDFObject* object : objects_)
             delete object;
     objects_.clear();
-    if (loopsSeen_) {
-        for (TDFObject* message : openMessagesHeldToEnd_)
-            ObjectHolds::release(message);
-    } else {
-        for (void* message : openMessages.singleElements())
-            ObjectHolds::release(static_cast<TDFObject*>(message));
+    if (ObjectHolds::streaming()) {
+        if (loopsSeen_) {
+            for (TDFObject* message : openMessagesHeldToEnd_)
+                ObjectHolds::release(message);
+        } else {
+            for (void* message : openMessages.singleElements())
+                ObjectHolds::release(static_cast<TDFObject*>(message));
+        }
     }
     openMessagesHeldToEnd_.clear();
     loopsSeen_ = false;

@@ -437,13 +437,9 @@ bool TraceWriter::firstStampTime(const TDFObject* object, uint64_t& time) {
     }
     case ObjectKind::Note:
     case ObjectKind::Glyph: {
-        const bool onLifeline = object->kind == ObjectKind::Note
-                                    ? !static_cast<const TDFNote*>(object)->attachedTo ||
-                                          static_cast<const TDFNote*>(object)->attachedLifeline()
-                                    : !static_cast<const TDFGlyph*>(object)->attachedTo ||
-                                          static_cast<const TDFGlyph*>(object)->attachedLifeline();
+        const auto* decoration = static_cast<const TDFDecoration*>(object);
         time = object->time;
-        return onLifeline;
+        return !decoration->attachedTo || decoration->attachedLifeline();
     }
     case ObjectKind::DefinitionBlock:
     case ObjectKind::NewTrace:
