@@ -12,6 +12,9 @@ namespace {
 constexpr std::size_t batch = 4096;
 // Keys computed ahead of the fold, at most; a power of two.
 constexpr std::size_t ringSize = std::size_t(1) << 16;
+// Streaming, the reader waits while this many objects it announced wait for the fold: a reader
+// faster than the fold would otherwise keep the trace in memory after all.
+constexpr std::size_t streamedAhead = std::size_t(1) << 18;
 constexpr std::size_t chunkSize = ChunkedList<TDFObject*>::chunkSize;
 
 TDFObject* objectAt(const std::vector<TDFObject* const*>& chunks, std::size_t i) {
@@ -63,14 +66,18 @@ void BackgroundFold::takeChunks(Chunks& chunks) const {
     chunks.insert(chunks.end(), chunks_.begin() + static_cast<long>(chunks.size()), chunks_.end());
 }
 
-void BackgroundFold::objectsComplete(const ChunkedList<TDFObject*>& objects) {
+void BackgroundFold::objectsComplete(const ChunkedList<TDFObject*>& objects, std::size_t count) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (std::size_t i = chunks_.size(); i < objects.chunkCount(); ++i)
             chunks_.push_back(objects.chunk(i));
-        complete_ = objects.size();
+        complete_ = count;
     }
     changed_.notify_all();
+    if (sink_) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || complete_ - fed_ <= streamedAhead; });
+    }
 }
 
 std::unique_ptr<TraceFold> BackgroundFold::makeDetection() {

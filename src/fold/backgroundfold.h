@@ -48,7 +48,7 @@ public:
     BackgroundFold(const BackgroundFold&) = delete;
     BackgroundFold& operator=(const BackgroundFold&) = delete;
 
-    void objectsComplete(const ChunkedList<TDFObject*>& objects) override;
+    void objectsComplete(const ChunkedList<TDFObject*>& objects, std::size_t count) override;
     void objectsReleasing() override;
     std::size_t objectsTaken() override;
 

@@ -1,10 +1,32 @@
 #include "objectholds.h"
 
+#include "objectpool.h"
+#include "prefetch.h"
+#include "releasequeue.h"
 #include "textobjects.h"
 
 #include <vector>
 
 bool ObjectHolds::streaming_ = false;
+std::vector<std::uint32_t> ObjectHolds::lifelineRows_;
+std::vector<std::uint32_t> ObjectHolds::freeLifelineRows_;
+
+std::uint32_t ObjectHolds::newLifelineRow(TDFObject* lifeline) {
+    std::uint32_t row;
+    if (freeLifelineRows_.empty()) {
+        lifelineRows_.push_back(0);
+        row = static_cast<std::uint32_t>(lifelineRows_.size());
+    } else {
+        row = freeLifelineRows_.back();
+        freeLifelineRows_.pop_back();
+    }
+    lifeline->holds_.store(row, std::memory_order_relaxed);
+    return row;
+}
+
+void ObjectHolds::freeLifelineRow(TDFObject* lifeline) {
+    freeLifelineRows_.push_back(lifeline->holds_.load(std::memory_order_relaxed));
+}
 
 namespace {
 
@@ -75,23 +97,69 @@ template <typename Visit> void forEachReferent(TDFObject* object, Visit visit) {
     }
 }
 
+// Set on a thread other than the reader's while it releases (releaseAway): the lifelines'
+// releases it collects for the reader.
+thread_local std::vector<TDFObject*>* awayLifelines = nullptr;
+
 } // namespace
 
-void ObjectHolds::enterStreamed(TDFObject* object) {
+bool ObjectHolds::dropHold(TDFObject* object) {
+    if (object->kind == ObjectKind::Instance) {
+        if (awayLifelines) {
+            awayLifelines->push_back(object);
+            return false;
+        }
+        if (--lifelineHolds(object) != 0)
+            return false;
+        freeLifelineRow(object);
+        return true;
+    }
+    // The only hold left is the caller's: no other thread can take or release one any more
+    // (the reader takes holds only on what it holds), and the object goes without an atomic
+    // operation, which would wait for its line. Whoever destroys the object must see what every
+    // other thread did with it before letting go: hence acquire.
+    if (object->holds_.load(std::memory_order_acquire) == 1)
+        return true;
+    return object->holds_.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+void ObjectHolds::enterStreamed(TDFObject* object, TDFObject* passed) {
     if (object->kind == ObjectKind::Note || object->kind == ObjectKind::Glyph) {
         auto* decoration = static_cast<TDFDecoration*>(object);
         if (decoration->attachedTo)
             decoration->keptKind = decoration->attachedTo->kind;
     }
-    ++object->holds_;
-    forEachReferent(object, [](TDFObject* referent) { hold(referent); });
+    // No other thread knows the object yet.
+    if (object->kind == ObjectKind::Instance)
+        ++lifelineHolds(object);
+    else
+        addOwn(object, 1);
+    forEachReferent(object, [&passed](TDFObject* referent) {
+        if (referent == passed)
+            passed = nullptr;
+        else
+            hold(referent);
+    });
+    // Not a referent after all: the caller's hold goes.
+    release(passed);
 }
 
-void ObjectHolds::prefetchReferents(TDFObject* object) {
-    forEachReferent(object, [](TDFObject* referent) {
-        if (referent)
-            __builtin_prefetch(referent, 1);
-    });
+void ObjectHolds::releaseAway(const std::vector<TDFObject*>& objects, ReleaseQueue& queue) {
+    static thread_local std::vector<TDFObject*> lifelines;
+    awayLifelines = &lifelines;
+    poolBatchReleases(true);
+    // Each release writes a line the reader wrote and other threads read: asked for a few
+    // ahead, the lines come together.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i + ahead < objects.size())
+            prefetchForWrite(objects[i + ahead]);
+        release(objects[i]);
+    }
+    poolBatchReleases(false);
+    awayLifelines = nullptr;
+    queue.release(lifelines);
+    lifelines.clear();
 }
 
 void ObjectHolds::destroy(TDFObject* object) {
@@ -104,7 +172,7 @@ void ObjectHolds::destroy(TDFObject* object) {
         TDFObject* next = dying.back();
         dying.pop_back();
         const auto drop = [](TDFObject* referent) {
-            if (referent && --referent->holds_ == 0)
+            if (referent && dropHold(referent))
                 dying.push_back(referent);
         };
         forEachReferent(next, drop);

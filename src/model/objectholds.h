@@ -15,14 +15,25 @@
 // one exception is a decoration: a message, return or deletion holds its note and glyph,
 // which point back without a hold and keep the kind of what they decorate.
 //
-// Holds are taken and released on the reader's thread only; the other stages hand back what
-// they are done with (releasequeue.h). A run that keeps its whole trace in memory turns
-// holding off, and the reader's list owns every object as before.
+// Holds are taken on the reader's thread only (and by a stage through the reader, see
+// releasequeue.h), since only the reader makes objects and points to them; they are released on
+// any thread, and the object goes on the thread that releases its last hold, where the stage
+// that let go of it last read it: destroying on the reader's thread made it fetch every object
+// of the trace again from the other threads' caches, which took a third of a run. A lifeline
+// is the exception: nearly every object holds one, so that counting them from several threads
+// would pass their lines back and forth at every message; a lifeline's holds are counted on the
+// reader's thread only, and the other threads hand its releases back (releaseAway). A run that
+// keeps its whole trace in memory turns holding off, and the reader's list owns every object as
+// before.
 #pragma once
 
 #include "objects.h"
 
+#include <atomic>
 #include <cstdint>
+#include <vector>
+
+class ReleaseQueue;
 
 class ObjectHolds {
 public:
@@ -30,26 +41,69 @@ public:
     static void setStreaming(bool on) { streaming_ = on; }
     static bool streaming() { return streaming_; }
 
+    // On the reader's thread, for an object it reaches through a hold of its own.
     static void hold(TDFObject* object) {
-        if (streaming_ && object)
-            ++object->holds_;
+        if (!streaming_ || !object)
+            return;
+        if (object->kind == ObjectKind::Instance)
+            ++lifelineHolds(object);
+        else
+            object->holds_.fetch_add(1, std::memory_order_relaxed);
     }
-    // Destroys the object with its last hold, and then whatever only it held.
+    // On the reader's thread, or on another inside releaseAway. Destroys the object with its
+    // last hold, and then whatever only it held.
     static void release(TDFObject* object) {
-        if (streaming_ && object && --object->holds_ == 0)
+        if (streaming_ && object && dropHold(object))
             destroy(object);
     }
-    // The object enters the trace with every field its statement gives it: the stages hold it,
-    // and it holds its referents. Inline: a trace held whole passes here for every object.
-    static void entered(TDFObject* object) {
-        if (streaming_)
-            enterStreamed(object);
+    // On the reader's thread, for an object made by the statement being read, which no other
+    // thread knows yet: no atomic operation, which would wait for the object's lines.
+    static void holdNew(TDFObject* object) {
+        if (!streaming_ || !object)
+            return;
+        if (object->kind == ObjectKind::Instance)
+            ++lifelineHolds(object);
+        else
+            addOwn(object, 1);
     }
-    // Asks for the lines of what releasing the object will touch, ahead of releasing it.
-    static void prefetchReferents(TDFObject* object);
+    // The object enters the trace with every field its statement gives it: the stages hold it,
+    // and it holds its referents. passed: a referent whose hold the caller had and passes to the
+    // object, instead of releasing it (changing the count of an object other threads read
+    // costs more than the rest of its entering). Inline: a trace held whole passes here for
+    // every object.
+    static void entered(TDFObject* object, TDFObject* passed = nullptr) {
+        if (streaming_)
+            enterStreamed(object, passed);
+    }
+    // On a thread other than the reader's: releases the objects, and hands the releases of
+    // lifelines among them and among what they held to the reader through the queue.
+    static void releaseAway(const std::vector<TDFObject*>& objects, ReleaseQueue& queue);
 
 private:
-    static void enterStreamed(TDFObject* object);
+    // A lifeline's holds, which only the reader's thread changes, are counted in a table of
+    // its own rather than in the lifeline, whose line the other threads read at nearly every
+    // message: writing there made each of them fetch it again. The lifeline's holds_ names its
+    // row (from 1), given at its first hold, before any other thread knows it.
+    static std::uint32_t& lifelineHolds(TDFObject* lifeline) {
+        std::uint32_t row = lifeline->holds_.load(std::memory_order_relaxed);
+        if (row == 0)
+            row = newLifelineRow(lifeline);
+        return lifelineRows_[row - 1];
+    }
+    static std::uint32_t newLifelineRow(TDFObject* lifeline);
+    static void freeLifelineRow(TDFObject* lifeline);
+    static std::vector<std::uint32_t> lifelineRows_;
+    static std::vector<std::uint32_t> freeLifelineRows_;
+
+    // An object no other thread knows yet: no atomic operation.
+    static std::uint32_t addOwn(TDFObject* object, int change) {
+        const std::uint32_t holds = object->holds_.load(std::memory_order_relaxed) + change;
+        object->holds_.store(holds, std::memory_order_relaxed);
+        return holds;
+    }
+    // Releases one hold; true when it was the last and the caller destroys the object.
+    static bool dropHold(TDFObject* object);
+    static void enterStreamed(TDFObject* object, TDFObject* passed);
     static void destroy(TDFObject* object);
     static bool streaming_;
 };

@@ -1,5 +1,6 @@
 #include "objectpool.h"
 
+#include "prefetch.h"
 #include "sanitizer.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -23,18 +25,23 @@ constexpr std::size_t chunkSize = 2 << 20;
 // Divides chunkSize.
 constexpr std::size_t stretchAhead = 64 << 10;
 
+constexpr std::size_t prefetchAhead = 1024;
+
 // Divides chunkSize; a power of two, since a block finds its segment by its address. Small,
 // since an object kept long keeps its whole segment.
 constexpr std::size_t segmentSize = 16 << 10;
 
+// Blocks are released on any thread (objectholds.h), cut on the reader's only. While blocks are
+// still cut from a segment, live counts down from zero with each release; the cut ones are added
+// once it is done, so that cutting a block touches nothing shared. It reaches zero once, on the
+// thread that frees it.
 struct Segment {
-    std::size_t live = 0;
-    // Blocks are still cut from it.
-    bool current = false;
+    std::atomic<std::int64_t> live{0};
 };
 
 struct SizeClass {
     Segment* segment = nullptr;
+    std::int64_t cut = 0; // blocks of segment
     char* next = nullptr; // unused rest of the current segment
     char* end = nullptr;
     // The class's own chunk, cut into segments in order, so that a class that takes only
@@ -134,17 +141,60 @@ public:
             startSegment(sizeClass);
         void* block = sizeClass.next;
         sizeClass.next += blockSize;
-        ++segmentOf(block)->live;
+        ++sizeClass.cut;
+        // A segment used again was last written on other threads (objectholds.h): its lines
+        // asked for ahead of the reader's writes keep them from waiting in line.
+        prefetchForWrite(sizeClass.next + prefetchAhead);
         return block;
     }
 
     void setPrefaulting(bool enabled) { prefaulter_.setEnabled(enabled); }
 
+    // From any thread.
     void release(void* pointer, std::size_t) {
         Segment* segment = segmentOf(pointer);
-        if (--segment->live == 0 && !segment->current)
-            freeSegments_.push_back(segment);
+        if (batch_.on)
+            batch_.add(segment, *this);
+        else
+            releaseBlocks(segment, 1);
     }
+
+    void releaseBlocks(Segment* segment, std::int64_t count) {
+        if (segment->live.fetch_sub(count, std::memory_order_acq_rel) == count)
+            freeSegment(segment);
+    }
+
+    // A thread that releases many blocks at once counts them per segment and gives each
+    // segment its count together: one atomic operation per segment instead of one per block.
+    struct Batch {
+        static constexpr std::size_t slots = 8;
+        Segment* segments[slots] = {};
+        std::int64_t counts[slots] = {};
+        std::size_t evict = 0;
+        bool on = false;
+
+        void add(Segment* segment, Pool& pool) {
+            for (std::size_t i = 0; i < slots; ++i) {
+                if (segments[i] == segment) {
+                    ++counts[i];
+                    return;
+                }
+            }
+            const std::size_t slot = evict++ % slots;
+            if (segments[slot])
+                pool.releaseBlocks(segments[slot], counts[slot]);
+            segments[slot] = segment;
+            counts[slot] = 1;
+        }
+        void flush(Pool& pool) {
+            for (std::size_t i = 0; i < slots; ++i) {
+                if (segments[i])
+                    pool.releaseBlocks(segments[i], counts[i]);
+                segments[i] = nullptr;
+            }
+        }
+    };
+    static thread_local Batch batch_;
 
 private:
     // The header takes the first block's room; blocks start behind it.
@@ -156,19 +206,28 @@ private:
                                           ~(segmentSize - 1));
     }
 
+    void freeSegment(Segment* segment) {
+        std::lock_guard<std::mutex> lock(freeMutex_);
+        freeSegments_.push_back(segment);
+    }
+
+    Segment* takeFreeSegment() {
+        std::lock_guard<std::mutex> lock(freeMutex_);
+        if (freeSegments_.empty())
+            return nullptr;
+        Segment* segment = freeSegments_.back();
+        freeSegments_.pop_back();
+        return segment;
+    }
+
     void startSegment(SizeClass& sizeClass) {
-        if (sizeClass.segment) {
-            Segment* old = sizeClass.segment;
-            old->current = false;
-            if (old->live == 0)
-                freeSegments_.push_back(old);
+        if (Segment* old = sizeClass.segment) {
+            if (old->live.fetch_add(sizeClass.cut, std::memory_order_acq_rel) + sizeClass.cut == 0)
+                freeSegment(old);
         }
-        Segment* segment;
         char* fresh = nullptr;
-        if (!freeSegments_.empty()) {
-            segment = freeSegments_.back();
-            freeSegments_.pop_back();
-        } else {
+        Segment* segment = takeFreeSegment();
+        if (!segment) {
             if (sizeClass.freshNext == sizeClass.freshEnd)
                 mapChunk(sizeClass);
             fresh = sizeClass.freshNext;
@@ -182,7 +241,7 @@ private:
             }
         }
         new (segment) Segment;
-        segment->current = true;
+        sizeClass.cut = 0;
         char* base = reinterpret_cast<char*>(segment);
         sizeClass.segment = segment;
         sizeClass.next = base + headerRoom;
@@ -206,9 +265,12 @@ private:
 
     SizeClass classes_[classCount];
     std::vector<char*> chunks_;
+    std::mutex freeMutex_;
     std::vector<Segment*> freeSegments_;
     Prefaulter prefaulter_;
 };
+
+thread_local Pool::Batch Pool::batch_;
 
 Pool& pool() {
     // Never destroyed: objects of static lifetime elsewhere may still be released late.
@@ -236,6 +298,15 @@ void poolRelease(void* pointer, std::size_t size) {
         return;
     }
     pool().release(pointer, size);
+}
+
+void poolBatchReleases(bool on) {
+    if (bypass)
+        return;
+    Pool& instance = pool();
+    if (!on)
+        Pool::batch_.flush(instance);
+    Pool::batch_.on = on;
 }
 
 void setPoolPrefaulting(bool enabled) {

@@ -13,6 +13,8 @@
 #include "textobjects.h"
 #include "thread.h"
 
+#include <new>
+
 TDFObject* TDFCast::toObject() {
     return nullptr;
 }
@@ -76,7 +78,35 @@ TDFDefinitionBlock* TDFCast::toDefinitionBlock() {
 TDFObject::TDFObject(ObjectKind kind) : kind(kind) {}
 
 TDFObject::~TDFObject() {
-    delete extras_;
+    if (!extras_)
+        return;
+    extras_->~Extras();
+    if (poolsExtras())
+        poolRelease(extras_, sizeof(Extras));
+    else
+        ::operator delete(extras_);
+}
+
+bool TDFObject::poolsExtras() const {
+    switch (kind) {
+    case ObjectKind::Message:
+    case ObjectKind::MessageCall:
+    case ObjectKind::MessageReturn:
+    case ObjectKind::InstanceDelete:
+    case ObjectKind::InstanceDeleteAll:
+    case ObjectKind::Note:
+    case ObjectKind::Glyph:
+    case ObjectKind::Synchronisation:
+    case ObjectKind::Action:
+    case ObjectKind::LoopStart:
+    case ObjectKind::LoopEnd:
+    case ObjectKind::TriggerStart:
+    case ObjectKind::TriggerStop:
+    case ObjectKind::InstanceBinding:
+        return true;
+    default:
+        return false;
+    }
 }
 
 TDFObject* TDFObject::toObject() {
@@ -90,7 +120,8 @@ const QString& TDFObject::nullString() {
 
 TDFObject::Extras& TDFObject::extras() {
     if (!extras_)
-        extras_ = new Extras;
+        extras_ = new (poolsExtras() ? poolAllocate(sizeof(Extras))
+                                     : ::operator new(sizeof(Extras))) Extras;
     return *extras_;
 }
 

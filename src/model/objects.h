@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -154,6 +155,11 @@ class TDFObject : public TDFCast {
         // The call that opened a message.
         TDFMessageCall* call = nullptr;
     };
+    // The extras of the objects a trace makes by the million come from the object pool too:
+    // a streamed trace releases them on other threads than the reader's, which the general
+    // allocator pays for at every allocation. Those of lifelines, which may be kept to the
+    // end, do not, so as not to keep whole segments of the pool for one record each.
+    bool poolsExtras() const;
     // Made on the first rarely set value.
     Extras* extras_ = nullptr;
     const Extras* loadExtras() const { return extras_; }
@@ -211,7 +217,7 @@ public:
 private:
     // What keeps the object while a trace streams through memory (objectholds.h).
     friend class ObjectHolds;
-    std::uint32_t holds_ = 0;
+    std::atomic<std::uint32_t> holds_{0};
 
 public:
     // Last, so that derived classes may place small fields in the padding behind it.

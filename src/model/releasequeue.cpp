@@ -27,19 +27,15 @@ void ReleaseQueue::apply() {
         std::lock_guard<std::mutex> lock(mutex_);
         taken_.swap(pending_);
     }
-    // The objects were last read on the threads that handed them back: asking for them a few
-    // ahead lets their transfers overlap instead of waiting for one after the other.
-    // What a released object points to comes next, once the object itself has arrived.
+    // The lifelines were last read on the threads that handed them back: asking for them a
+    // few ahead lets their transfers overlap instead of waiting for one after the other.
     constexpr std::size_t ahead = 16;
-    constexpr std::size_t referentsAhead = 8;
     const auto at = [this](std::size_t i) {
         return reinterpret_cast<TDFObject*>(taken_[i] & ~std::uintptr_t(1));
     };
     for (std::size_t i = 0; i < taken_.size(); ++i) {
         if (i + ahead < taken_.size())
-            __builtin_prefetch(at(i + ahead), 1);
-        if (i + referentsAhead < taken_.size())
-            ObjectHolds::prefetchReferents(at(i + referentsAhead));
+            __builtin_prefetch(at(i + ahead), 0);
         const std::uintptr_t entry = taken_[i];
         auto* object = reinterpret_cast<TDFObject*>(entry & ~std::uintptr_t(1));
         if (entry & 1)

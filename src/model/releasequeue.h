@@ -1,9 +1,10 @@
-// What the stages of a streamed run are done with, handed back to the reader's thread.
+// The holds on lifelines that the stages of a streamed run hand back to the reader's thread.
 //
-// Holds change on the reader's thread only (objectholds.h). The fold and the writer, on threads
-// of their own, put here the objects they let go of (and the writer the lifeline it takes as
-// its current one, which it keeps until it takes another); the reader takes the lot now and
-// then and releases them. An object is handed back once per hold its stage took.
+// A lifeline's holds change on the reader's thread only (objectholds.h). The fold and the
+// writer, on threads of their own, put here the releases of the lifelines they let go of or
+// that the objects they destroyed held (ObjectHolds::releaseAway), and the writer the hold on
+// the lifeline it takes as its current one, which it keeps until it takes another; the reader
+// takes the lot now and then and carries it out.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ public:
     // From any thread.
     void release(const std::vector<TDFObject*>& objects);
     void release(TDFObject* object);
-    // A hold the stage takes: an object it holds already, so that it cannot go before.
+    // A hold the stage takes: a lifeline it holds already, so that it cannot go before.
     void hold(TDFObject* object);
 
     // On the reader's thread: carries out what was handed back, in the order it came.

@@ -3,6 +3,7 @@
 #include "definitions.h"
 #include "objectholds.h"
 #include "objects.h"
+#include "prefetch.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ void DestructorReturns::add(TDFMessageReturn* messageReturn, uint32_t model) {
     // A trace held in memory is searched itself (take).
     if (!ObjectHolds::streaming())
         return;
-    ObjectHolds::hold(messageReturn);
+    ObjectHolds::holdNew(messageReturn);
     if (destructorModels_.contains(model)) {
         WaitingList& returns = byDestructorModel_[model];
         returns.push({messageReturn, model});
@@ -30,11 +31,24 @@ void DestructorReturns::add(TDFMessageReturn* messageReturn, uint32_t model) {
 
 void DestructorReturns::trim(WaitingList& returns, std::size_t limit) {
     while (returns.size() > limit) {
+        // A return named left the list (take).
         const Waiting oldest = returns.popFront();
-        if (!oldest.messageReturn->destructor)
-            forgottenModels_.insert(oldest.model);
-        ObjectHolds::release(oldest.messageReturn);
+        forgottenModels_.insert(oldest.model);
+        letGo_.push_back(oldest.messageReturn);
     }
+    if (letGo_.size() >= letGoTogether)
+        releaseLetGo();
+}
+
+void DestructorReturns::releaseLetGo() {
+    // Other threads read them last: asked for a few ahead, their lines come together.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = 0; i < letGo_.size(); ++i) {
+        if (i + ahead < letGo_.size())
+            prefetchForWrite(letGo_[i + ahead]);
+        ObjectHolds::release(letGo_[i]);
+    }
+    letGo_.clear();
 }
 
 TDFMessageReturn* DestructorReturns::take(uint32_t model, const ChunkedList<TDFObject*>& trace) {
@@ -107,6 +121,7 @@ void DestructorReturns::clear() {
     };
     recent_.forEach(release);
     recent_.clear();
+    releaseLetGo();
     for (auto& model : byDestructorModel_)
         model.second.forEach(release);
     byDestructorModel_.clear();

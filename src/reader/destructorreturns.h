@@ -138,6 +138,10 @@ private:
     // Lets go of the oldest of returns beyond limit; a return not named leaves its model
     // forgotten.
     void trim(WaitingList& returns, std::size_t limit);
+    // The returns trimmed, released a batch at a time.
+    static constexpr std::size_t letGoTogether = 64;
+    std::vector<TDFMessageReturn*> letGo_;
+    void releaseLetGo();
     // Models of returns not named that streaming let go.
     ModelSet forgottenModels_;
     bool reachesForgotten_ = false;

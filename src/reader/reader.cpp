@@ -70,11 +70,11 @@ void TraceReader::setListener(TraceListener* newListener) {
     announcedObjects = 0;
 }
 
-void TraceReader::announceObjects() {
+void TraceReader::announce(std::size_t count) {
     if (!listener)
         return;
-    listener->objectsComplete(objects_);
-    announcedObjects = objects_.size();
+    listener->objectsComplete(objects_, count);
+    announcedObjects = count;
     if (!ObjectHolds::streaming())
         return;
     releaseHandedBack();
@@ -92,8 +92,10 @@ void TraceReader::processLine(const char* begin, const char* end) {
     // A statement changes the objects it appends only until it ends. Announcing in batches
     // keeps the cost of telling out of the per-line path.
     constexpr size_t announceEvery = 4096;
+    // While streaming, the last object stays with the reader, which may still read it (OT, LE):
+    // announced, the stages could let go of it (a copy a loop drops) and it would go.
     if (listener && objects_.size() - announcedObjects >= announceEvery)
-        announceObjects();
+        announce(ObjectHolds::streaming() ? objects_.size() - 1 : objects_.size());
 }
 
 void TraceReader::processStatement(const char* begin, const char* end) {

@@ -29,8 +29,8 @@
 // block defined after the first object, a synchronisation of all lifelines behind a deletion,
 // more new traces than a stream starts over for), says so (needsWholeTrace); the run then
 // reads the trace again with all of it in memory. A new trace otherwise ends the stream's
-// trace, and the run starts its stages and its output over. So the state is bounded by live state, whatever the trace's length, and no statement
-// ever reads differently for it.
+// trace, and the run starts its stages and its output over. So the state is bounded by live state,
+// whatever the trace's length, and no statement ever reads differently for it.
 #pragma once
 
 #include "asynccalls.h"
@@ -125,7 +125,7 @@ public:
     // Told as objects are complete and before they are released; null for none. The reader
     // tells it about every few thousand objects; announceObjects tells it about the rest.
     void setListener(TraceListener* listener);
-    void announceObjects();
+    void announceObjects() { announce(objects_.size()); }
 
     // Streaming (objectholds.h): what the run's stages hand back, released whenever the
     // listener is told of objects, and by releaseHandedBack.
@@ -176,9 +176,13 @@ private:
     ObjectFactory* objectFactory();
     // Puts an object at the end of the trace; the first object after a loop start becomes its
     // first object.
-    void appendObject(TDFObject* object) {
+    // Tells the listener of the first count objects.
+    void announce(std::size_t count);
+    // passed: a referent of the object whose hold the statement passes to it
+    // (ObjectHolds::entered).
+    void appendObject(TDFObject* object, TDFObject* passed = nullptr) {
         objects_.push_back(object);
-        ObjectHolds::entered(object);
+        ObjectHolds::entered(object, passed);
         inputLoops.appended(object);
     }
     // The statement cannot be followed while streaming (needsWholeTrace).

@@ -237,11 +237,9 @@ void TraceReader::statementME(LineCursor& cursor) {
     }
     message->target = target;
     message->setText(name);
-    appendObject(message);
+    // The call's hold passes to its message.
+    appendObject(message, completing ? message->call() : nullptr);
     message->inTrace = true;
-    // The call's hold passed to its message.
-    if (completing)
-        ObjectHolds::release(message->call());
     if (targetCreated) {
         target->creationMessage = message;
         message->createdTarget = true;
@@ -257,7 +255,7 @@ void TraceReader::statementME(LineCursor& cursor) {
     if (message->model) {
         openMessages.push({message->thread, currentBlock}, message,
                           static_cast<uint32_t>(message->model->id));
-        ObjectHolds::hold(message);
+        ObjectHolds::holdNew(message);
         if (loopsSeen_ && ObjectHolds::streaming())
             openMessagesHeldToEnd_.push_back(message);
     } else
@@ -350,7 +348,8 @@ void TraceReader::statementMR(LineCursor& cursor) {
         messageReturn->sourceHidden = message->source && message->source->hidden;
         destructorReturns.add(messageReturn, static_cast<uint32_t>(message->model->id));
         pending.moveStyleAndLinkTo(messageReturn);
-        appendObject(messageReturn);
+        // Off the stack, and held by its return instead.
+        appendObject(messageReturn, loopsSeen_ ? nullptr : message);
         stamp(messageReturn);
         messageReturn->heapSize = currentHeapSize;
         // A message a loop opened several times keeps its first return.
@@ -361,9 +360,6 @@ void TraceReader::statementMR(LineCursor& cursor) {
             messageReturn->setGlyph(glyph);
             glyph->attachedTo = messageReturn;
         }
-        // Off the stack, and held by its return.
-        if (!loopsSeen_)
-            ObjectHolds::release(message);
     }
 
     // A glyph enters the trace even without a return to decorate; notes never decorate returns.
@@ -420,10 +416,10 @@ void TraceReader::statementDI(LineCursor& cursor) {
         deletion->setNote(note);
         note->attachedTo = deletion;
     }
-    appendObject(deletion);
+    // The hold take gave passes to the deletion.
+    appendObject(deletion, destructorReturn);
     if (note)
         appendObject(note);
-    ObjectHolds::release(destructorReturn);
 }
 
 void TraceReader::statementDA(LineCursor&) {

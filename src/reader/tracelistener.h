@@ -16,10 +16,10 @@ class TraceListener {
 public:
     virtual ~TraceListener() = default;
 
-    // Every object of the list is complete: no later statement changes what loop detection
-    // compares in it. Called every few thousand objects and once the reading ends; the list
-    // only ever grows between two calls.
-    virtual void objectsComplete(const ChunkedList<TDFObject*>& objects) = 0;
+    // The first count objects of the list are complete: no later statement changes what loop
+    // detection compares in them. Called every few thousand objects and once the reading ends
+    // (with the whole list); the list only ever grows between two calls, and so does count.
+    virtual void objectsComplete(const ChunkedList<TDFObject*>& objects, std::size_t count) = 0;
     // A new trace begins: every object announced so far is released when this returns.
     virtual void objectsReleasing() = 0;
     // The leading objects of the list that the listener never reads from it again.

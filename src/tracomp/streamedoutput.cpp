@@ -1,6 +1,7 @@
 #include "streamedoutput.h"
 
 #include "foldedwriter.h"
+#include "objectholds.h"
 #include "objects.h"
 #include "rangewriter.h"
 #include "reader.h"
@@ -11,6 +12,9 @@ namespace {
 // Items (or objects) written at once: enough that the threads writing ahead have ranges to
 // take, few enough that what waits to be written stays small.
 constexpr std::size_t batchSize = std::size_t(1) << 16;
+// What waits for the writer beyond this many batches makes the fold (or the reader) wait: a
+// writer slower than them would otherwise keep the trace in memory after all.
+constexpr std::size_t waitingBatches = 4;
 } // namespace
 
 StreamedOutput::StreamedOutput(TraceWriter* writer, ReleaseQueue& releases, bool compact,
@@ -43,7 +47,8 @@ void StreamedOutput::takeSetup(const TraceReader& reader) {
 
 void StreamedOutput::itemsFinal(std::vector<LoopItem>& items) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        waitForRoom(lock);
         incoming_.insert(incoming_.end(), items.begin(), items.end());
     }
     items.clear();
@@ -51,17 +56,33 @@ void StreamedOutput::itemsFinal(std::vector<LoopItem>& items) {
 }
 
 void StreamedOutput::objectsConsumed(std::vector<TDFObject*>& objects) {
-    releases_.release(objects);
+    // Released on the writer's thread, which has time to spare, where the fold has none.
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        waitForRoom(lock);
+        incomingConsumed_.insert(incomingConsumed_.end(), objects.begin(), objects.end());
+    }
     objects.clear();
+    changed_.notify_all();
 }
 
 void StreamedOutput::objectsFinal(std::vector<TDFObject*>& objects) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        waitForRoom(lock);
         incomingObjects_.insert(incomingObjects_.end(), objects.begin(), objects.end());
     }
     objects.clear();
     changed_.notify_all();
+}
+
+void StreamedOutput::waitForRoom(std::unique_lock<std::mutex>& lock) {
+    constexpr std::size_t most = waitingBatches * batchSize;
+    changed_.wait(lock, [this] {
+        return stop_ || done_ ||
+               (incoming_.size() < most && incomingObjects_.size() < most &&
+                incomingConsumed_.size() < most);
+    });
 }
 
 void StreamedOutput::finish() {
@@ -79,22 +100,35 @@ void StreamedOutput::finish() {
 void StreamedOutput::run() {
     for (;;) {
         bool end;
+        bool write;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] {
-                return stop_ || finished_ ||
-                       (setupTaken_ &&
-                        (incoming_.size() >= batchSize || incomingObjects_.size() >= batchSize));
+            const auto batchReady = [this] {
+                return setupTaken_ &&
+                       (incoming_.size() >= batchSize || incomingObjects_.size() >= batchSize);
+            };
+            changed_.wait(lock, [&] {
+                return stop_ || finished_ || batchReady() || incomingConsumed_.size() >= batchSize;
             });
             if (stop_)
                 return;
             end = finished_;
-            pending_.insert(pending_.end(), incoming_.begin(), incoming_.end());
-            incoming_.clear();
-            pendingObjects_.insert(pendingObjects_.end(), incomingObjects_.begin(),
-                                   incomingObjects_.end());
-            incomingObjects_.clear();
+            write = end || batchReady();
+            if (write) {
+                pending_.insert(pending_.end(), incoming_.begin(), incoming_.end());
+                incoming_.clear();
+                pendingObjects_.insert(pendingObjects_.end(), incomingObjects_.begin(),
+                                       incomingObjects_.end());
+                incomingObjects_.clear();
+            }
+            consumed_.swap(incomingConsumed_);
         }
+        // There is room again.
+        changed_.notify_all();
+        ObjectHolds::releaseAway(consumed_, releases_);
+        consumed_.clear();
+        if (!write)
+            continue;
         try {
             writePending();
         } catch (...) {
@@ -147,7 +181,7 @@ void StreamedOutput::writePending() {
     if (repinned && current)
         releases_.hold(current);
     if (compact_) {
-        releases_.release(pendingObjects_);
+        ObjectHolds::releaseAway(pendingObjects_, releases_);
         pendingObjects_.clear();
     } else {
         release(pending_);
@@ -168,13 +202,13 @@ void StreamedOutput::release(std::vector<LoopItem>& items) {
     });
     Loop::destroyItems(items.data(), items.size());
     items.clear();
-    releases_.release(released_);
+    ObjectHolds::releaseAway(released_, releases_);
     released_.clear();
 }
 
-void CompactStream::objectsComplete(const ChunkedList<TDFObject*>& objects) {
-    for (std::size_t i = taken_; i < objects.size(); ++i)
+void CompactStream::objectsComplete(const ChunkedList<TDFObject*>& objects, std::size_t count) {
+    for (std::size_t i = taken_; i < count; ++i)
         batch_.push_back(objects[i]);
-    taken_ = objects.size();
+    taken_ = count;
     output_.objectsFinal(batch_);
 }

@@ -3,10 +3,9 @@
 // The fold hands over its items once final (backgroundfold.h), or the reader its objects in
 // order for a compact output; a thread of its own writes them a large batch at a time through
 // the run's one writer, whose state (blocks introduced, current block and lifeline) carries
-// from batch to batch, and hands the objects back to the reader's thread to be released
-// (releasequeue.h). The bytes are those of writing the whole trace at the end. The writer
-// keeps its current lifeline (it compares the next statement's against it), so that lifeline is
-// held until the writer takes another.
+// from batch to batch, and releases the objects it wrote (objectholds.h). The bytes are those of
+// writing the whole trace at the end. The writer keeps its current lifeline (it compares the next
+// statement's against it), so that lifeline is held until the writer takes another.
 #pragma once
 
 #include "backgroundfold.h"
@@ -59,6 +58,8 @@ private:
     // Writes what is pending (only releases it, once the writing failed).
     void writePending();
     void release(std::vector<LoopItem>& items);
+    // Under mutex_: until what waits for the writer is small enough to take more.
+    void waitForRoom(std::unique_lock<std::mutex>& lock);
 
     TraceWriter* const writer_;
     ReleaseQueue& releases_;
@@ -69,6 +70,7 @@ private:
     std::condition_variable changed_;
     std::vector<LoopItem> incoming_;
     std::vector<TDFObject*> incomingObjects_;
+    std::vector<TDFObject*> incomingConsumed_;
     bool setupTaken_ = false;
     bool finished_ = false;
     bool done_ = false;
@@ -82,6 +84,7 @@ private:
     std::vector<LoopItem> pending_;
     std::vector<TDFObject*> pendingObjects_;
     std::vector<TDFObject*> released_;
+    std::vector<TDFObject*> consumed_;
     TDFInstance* pinned_ = nullptr;
     FoldedShape shape_;
     std::thread thread_;
@@ -91,7 +94,7 @@ private:
 class CompactStream : public TraceListener {
 public:
     explicit CompactStream(StreamedOutput& output) : output_(output) {}
-    void objectsComplete(const ChunkedList<TDFObject*>& objects) override;
+    void objectsComplete(const ChunkedList<TDFObject*>& objects, std::size_t count) override;
     void objectsReleasing() override {}
     std::size_t objectsTaken() override { return taken_; }
 

@@ -80,10 +80,10 @@ public:
         next_ = &next;
         output_ = &output;
     }
-    void objectsComplete(const ChunkedList<TDFObject*>& objects) override {
+    void objectsComplete(const ChunkedList<TDFObject*>& objects, std::size_t count) override {
         if (!objects.empty())
             output_->takeSetup(reader_);
-        next_->objectsComplete(objects);
+        next_->objectsComplete(objects, count);
     }
     void objectsReleasing() override { startOver_(); }
     std::size_t objectsTaken() override { return next_->objectsTaken(); }

@@ -24,7 +24,7 @@ const QByteArray shared = TRACOMP_TEST_DATA_DIR "/../../e2e/shared/";
 class ChangeWhileRead : public TraceListener {
 public:
     explicit ChangeWhileRead(std::function<void()> change) : change_(std::move(change)) {}
-    void objectsComplete(const ChunkedList<TDFObject*>&) override {
+    void objectsComplete(const ChunkedList<TDFObject*>&, std::size_t) override {
         if (change_)
             change_();
         change_ = nullptr;

@@ -21,10 +21,10 @@ namespace {
 // Holds every object it is told of until a new trace or the end, as the stages do.
 class Stages : public TraceListener {
 public:
-    void objectsComplete(const ChunkedList<TDFObject*>& objects) override {
-        for (std::size_t i = seen_; i < objects.size(); ++i)
+    void objectsComplete(const ChunkedList<TDFObject*>& objects, std::size_t count) override {
+        for (std::size_t i = seen_; i < count; ++i)
             held_.push_back(objects[i]);
-        seen_ = objects.size();
+        seen_ = count;
     }
     void objectsReleasing() override {
         releaseAll();
