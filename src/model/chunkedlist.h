@@ -5,12 +5,17 @@
 // the same at any length and the peak memory is the list itself.
 #pragma once
 
+#include "prefetch.h"
+
 #include <cassert>
 #include <cstddef>
 #include <memory>
 #include <vector>
 
 template <typename T, size_t ChunkSize = 65536> class ChunkedList {
+    static constexpr size_t lineElements = sizeof(T) < 64 ? 64 / sizeof(T) : 1;
+    static constexpr size_t prefetchAhead = 16 * lineElements;
+
 public:
     void push_back(const T& value) {
         // A chunk is not cleared when made: only what was pushed is ever read, and clearing a
@@ -18,7 +23,13 @@ public:
         // than the trace.
         if (size_ % ChunkSize == 0 && size_ / ChunkSize == chunks_.size())
             chunks_.push_back(std::unique_ptr<T[]>(new T[ChunkSize]));
-        chunks_[size_ / ChunkSize][size_ % ChunkSize] = value;
+        T* chunk = chunks_[size_ / ChunkSize].get();
+        const size_t at = size_ % ChunkSize;
+        chunk[at] = value;
+        // A chunk made again where released ones were (a trace streaming through memory) was
+        // last read by other threads: its lines asked for ahead, the writes find them owned.
+        if (at % lineElements == 0 && at + prefetchAhead < ChunkSize)
+            prefetchForWrite(chunk + at + prefetchAhead);
         ++size_;
     }
 

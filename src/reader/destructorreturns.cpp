@@ -3,7 +3,6 @@
 #include "definitions.h"
 #include "objectholds.h"
 #include "objects.h"
-#include "prefetch.h"
 
 #include <algorithm>
 
@@ -36,18 +35,13 @@ void DestructorReturns::trim(WaitingList& returns, std::size_t limit) {
         forgottenModels_.insert(oldest.model);
         letGo_.push_back(oldest.messageReturn);
     }
-    if (letGo_.size() >= letGoTogether)
+    if (letGo_.size() >= mostLetGo)
         releaseLetGo();
 }
 
 void DestructorReturns::releaseLetGo() {
-    // Other threads read them last: asked for a few ahead, their lines come together.
-    constexpr std::size_t ahead = 8;
-    for (std::size_t i = 0; i < letGo_.size(); ++i) {
-        if (i + ahead < letGo_.size())
-            prefetchForWrite(letGo_[i + ahead]);
-        ObjectHolds::release(letGo_[i]);
-    }
+    for (TDFObject* messageReturn : letGo_)
+        ObjectHolds::release(messageReturn);
     letGo_.clear();
 }
 

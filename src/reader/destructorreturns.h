@@ -90,6 +90,10 @@ public:
 
     bool reachesForgotten() const { return reachesForgotten_; }
 
+    // The holds on returns let go of since, for the stages to release
+    // (TraceListener::objectsLetGo).
+    std::vector<TDFObject*>& letGo() { return letGo_; }
+
     void clear();
 
 private:
@@ -138,9 +142,10 @@ private:
     // Lets go of the oldest of returns beyond limit; a return not named leaves its model
     // forgotten.
     void trim(WaitingList& returns, std::size_t limit);
-    // The returns trimmed, released a batch at a time.
-    static constexpr std::size_t letGoTogether = 64;
-    std::vector<TDFMessageReturn*> letGo_;
+    // The returns trimmed, for the reader to hand to the stages (letGo), or released here when
+    // that many wait.
+    static constexpr std::size_t mostLetGo = 4096;
+    std::vector<TDFObject*> letGo_;
     void releaseLetGo();
     // Models of returns not named that streaming let go.
     ModelSet forgottenModels_;

@@ -77,6 +77,8 @@ void TraceReader::announce(std::size_t count) {
     announcedObjects = count;
     if (!ObjectHolds::streaming())
         return;
+    if (!destructorReturns.letGo().empty())
+        listener->objectsLetGo(destructorReturns.letGo());
     releaseHandedBack();
     // What the listener took from the list it never reads there again, nor does the reader.
     objects_.releaseBefore(listener->objectsTaken());

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "chunkedlist.h"
+#include "objectholds.h"
 
 #include <cstddef>
+#include <vector>
 
 class TDFObject;
 
@@ -24,4 +26,12 @@ public:
     virtual void objectsReleasing() = 0;
     // The leading objects of the list that the listener never reads from it again.
     virtual std::size_t objectsTaken() { return 0; }
+    // Streaming (objectholds.h): holds of the reader's records on objects the stages may still
+    // read, for the listener to release, on a thread where those lines are (the release writes
+    // the object); objects is left empty. Released at once by default.
+    virtual void objectsLetGo(std::vector<TDFObject*>& objects) {
+        for (TDFObject* object : objects)
+            ObjectHolds::release(object);
+        objects.clear();
+    }
 };

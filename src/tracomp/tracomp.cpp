@@ -87,6 +87,10 @@ public:
     }
     void objectsReleasing() override { startOver_(); }
     std::size_t objectsTaken() override { return next_->objectsTaken(); }
+    // Released with what the fold is done with, on the writer's thread.
+    void objectsLetGo(std::vector<TDFObject*>& objects) override {
+        output_->objectsConsumed(objects);
+    }
 
 private:
     const TraceReader& reader_;
