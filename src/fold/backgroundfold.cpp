@@ -14,7 +14,7 @@ constexpr std::size_t batch = 4096;
 constexpr std::size_t ringSize = std::size_t(1) << 16;
 // Streaming, the reader waits while this many objects it announced wait for the fold: a reader
 // faster than the fold would otherwise keep the trace in memory after all.
-constexpr std::size_t streamedAhead = std::size_t(1) << 18;
+constexpr std::size_t streamedAhead = std::size_t(1) << 16;
 constexpr std::size_t chunkSize = ChunkedList<TDFObject*>::chunkSize;
 
 TDFObject* objectAt(const std::vector<TDFObject* const*>& chunks, std::size_t i) {

@@ -19,12 +19,13 @@
 // releasequeue.h), since only the reader makes objects and points to them; they are released on
 // any thread, and the object goes on the thread that releases its last hold, where the stage
 // that let go of it last read it: destroying on the reader's thread made it fetch every object
-// of the trace again from the other threads' caches, which took a third of a run. A lifeline
-// is the exception: nearly every object holds one, so that counting them from several threads
-// would pass their lines back and forth at every message; a lifeline's holds are counted on the
-// reader's thread only, and the other threads hand its releases back (releaseAway). A run that
-// keeps its whole trace in memory turns holding off, and the reader's list owns every object as
-// before.
+// of the trace again from the other threads' caches, which took a third of a run. For the same
+// reason the reader hands the holds of its records on objects the stages may still read to the
+// writer's thread to release (TraceListener::objectsLetGo). A lifeline is the exception: nearly
+// every object holds one, so that counting them from several threads would pass their lines back
+// and forth at every message; a lifeline's holds are counted on the reader's thread only, and the
+// other threads hand its releases back (releaseAway). A run that keeps its whole trace in memory
+// turns holding off, and the reader's list owns every object as before.
 #pragma once
 
 #include "objects.h"

@@ -42,6 +42,7 @@ struct Segment {
 struct SizeClass {
     Segment* segment = nullptr;
     std::int64_t cut = 0; // blocks of segment
+    bool reused = false;  // segment was cut before
     char* next = nullptr; // unused rest of the current segment
     char* end = nullptr;
     // The class's own chunk, cut into segments in order, so that a class that takes only
@@ -144,7 +145,8 @@ public:
         ++sizeClass.cut;
         // A segment used again was last written on other threads (objectholds.h): its lines
         // asked for ahead of the reader's writes keep them from waiting in line.
-        prefetchForWrite(sizeClass.next + prefetchAhead);
+        if (sizeClass.reused)
+            prefetchForWrite(sizeClass.next + prefetchAhead);
         return block;
     }
 
@@ -242,6 +244,7 @@ private:
         }
         new (segment) Segment;
         sizeClass.cut = 0;
+        sizeClass.reused = fresh == nullptr;
         char* base = reinterpret_cast<char*>(segment);
         sizeClass.segment = segment;
         sizeClass.next = base + headerRoom;

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t batchSize = std::size_t(1) << 16;
 // What waits for the writer beyond this many batches makes the fold (or the reader) wait: a
 // writer slower than them would otherwise keep the trace in memory after all.
-constexpr std::size_t waitingBatches = 4;
+constexpr std::size_t waitingBatches = 2;
 } // namespace
 
 StreamedOutput::StreamedOutput(TraceWriter* writer, ReleaseQueue& releases, bool compact,
