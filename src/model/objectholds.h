@@ -116,7 +116,10 @@ public:
     Held(const Held& other) : object_(other.object_) { ObjectHolds::hold(object_); }
     ~Held() { ObjectHolds::release(object_); }
     Held& operator=(T* object) {
-        if (object != object_) {
+        // Held whole, the trace's list owns everything: one test, then a plain store.
+        if (!ObjectHolds::streaming()) {
+            object_ = object;
+        } else if (object != object_) {
             ObjectHolds::hold(object);
             T* old = object_;
             object_ = object;

@@ -275,10 +275,19 @@ private:
 
 thread_local Pool::Batch Pool::batch_;
 
-Pool& pool() {
-    // Never destroyed: objects of static lifetime elsewhere may still be released late.
+// Never destroyed: objects of static lifetime elsewhere may still be released late. Made by
+// the reader's first allocation; the other threads release only what they were handed, after.
+Pool* poolInstance = nullptr;
+
+__attribute__((noinline)) Pool& makePool() {
     static Pool* instance = new Pool;
+    poolInstance = instance;
     return *instance;
+}
+
+// Every allocation passes here: no guard of a function's static on the way.
+inline Pool& pool() {
+    return poolInstance ? *poolInstance : makePool();
 }
 
 // Under AddressSanitizer every object gets its own allocation, so that the sanitizer still

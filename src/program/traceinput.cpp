@@ -203,14 +203,21 @@ void TraceInput::readDynamicTrace() {
         setConsoleMuted(false);
         shownThrough_ = 0;
     };
+    // Read at every line: kept where the loop finds them at once.
+    TraceReader& reader = *reader_;
+    std::uint64_t showAfter =
+        shownThrough_ > 0 ? static_cast<std::uint64_t>(shownThrough_) : UINT64_MAX;
+    const bool streaming = ObjectHolds::streaming();
     while (lines.next(begin, end)) {
         ++lineCount;
-        if (shownThrough_ > 0 && lineCount > static_cast<std::uint64_t>(shownThrough_))
+        if (lineCount > showAfter) {
             showFromHere();
+            showAfter = UINT64_MAX;
+        }
         if (begin == end)
             continue;
-        reader_->processLine(begin, end);
-        if (reader_->needsWholeTrace()) {
+        reader.processLine(begin, end);
+        if (streaming && reader.needsWholeTrace()) {
             stoppedAtLine_ = static_cast<int>(std::min<std::uint64_t>(lineCount, INT32_MAX));
             break;
         }

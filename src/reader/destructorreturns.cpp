@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-void DestructorReturns::add(TDFMessageReturn* messageReturn, uint32_t model) {
+void DestructorReturns::keep(TDFMessageReturn* messageReturn, uint32_t model) {
     if (loopsSeen_) {
         ObjectHolds::hold(messageReturn);
         waiting_.push({}, messageReturn, model);
@@ -14,9 +14,7 @@ void DestructorReturns::add(TDFMessageReturn* messageReturn, uint32_t model) {
             heldToEnd_.push_back(messageReturn);
         return;
     }
-    // A trace held in memory is searched itself (take).
-    if (!ObjectHolds::streaming())
-        return;
+    // Streaming: a trace held in memory is searched itself (take).
     ObjectHolds::holdNew(messageReturn);
     if (destructorModels_.contains(model)) {
         WaitingList& returns = byDestructorModel_[model];

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "chunkedlist.h"
+#include "objectholds.h"
 #include "repeatedstacks.h"
 
 #include <cstddef>
@@ -69,8 +70,12 @@ public:
     DestructorReturns& operator=(const DestructorReturns&) = delete;
     ~DestructorReturns() { clear(); }
 
-    // A return was made, of a message of that model.
-    void add(TDFMessageReturn* messageReturn, uint32_t model);
+    // A return was made, of a message of that model. Inline: a trace held in memory passes
+    // here for every return, and keeps none before its first loop statement.
+    void add(TDFMessageReturn* messageReturn, uint32_t model) {
+        if (loopsSeen_ || ObjectHolds::streaming())
+            keep(messageReturn, model);
+    }
     // The return a deletion of that model names, taken from those waiting; null when there is
     // none. The caller takes over its hold (objectholds.h), to release once its deletion
     // holds it.
@@ -97,6 +102,7 @@ public:
     void clear();
 
 private:
+    void keep(TDFMessageReturn* messageReturn, uint32_t model);
     RepeatedStacks waiting_;
     bool loopsSeen_ = false;
     // The returns before the first loop statement, oldest first: the last of any model, and
