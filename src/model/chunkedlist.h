@@ -26,12 +26,15 @@ public:
         T* chunk = chunks_[size_ / ChunkSize].get();
         const size_t at = size_ % ChunkSize;
         chunk[at] = value;
-        // A chunk made again where released ones were (a trace streaming through memory) was
-        // last read by other threads: its lines asked for ahead, the writes find them owned.
-        if (at % lineElements == 0 && at + prefetchAhead < ChunkSize)
+        if (writingAhead_ && at % lineElements == 0 && at + prefetchAhead < ChunkSize)
             prefetchForWrite(chunk + at + prefetchAhead);
         ++size_;
     }
+
+    // A chunk made again where released ones were (releaseBefore, for a list that other
+    // threads read as it grows) was last read by those threads: asked for ahead, its lines
+    // are owned by the time they are written. Fresh memory gains nothing by it.
+    void setWritingAhead(bool on) { writingAhead_ = on; }
 
     void pop_back() {
         assert(size_ > 0 && "pop_back on an empty list");
@@ -91,6 +94,7 @@ public:
 private:
     std::vector<std::unique_ptr<T[]>> chunks_;
     size_t size_ = 0;
+    bool writingAhead_ = false;
     // The chunks before this one were released.
     size_t released_ = 0;
 };

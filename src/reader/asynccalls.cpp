@@ -30,7 +30,10 @@ void AsyncCalls::clear() {
             ObjectHolds::release(entry.call);
         }
     }
-    byNumber_.clear();
+    // Clearing a hash table clears its every bucket, even empty: a file of many new traces
+    // clears at each.
+    if (!byNumber_.empty())
+        byNumber_.clear();
     for (TDFMessage* message : stray_)
         delete message;
     stray_.clear();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 void DestructorReturns::keep(TDFMessageReturn* messageReturn, uint32_t model) {
+    used_ = true;
     if (loopsSeen_) {
         ObjectHolds::hold(messageReturn);
         waiting_.push({}, messageReturn, model);
@@ -44,6 +45,7 @@ void DestructorReturns::releaseLetGo() {
 }
 
 TDFMessageReturn* DestructorReturns::take(uint32_t model, const ChunkedList<TDFObject*>& trace) {
+    used_ = true;
     RepeatedStacks::Query query;
     query.modelGiven = true;
     query.modelId = model;
@@ -93,12 +95,14 @@ TDFMessageReturn* DestructorReturns::take(uint32_t model, const ChunkedList<TDFO
 }
 
 void DestructorReturns::name(TDFMessageReturn* messageReturn, TDFInstanceDelete* deletion) {
+    used_ = true;
     // A streamed trace lets returns go, and their addresses may come again.
     if (!ObjectHolds::streaming())
         deletions_.emplace(messageReturn, deletion);
 }
 
 void DestructorReturns::loopStarted(std::size_t position) {
+    used_ = true;
     if (!loopsSeen_)
         searchable_ = position;
     loopsSeen_ = true;
@@ -106,6 +110,10 @@ void DestructorReturns::loopStarted(std::size_t position) {
 }
 
 void DestructorReturns::clear() {
+    // A file of many new traces clears at each, most of them with no return.
+    if (!used_)
+        return;
+    used_ = false;
     waiting_.clear();
     loopsSeen_ = false;
     const auto release = [](const Waiting& waiting) {
@@ -114,9 +122,11 @@ void DestructorReturns::clear() {
     recent_.forEach(release);
     recent_.clear();
     releaseLetGo();
+    // Hash tables are cleared only when not empty already (ModelSet::clear).
     for (auto& model : byDestructorModel_)
         model.second.forEach(release);
-    byDestructorModel_.clear();
+    if (!byDestructorModel_.empty())
+        byDestructorModel_.clear();
     destructorModels_.clear();
     for (TDFMessageReturn* messageReturn : heldToEnd_)
         ObjectHolds::release(messageReturn);
@@ -124,5 +134,6 @@ void DestructorReturns::clear() {
     forgottenModels_.clear();
     reachesForgotten_ = false;
     searchable_ = SIZE_MAX;
-    deletions_.clear();
+    if (!deletions_.empty())
+        deletions_.clear();
 }

@@ -51,7 +51,10 @@ public:
     }
     void clear() {
         small_.clear();
-        large_.clear();
+        // Clearing a hash table clears its every bucket, even empty: a file of many new traces
+        // clears at each.
+        if (!large_.empty())
+            large_.clear();
     }
 
 private:
@@ -103,6 +106,8 @@ public:
 
 private:
     void keep(TDFMessageReturn* messageReturn, uint32_t model);
+    // Anything was kept, taken, named or started since the last clear.
+    bool used_ = false;
     RepeatedStacks waiting_;
     bool loopsSeen_ = false;
     // The returns before the first loop statement, oldest first: the last of any model, and

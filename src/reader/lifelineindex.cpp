@@ -82,6 +82,12 @@ void LifelineIndex::forget(TDFInstance* lifeline) {
 }
 
 void LifelineIndex::clear() {
+    // A file of many new traces clears at each, most of them with no lifeline.
+    if (all_.empty() && deleted_.empty() && large_.empty() && !forgotten_) {
+        small_.clear();
+        reachesForgotten_ = false;
+        return;
+    }
     // Fields first: a release may be a lifeline's last.
     for (TDFInstance* lifeline : deleted_)
         --lifeline->deletionsKept;
@@ -94,7 +100,10 @@ void LifelineIndex::clear() {
     for (TDFInstance* lifeline : deleted_)
         ObjectHolds::release(lifeline);
     small_.clear();
-    large_.clear();
+    // Clearing a hash table clears its every bucket, even empty: a file of many new traces
+    // clears at each.
+    if (!large_.empty())
+        large_.clear();
     all_.clear();
     deleted_.clear();
     forgottenInAll_ = 0;

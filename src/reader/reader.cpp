@@ -29,7 +29,10 @@ constexpr unsigned opcode(char first, char second) {
 
 } // namespace
 
-TraceReader::TraceReader(const TCFConfigList* configs) : configs(configs) {}
+TraceReader::TraceReader(const TCFConfigList* configs) : configs(configs) {
+    // Streaming, the list's chunks are made again where released ones were.
+    objects_.setWritingAhead(ObjectHolds::streaming());
+}
 
 TraceReader::~TraceReader() {
     reset(false);
