@@ -188,7 +188,9 @@ void LoopDetection::mergeCopies(const LoopItem* kept, const LoopItem* other, int
 }
 
 void LoopDetection::reportDropped(const LoopItem* items, std::size_t count) {
-    std::vector<const Loop*> pending;
+    // Kept from call to call: a fold drops copies at nearly every append.
+    std::vector<const Loop*>& pending = dropPending_;
+    pending.clear();
     auto visit = [&](LoopItem item) {
         if (item.isLoop())
             pending.push_back(item.loop());

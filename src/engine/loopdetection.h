@@ -173,6 +173,7 @@ private:
     std::size_t base_ = 0;
     std::size_t finalEnd_ = 0;
     bool reportDrops_ = false;
+    std::vector<const Loop*> dropPending_; // reportDropped's own
     bool timed_ = false;
     bool timesKnown_ = true;
     // Statistics of the loops taken out.

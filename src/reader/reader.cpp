@@ -320,9 +320,12 @@ void TraceReader::restartAnalysis() {
 }
 
 void TraceReader::reset(bool newTrace) {
-    for (BlockNumber* traceId : traceIds)
-        delete traceId;
-    traceIds.clear();
+    if (traceIdsGiven) {
+        for (BlockNumber* traceId : traceIds)
+            delete traceId;
+        traceIds.clear();
+        traceIdsGiven = false;
+    }
 
     // Before the objects go: the messages never completed are in no list.
     asyncCalls.clear();

@@ -286,7 +286,9 @@ private:
     std::vector<TDFDefinitionBlock*> blocks_; // owned
     FileFailure staticFailure;
     size_t firstBlockOfFile = 0;
-    BlockNumberHash traceIds{101};    // its elements owned
+    BlockNumberHash traceIds{101}; // its elements owned
+    // Any since the last reset: a file of many new traces would walk every bucket at each.
+    bool traceIdsGiven = false;
     ChunkedList<TDFObject*> objects_; // owned
     std::uint64_t releasedObjects_ = 0;
     TraceListener* listener = nullptr;

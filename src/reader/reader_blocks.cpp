@@ -341,6 +341,7 @@ void TraceReader::statementSF(LineCursor& cursor) {
         return;
     }
     traceIds.insert(new BlockNumber{currentBlock, number});
+    traceIdsGiven = true;
 }
 
 void TraceReader::statementCS(LineCursor& cursor) {

@@ -300,6 +300,13 @@ TEST(ReaderNewTrace, StartsAgainWithTheBlocks) {
     EXPECT_EQ(reader.fixture.loader().blocks().size(), 4u);
 }
 
+// The numbers SF gave blocks belong to their trace: CS finds none of them after a new trace.
+TEST(ReaderNewTrace, ForgetsTheBlockNumbersOfTheTraceBefore) {
+    Reader reader;
+    reader.fixture.feed("SF 1 1 1\nCS 1\nNT\nCS 1\n");
+    EXPECT_EQ(reader.fixture.diagnostics(), "test:4:definition block not found (CS)\n");
+}
+
 // The objects of a trace a new one released still count among those the reader made.
 TEST(ReaderNewTrace, ObjectsMadeCountsEveryTrace) {
     Reader reader;
