@@ -275,19 +275,22 @@ private:
 
 thread_local Pool::Batch Pool::batch_;
 
-// Never destroyed: objects of static lifetime elsewhere may still be released late. Made by
-// the reader's first allocation; the other threads release only what they were handed, after.
-Pool* poolInstance = nullptr;
+// Never destroyed: objects of static lifetime elsewhere may still be released late. Made at the
+// first use, nearly always the reader's first allocation (a stage that releases nothing may get
+// here first).
+std::atomic<Pool*> poolInstance{nullptr};
 
 __attribute__((noinline)) Pool& makePool() {
     static Pool* instance = new Pool;
-    poolInstance = instance;
+    poolInstance.store(instance, std::memory_order_release);
     return *instance;
 }
 
-// Every allocation passes here: no guard of a function's static on the way.
+// Every allocation passes here: no guard of a function's static on the way (the load is a plain
+// one on this processor).
 inline Pool& pool() {
-    return poolInstance ? *poolInstance : makePool();
+    Pool* instance = poolInstance.load(std::memory_order_acquire);
+    return instance ? *instance : makePool();
 }
 
 // Under AddressSanitizer every object gets its own allocation, so that the sanitizer still
