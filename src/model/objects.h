@@ -235,7 +235,10 @@ protected:
     void storeCall(TDFMessageCall* call);
 
 private:
-    static const QString& nullString();
+    // Inline and with no guard: text() and link() of nearly every object the fold compares
+    // and the keys hash come here.
+    static const QString& nullString() { return nullString_; }
+    static const QString nullString_;
     Extras& extras();
 };
 
