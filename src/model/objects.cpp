@@ -113,7 +113,10 @@ TDFObject* TDFObject::toObject() {
     return this;
 }
 
-const QString TDFObject::nullString_;
+const QString& TDFObject::nullString() {
+    static const QString null;
+    return null;
+}
 
 TDFObject::Extras& TDFObject::extras() {
     if (!extras_)

@@ -235,10 +235,7 @@ protected:
     void storeCall(TDFMessageCall* call);
 
 private:
-    // Inline and with no guard: text() and link() of nearly every object the fold compares
-    // and the keys hash come here.
-    static const QString& nullString() { return nullString_; }
-    static const QString nullString_;
+    static const QString& nullString();
     Extras& extras();
 };
 
