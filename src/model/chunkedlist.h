@@ -60,7 +60,7 @@ public:
     void releaseBefore(size_t index) {
         for (size_t i = released_; (i + 1) * ChunkSize <= index && (i + 1) * ChunkSize < size_;
              ++i) {
-            chunks_[i].reset();
+            chunks_[i] = nullptr;
             released_ = i + 1;
         }
     }
