@@ -1,5 +1,6 @@
 #include "asynccalls.h"
 
+#include "cleartable.h"
 #include "objectholds.h"
 
 void AsyncCalls::add(TDFMessageCall* call) {
@@ -30,10 +31,7 @@ void AsyncCalls::clear() {
             ObjectHolds::release(entry.call);
         }
     }
-    // Clearing a hash table clears its every bucket, even empty: a file of many new traces
-    // clears at each.
-    if (!byNumber_.empty())
-        byNumber_.clear();
+    clearTable(byNumber_);
     for (TDFMessage* message : stray_)
         delete message;
     stray_.clear();

@@ -122,11 +122,9 @@ void DestructorReturns::clear() {
     recent_.forEach(release);
     recent_.clear();
     releaseLetGo();
-    // Hash tables are cleared only when not empty already (ModelSet::clear).
     for (auto& model : byDestructorModel_)
         model.second.forEach(release);
-    if (!byDestructorModel_.empty())
-        byDestructorModel_.clear();
+    clearTable(byDestructorModel_);
     destructorModels_.clear();
     for (TDFMessageReturn* messageReturn : heldToEnd_)
         ObjectHolds::release(messageReturn);
@@ -134,6 +132,5 @@ void DestructorReturns::clear() {
     forgottenModels_.clear();
     reachesForgotten_ = false;
     searchable_ = SIZE_MAX;
-    if (!deletions_.empty())
-        deletions_.clear();
+    clearTable(deletions_);
 }

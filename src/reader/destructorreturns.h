@@ -19,6 +19,7 @@
 #pragma once
 
 #include "chunkedlist.h"
+#include "cleartable.h"
 #include "objectholds.h"
 #include "repeatedstacks.h"
 
@@ -51,10 +52,7 @@ public:
     }
     void clear() {
         small_.clear();
-        // Clearing a hash table clears its every bucket, even empty: a file of many new traces
-        // clears at each.
-        if (!large_.empty())
-            large_.clear();
+        clearTable(large_);
     }
 
 private:

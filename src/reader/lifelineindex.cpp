@@ -1,5 +1,6 @@
 #include "lifelineindex.h"
 
+#include "cleartable.h"
 #include "objectholds.h"
 #include "objects.h"
 
@@ -100,10 +101,7 @@ void LifelineIndex::clear() {
     for (TDFInstance* lifeline : deleted_)
         ObjectHolds::release(lifeline);
     small_.clear();
-    // Clearing a hash table clears its every bucket, even empty: a file of many new traces
-    // clears at each.
-    if (!large_.empty())
-        large_.clear();
+    clearTable(large_);
     all_.clear();
     deleted_.clear();
     forgottenInAll_ = 0;
