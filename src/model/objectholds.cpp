@@ -129,11 +129,8 @@ void ObjectHolds::enterStreamed(TDFObject* object, TDFObject* passed) {
         if (decoration->attachedTo)
             decoration->keptKind = decoration->attachedTo->kind;
     }
-    // No other thread knows the object yet.
-    if (object->kind == ObjectKind::Instance)
-        ++lifelineHolds(object);
-    else
-        addOwn(object, 1);
+    // The stages' hold: no other thread knows the object yet.
+    holdNew(object);
     forEachReferent(object, [&passed](TDFObject* referent) {
         if (referent == passed)
             passed = nullptr;

@@ -36,12 +36,10 @@ void ReleaseQueue::apply() {
     for (std::size_t i = 0; i < taken_.size(); ++i) {
         if (i + ahead < taken_.size())
             __builtin_prefetch(at(i + ahead), 0);
-        const std::uintptr_t entry = taken_[i];
-        auto* object = reinterpret_cast<TDFObject*>(entry & ~std::uintptr_t(1));
-        if (entry & 1)
-            ObjectHolds::hold(object);
+        if (taken_[i] & 1)
+            ObjectHolds::hold(at(i));
         else
-            ObjectHolds::release(object);
+            ObjectHolds::release(at(i));
     }
     taken_.clear();
 }

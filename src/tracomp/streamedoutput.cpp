@@ -46,43 +46,31 @@ void StreamedOutput::takeSetup(const TraceReader& reader) {
 }
 
 void StreamedOutput::itemsFinal(std::vector<LoopItem>& items) {
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        waitForRoom(lock);
-        incoming_.insert(incoming_.end(), items.begin(), items.end());
-    }
-    items.clear();
-    changed_.notify_all();
+    handIn(incoming_, items);
 }
 
 void StreamedOutput::objectsConsumed(std::vector<TDFObject*>& objects) {
     // Released on the writer's thread, which has time to spare, where the fold has none.
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        waitForRoom(lock);
-        incomingConsumed_.insert(incomingConsumed_.end(), objects.begin(), objects.end());
-    }
-    objects.clear();
-    changed_.notify_all();
+    handIn(incomingConsumed_, objects);
 }
 
 void StreamedOutput::objectsFinal(std::vector<TDFObject*>& objects) {
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        waitForRoom(lock);
-        incomingObjects_.insert(incomingObjects_.end(), objects.begin(), objects.end());
-    }
-    objects.clear();
-    changed_.notify_all();
+    handIn(incomingObjects_, objects);
 }
 
-void StreamedOutput::waitForRoom(std::unique_lock<std::mutex>& lock) {
-    constexpr std::size_t most = waitingBatches * batchSize;
-    changed_.wait(lock, [this] {
-        return stop_ || done_ ||
-               (incoming_.size() < most && incomingObjects_.size() < most &&
-                incomingConsumed_.size() < most);
-    });
+template <typename T> void StreamedOutput::handIn(std::vector<T>& incoming, std::vector<T>& from) {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        constexpr std::size_t most = waitingBatches * batchSize;
+        changed_.wait(lock, [this] {
+            return stop_ || done_ ||
+                   (incoming_.size() < most && incomingObjects_.size() < most &&
+                    incomingConsumed_.size() < most);
+        });
+        incoming.insert(incoming.end(), from.begin(), from.end());
+    }
+    from.clear();
+    changed_.notify_all();
 }
 
 void StreamedOutput::finish() {

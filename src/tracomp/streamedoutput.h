@@ -58,8 +58,9 @@ private:
     // Writes what is pending (only releases it, once the writing failed).
     void writePending();
     void release(std::vector<LoopItem>& items);
-    // Under mutex_: until what waits for the writer is small enough to take more.
-    void waitForRoom(std::unique_lock<std::mutex>& lock);
+    // Moves what a stage hands over to what waits for the writer, once that is small enough
+    // to take more; from is left empty.
+    template <typename T> void handIn(std::vector<T>& incoming, std::vector<T>& from);
 
     TraceWriter* const writer_;
     ReleaseQueue& releases_;
