@@ -3,8 +3,7 @@
 #include "factory.h"
 #include "objects.h"
 
-#include <algorithm>
-#include <cassert>
+#include <cstddef>
 
 namespace {
 
@@ -27,26 +26,21 @@ TDFThread* ThreadTable::find(int threadId, ObjectFactory& factory) {
 }
 
 void ThreadTable::record(TDFThreadInfo* info) {
-    const long position = static_cast<long>(infos_.size());
-    infos_.push_back(info);
     if (info->stateId == 1) {
-        runningInfos_.push_back(position);
-        runningInfo_ = position;
+        runningStatement_ = static_cast<long>(runningStatements_.size());
+        runningStatements_.push_back(info->thread);
         running_ = info->thread;
         return;
     }
-    if (runningInfo_ < 0) {
+    if (runningStatement_ < 0) {
         running_ = nullptr;
         return;
     }
-    // Going from the running info towards older ones, then on from the newest, the first
-    // info with state 1 is the one before it in runningInfos_, or else the newest (which may
-    // be the running info itself).
-    auto running = std::lower_bound(runningInfos_.begin(), runningInfos_.end(), runningInfo_);
-    assert(running != runningInfos_.end() && *running == runningInfo_ &&
-           "the running info has state 1");
-    runningInfo_ = running != runningInfos_.begin() ? *(running - 1) : runningInfos_.back();
-    running_ = infos_[static_cast<size_t>(runningInfo_)]->thread;
+    // Going from the running statement towards older ones, then on from the newest, the first
+    // with state 1 is the one before it, or else the newest (which may be itself).
+    runningStatement_ = runningStatement_ > 0 ? runningStatement_ - 1
+                                              : static_cast<long>(runningStatements_.size()) - 1;
+    running_ = runningStatements_[static_cast<std::size_t>(runningStatement_)];
 }
 
 void ThreadTable::startTrace() {
@@ -54,7 +48,6 @@ void ThreadTable::startTrace() {
         retired_.push_back(std::move(thread));
     threads_.clear();
     byId_.clear();
-    infos_.clear();
-    runningInfos_.clear();
-    runningInfo_ = -1;
+    runningStatements_.clear();
+    runningStatement_ = -1;
 }

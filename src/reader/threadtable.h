@@ -3,9 +3,10 @@
 // Threads are met in thread statements and take colours in order of first appearance. A
 // statement with state 1 makes its thread run; any other state hands the processor back to
 // the thread of the running statement before the one that made the current thread run (or,
-// before the first, to the newest). That search is answered from the list of running
-// statements in order, so a long run of statements that stop no one costs no scan of the
-// trace's thread history. The running thread and the colour count carry over to a new trace.
+// before the first, to the newest). Only the running statements can be handed back to, so
+// only their threads are kept, in order: a statement is one step along that list, whatever
+// the trace's thread history. The running thread and the colour count carry over to a new
+// trace.
 #pragma once
 
 #include "thread.h"
@@ -35,11 +36,11 @@ private:
     // Threads of earlier traces, kept since the running thread may still be one.
     std::vector<std::unique_ptr<TDFThread>> retired_;
     std::unordered_map<int, TDFThread*> byId_;
-    std::vector<TDFThreadInfo*> infos_;
-    // The positions in infos_ of the statements with state 1, oldest first.
-    std::vector<long> runningInfos_;
-    // Position in infos_ of the statement that made the running thread run; -1 for none.
-    long runningInfo_ = -1;
+    // The threads of the statements with state 1, oldest first.
+    std::vector<TDFThread*> runningStatements_;
+    // Index in runningStatements_ of the statement that made the running thread run; -1 for
+    // none.
+    long runningStatement_ = -1;
     TDFThread* running_ = nullptr;
     int nextColour_ = 0;
 };
