@@ -224,19 +224,7 @@ bool LineReader::fillDecoded() {
     return false;
 }
 
-void LineReader::handOut(size_t at, size_t next, const char*& begin, const char*& end) {
-    begin = buffer_.data() + start_;
-    end = buffer_.data() + at;
-    // Only a line feed has a carriage return before it as part of the line end.
-    if (next != at && end != begin && end[-1] == '\r')
-        --end;
-    consumed_ += next - start_;
-    start_ = next;
-}
-
-// A trace line is a few bytes long: one scan finds the line feeds of many lines, and each line
-// then costs a bit scan.
-bool LineReader::next(const char*& begin, const char*& end) {
+bool LineReader::nextScanned(const char*& begin, const char*& end) {
     for (;;) {
         if (lineFeeds_) {
             const size_t at = lineFeedBase_ + static_cast<size_t>(__builtin_ctzll(lineFeeds_));

@@ -45,7 +45,16 @@ public:
 
     // The next line, without its line end; false at the end of the file, and when reading
     // stopped before it (failure()). The view stays valid until the next call.
-    bool next(const char*& begin, const char*& end);
+    bool next(const char*& begin, const char*& end) {
+        // A trace line is a few bytes long: one scan finds the line feeds of many lines, and
+        // each line then costs a bit scan, here, without a call.
+        if (!lineFeeds_)
+            return nextScanned(begin, end);
+        const size_t at = lineFeedBase_ + static_cast<size_t>(__builtin_ctzll(lineFeeds_));
+        lineFeeds_ &= lineFeeds_ - 1;
+        handOut(at, at + 1, begin, end);
+        return true;
+    }
 
     // Bytes handed out so far, line ends included.
     uint64_t bytesRead() const { return consumed_; }
@@ -94,7 +103,17 @@ private:
     void checkUnchanged();
     // Hands out [start_, at) as a line and goes on at next: past the line feed at at, or at
     // the end of the data for a last line without one.
-    void handOut(size_t at, size_t next, const char*& begin, const char*& end);
+    void handOut(size_t at, size_t next, const char*& begin, const char*& end) {
+        begin = buffer_.data() + start_;
+        end = buffer_.data() + at;
+        // Only a line feed has a carriage return before it as part of the line end.
+        if (next != at && end != begin && end[-1] == '\r')
+            --end;
+        consumed_ += next - start_;
+        start_ = next;
+    }
+    // next() once the line feeds found so far are handed out: scans further, reading more.
+    bool nextScanned(const char*& begin, const char*& end);
 
     int fd_ = -1;
     bool ownsDescriptor_ = true;

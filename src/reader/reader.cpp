@@ -93,17 +93,6 @@ void TraceReader::releaseHandedBack() {
 }
 
 void TraceReader::processLine(const char* begin, const char* end) {
-    processStatement(begin, end);
-    // A statement changes the objects it appends only until it ends. Announcing in batches
-    // keeps the cost of telling out of the per-line path.
-    constexpr size_t announceEvery = 4096;
-    // While streaming, the last object stays with the reader, which may still read it (OT, LE):
-    // announced, the stages could let go of it (a copy a loop drops) and it would go.
-    if (listener && objects_.size() - announcedObjects >= announceEvery)
-        announce(ObjectHolds::streaming() ? objects_.size() - 1 : objects_.size());
-}
-
-void TraceReader::processStatement(const char* begin, const char* end) {
     ++lineNumber;
     if (begin == end)
         return;
@@ -117,16 +106,21 @@ void TraceReader::processStatement(const char* begin, const char* end) {
             statementBA(cursor);
         else if (first == 'E' && second == 'A')
             statementEA(cursor);
-        return;
-    }
-    if (mode == Mode::DefinitionBlock) {
+    } else if (mode == Mode::DefinitionBlock) {
         if (definingBlock && definingBlock->valid)
             dispatchDefinitionBlock(first, second, cursor);
         else if (first == 'E' && second == 'D')
             statementED(cursor);
-        return;
+    } else {
+        dispatchTopLevel(first, second, cursor);
     }
-    dispatchTopLevel(first, second, cursor);
+    // A statement changes the objects it appends only until it ends. Announcing in batches
+    // keeps the cost of telling out of the per-line path.
+    constexpr size_t announceEvery = 4096;
+    // While streaming, the last object stays with the reader, which may still read it (OT, LE):
+    // announced, the stages could let go of it (a copy a loop drops) and it would go.
+    if (listener && objects_.size() - announcedObjects >= announceEvery)
+        announce(ObjectHolds::streaming() ? objects_.size() - 1 : objects_.size());
 }
 
 void TraceReader::dispatchDefinitionBlock(char first, char second, LineCursor& cursor) {

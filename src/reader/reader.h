@@ -199,7 +199,6 @@ private:
     // error count.
     void reset(bool newTrace);
 
-    void processStatement(const char* begin, const char* end);
     void dispatchTopLevel(char first, char second, LineCursor& cursor);
     void dispatchDefinitionBlock(char first, char second, LineCursor& cursor);
 
