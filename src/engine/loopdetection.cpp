@@ -207,9 +207,21 @@ void LoopDetection::reportDropped(const LoopItem* items, std::size_t count) {
     }
 }
 
+void LoopDetection::setFinalWindow(std::size_t window) {
+    finalWindow_ = window;
+    keyMatches_.reset();
+    // Nothing before the final items is cut again: the tail never falls more than the window
+    // (and the one item a fold puts back) behind the furthest it reached.
+    if (window > 0 && maxPatternLength_ >= 1 && maxPatternLength_ <= KeyMatches::largestLength)
+        keyMatches_ = std::make_unique<KeyMatches>(maxPatternLength_, window + 1);
+}
+
 void LoopDetection::advanceFinal() {
-    if (finalWindow_ > 0 && logicalSize() > finalWindow_)
+    if (finalWindow_ > 0 && logicalSize() > finalWindow_) {
         finalEnd_ = std::max(finalEnd_, logicalSize() - finalWindow_);
+        if (keyMatches_)
+            keyMatches_->setHorizon(finalEnd_);
+    }
 }
 
 void LoopDetection::takeFinal(std::vector<LoopItem>& out, std::size_t keep) {
@@ -251,6 +263,8 @@ void LoopDetection::push(LoopItem item, std::uint32_t key) {
         const auto spot = static_cast<std::int32_t>(loopPositions_.size());
         loopPositions_.push_back({position, length, newestSpotEndingAt_.assign(end, spot)});
     }
+    if (keyMatches_)
+        keyMatches_->push(logicalSize(), key);
     items_.push_back(item);
     keys_.push_back(key);
 }
@@ -269,8 +283,21 @@ void LoopDetection::truncate(std::size_t position) {
     // Every fold takes the run with it: a new loop's newest copy begins before the run, and a
     // loop being extended or at the tail stands before it.
     refusedRun_ = 0;
+    if (keyMatches_) {
+        for (std::size_t i = items_.size(); i-- > position;)
+            keyMatches_->pop(base_ + i, keys_[i]);
+    }
     items_.resize(position);
     keys_.resize(position);
+}
+
+void LoopDetection::rekeyTail(std::size_t tail, std::uint32_t key) {
+    assert(tail + 1 == keys_.size() && "only the tail is given another key");
+    if (keyMatches_) {
+        keyMatches_->pop(base_ + tail, keys_[tail]);
+        keyMatches_->push(base_ + tail, key);
+    }
+    keys_[tail] = key;
 }
 
 void LoopDetection::destroyFrom(std::size_t first, std::size_t end) {
@@ -306,6 +333,8 @@ Loop* LoopDetection::releaseAsLoop(std::uint32_t iterations) {
     loopPositions_.clear();
     newestSpotEndingAt_.clear();
     refusedRun_ = 0;
+    if (keyMatches_)
+        keyMatches_->clear();
     return loop;
 }
 
@@ -379,7 +408,10 @@ void LoopDetection::search() {
         candidates_.clear();
         const int firstStartable =
             static_cast<int>(std::min<std::size_t>(refusedRun_, 1u << 30)) + 1;
-        collectEqualKeys(keys_.data(), tail, firstStartable, limit, candidates_);
+        if (keyMatches_)
+            keyMatches_->collect(base_ + tail, firstStartable, limit, candidates_);
+        else
+            collectEqualKeys(keys_.data(), tail, firstStartable, limit, candidates_);
         // Loops of length n standing n places back end at the tail; merging looks at the loop
         // right before the tail whatever its length.
         loopCandidates_.clear();
@@ -441,7 +473,7 @@ void LoopDetection::search() {
                             reportDropped(&items_[tail], 1);
                         Loop::destroy(newer);
                         truncate(tail);
-                        keys_[x] = older->key();
+                        rekeyTail(x, older->key());
                         return;
                     }
                 }
@@ -547,7 +579,7 @@ bool LoopDetection::extendLoop(std::size_t position) {
     destroyFrom(position + 1, items_.size());
     truncate(position + 1);
     ++loop->iterations;
-    keys_[position] = loop->key();
+    rekeyTail(position, loop->key());
     return true;
 }
 

@@ -21,12 +21,14 @@
 // that; the window is chosen well above.
 #pragma once
 
+#include "keymatches.h"
 #include "loop.h"
 #include "positiontable.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 class LoopDetection {
@@ -61,7 +63,7 @@ public:
 
     // Items with more than window items after them become final; 0 (the default) makes none
     // final. Set before the first append.
-    void setFinalWindow(std::size_t window) { finalWindow_ = window; }
+    void setFinalWindow(std::size_t window);
     // Moves the final items not taken yet to the end of out, but for the newest keep of them;
     // the loops among them are the caller's from then on. Their loops count in statistics().
     // A search still reads final items it cannot change: those it may read stay, so that the
@@ -155,6 +157,8 @@ private:
     void push(LoopItem item, std::uint32_t key);
     // Drops the items from position on; the caller has released or moved them.
     void truncate(std::size_t position);
+    // Gives the item at the tail another key (a loop's grows with its iterations).
+    void rekeyTail(std::size_t tail, std::uint32_t key);
     // Releases the loops among the items from first to end, telling of their atoms.
     void destroyFrom(std::size_t first, std::size_t end);
     // Tells of the atoms of the items, nested ones included.
@@ -189,6 +193,9 @@ private:
         std::int32_t sameEnd; // the next older spot with the same end, or -1
     };
     std::vector<LoopSpot> loopPositions_;
+    // The lengths at which keys repeat near the tail, when the window bounds how far a fold
+    // cuts back and the limit is small enough; the search scans the keys otherwise.
+    std::unique_ptr<KeyMatches> keyMatches_;
     PositionTable newestSpotEndingAt_;
     // The last refusedRun_ items are atoms that cannot begin a loop: no new loop can have its
     // newest copy begin among them, so the search skips those lengths at once. (The returns

@@ -88,6 +88,10 @@ TEST(LoopDetection, FoldsExactlyAsThePlainSearch) {
         const std::string refused = random() % 3 == 0 ? "B" : "";
         LetterDetection detection(maxPatternLength, refused);
         reference::LetterDetection plain(maxPatternLength, refused);
+        // A window no fold reaches behind changes no fold; with it the search finds the lengths
+        // to try from the bit sets of the keys instead of scanning them.
+        LetterDetection windowed(maxPatternLength, refused);
+        windowed.setFinalWindow(1000);
         std::string steps;
         const int count = static_cast<int>(random() % 120);
         for (int step = 0; step < count; ++step) {
@@ -96,15 +100,20 @@ TEST(LoopDetection, FoldsExactlyAsThePlainSearch) {
                 steps += " " + loop;
                 detection.place(loop);
                 plain.place(loop);
+                windowed.place(loop);
             } else {
                 const std::string letter(1, static_cast<char>('A' + random() % alphabet));
                 steps += " " + letter;
                 detection.appendLetters(letter);
                 plain.appendLetters(letter);
+                windowed.appendLetters(letter);
             }
             ASSERT_EQ(detection.dump(), plain.dump())
                 << "seed " << seed << " max " << maxPatternLength << " refused '" << refused
                 << "' steps" << steps;
+            ASSERT_EQ(windowed.dump(), plain.dump())
+                << "windowed, seed " << seed << " max " << maxPatternLength << " refused '"
+                << refused << "' steps" << steps;
         }
         detection.computeStatistics();
         plain.computeStatistics();
