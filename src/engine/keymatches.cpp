@@ -39,25 +39,30 @@ KeyMatches::Slot& KeyMatches::rebuildFor(std::uint32_t key) {
     // A tail at the horizon or later reaches back maxLength positions at most.
     const std::uint64_t reach = static_cast<std::uint64_t>(maxLength_);
     const std::uint64_t oldest = horizon_ > reach ? horizon_ - reach : 0;
-    std::vector<Slot> kept;
+    const auto reachable = [oldest](const Slot& slot) {
+        return slot.newest != emptySlot && slot.newest != 0 && slot.newest - 1 >= oldest;
+    };
+    const std::size_t kept =
+        static_cast<std::size_t>(std::count_if(table_.begin(), table_.end(), reachable));
+    // Room for as many new keys again as the table keeps, eight times over, before the next
+    // rebuild: a trace whose keys rarely repeat rebuilds often otherwise.
+    std::vector<Slot> table(std::max(smallestTable, powerOfTwoAtLeast(8 * (kept + 1))),
+                            Slot{0, emptySlot});
+    const std::size_t mask = table.size() - 1;
+    tableMask_ = mask;
     for (const Slot& slot : table_) {
-        if (slot.newest != emptySlot && slot.newest != 0 && slot.newest - 1 >= oldest)
-            kept.push_back(slot);
-    }
-    const std::size_t size = std::max(smallestTable, powerOfTwoAtLeast(4 * (kept.size() + 1)));
-    table_.assign(size, Slot{0, emptySlot});
-    tableMask_ = size - 1;
-    used_ = 0;
-    for (const Slot& slot : kept) {
+        if (!reachable(slot))
+            continue;
         std::size_t i = home(slot.key);
-        while (table_[i].newest != emptySlot)
-            i = (i + 1) & tableMask_;
-        table_[i] = slot;
-        ++used_;
+        while (table[i].newest != emptySlot)
+            i = (i + 1) & mask;
+        table[i] = slot;
     }
+    table_.swap(table);
+    used_ = kept;
     std::size_t i = home(key);
     while (table_[i].newest != emptySlot)
-        i = (i + 1) & tableMask_;
+        i = (i + 1) & mask;
     return take(table_[i], key);
 }
 

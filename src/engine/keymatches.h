@@ -89,8 +89,8 @@ private:
         ++used_;
         return slot;
     }
-    // Keeps the keys a tail at or after the horizon can still reach, in a table at least twice
-    // as large as they need, and gives key a slot there.
+    // Keeps the keys a tail at or after the horizon can still reach, in a new table, and gives
+    // key a slot there.
     Slot& rebuildFor(std::uint32_t key);
 
     const int maxLength_;
