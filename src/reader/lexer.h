@@ -22,7 +22,10 @@ struct LineCursor {
 };
 
 inline bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    // One test rules out every byte above the space, which nearly every byte of a line is.
+    constexpr uint64_t blanks = 1ull << ' ' | 1ull << '\t' | 1ull << '\r' | 1ull << '\n';
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && (blanks >> byte & 1);
 }
 
 inline void skipBlanks(LineCursor& cursor) {

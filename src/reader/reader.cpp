@@ -229,6 +229,11 @@ void TraceReader::dispatchTopLevel(char first, char second, LineCursor& cursor) 
     default:
         break;
     }
+    unknownOpcode();
+}
+
+// Out of line: the text it builds would give the dispatch a frame at every line.
+__attribute__((noinline, cold)) void TraceReader::unknownOpcode() {
     readerError(QCoreApplication::translate("Error", "unknown opcode or unexpected opcode"));
 }
 

@@ -200,6 +200,7 @@ private:
     void reset(bool newTrace);
 
     void dispatchTopLevel(char first, char second, LineCursor& cursor);
+    void unknownOpcode();
     void dispatchDefinitionBlock(char first, char second, LineCursor& cursor);
 
     // Definition blocks and their selection (reader_blocks.cpp).
