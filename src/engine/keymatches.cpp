@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cassert>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TRACOMP_NEAREST_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 std::size_t powerOfTwoAtLeast(std::size_t n) {
@@ -12,70 +17,114 @@ std::size_t powerOfTwoAtLeast(std::size_t n) {
     return size;
 }
 
-constexpr std::size_t smallestTable = 64;
+// The distance back from keys[index] to the nearest of the count keys before it that equals
+// it, 0 when none does.
+std::size_t scalarNearest(const std::uint32_t* keys, std::size_t index, std::size_t count) {
+    for (std::size_t distance = 1; distance <= count; ++distance) {
+        if (keys[index - distance] == keys[index])
+            return distance;
+    }
+    return 0;
+}
+
+#if defined(TRACOMP_NEAREST_AVX2)
+__attribute__((target("avx2"))) std::size_t avx2Nearest(const std::uint32_t* keys,
+                                                        std::size_t index, std::size_t count) {
+    const __m256i wanted = _mm256_set1_epi32(static_cast<int>(keys[index]));
+    std::size_t distance = 1;
+    // Lane j holds the key distance + 7 - j places back: the highest lane set is the nearest.
+    for (; distance + 7 <= count; distance += 8) {
+        const __m256i eight =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + index - distance - 7));
+        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(eight, wanted)));
+        if (mask)
+            return distance + 7 - static_cast<std::size_t>(31 - __builtin_clz(mask));
+    }
+    for (; distance <= count; ++distance) {
+        if (keys[index - distance] == keys[index])
+            return distance;
+    }
+    return 0;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 } // namespace
 
 KeyMatches::KeyMatches(int maxLength, std::size_t deepestCut)
     : maxLength_(maxLength), lengthMask_(~Lengths(0) >> (largestLength - maxLength)) {
     assert(maxLength >= 1 && maxLength <= largestLength);
-    // Cut back to its deepest, the tail still reads its own entry, the one of the item before
-    // it and those of the positions it reaches.
+    // Cut back to its deepest, the tail still reads its own bit set, the one of the item
+    // before it and those of the positions it reaches.
     const std::size_t ring =
         powerOfTwoAtLeast(deepestCut + static_cast<std::size_t>(maxLength) + 2);
-    ring_.assign(ring, Entry{0, 0});
+    ring_.assign(ring, Entry{0, Push{0, 0}});
     ringMask_ = ring - 1;
-    table_.assign(smallestTable, Slot{0, emptySlot});
-    tableMask_ = smallestTable - 1;
+    // Wide enough that the keys of the last maxLength positions seldom share a slot.
+    const std::size_t slots = powerOfTwoAtLeast(16 * static_cast<std::size_t>(maxLength) + 16);
+    table_.assign(slots, Push{0, 0});
+    tableMask_ = slots - 1;
 }
 
 void KeyMatches::clear() {
-    std::fill(table_.begin(), table_.end(), Slot{0, emptySlot});
-    used_ = 0;
-    horizon_ = 0;
+    offset_ = highest_;
 }
 
-KeyMatches::Slot& KeyMatches::rebuildFor(std::uint32_t key) {
-    // A tail at the horizon or later reaches back maxLength positions at most.
+std::size_t KeyMatches::nearest(std::uint64_t position, const std::uint32_t* keys,
+                                std::size_t index, const Push& before) const {
+    if (before.position == 0)
+        return 0;
+    const std::uint64_t earlier = before.position - 1; // below position: the rest was cut
     const std::uint64_t reach = static_cast<std::uint64_t>(maxLength_);
-    const std::uint64_t oldest = horizon_ > reach ? horizon_ - reach : 0;
-    const auto reachable = [oldest](const Slot& slot) {
-        return slot.newest != emptySlot && slot.newest != 0 && slot.newest - 1 >= oldest;
-    };
-    const std::size_t kept =
-        static_cast<std::size_t>(std::count_if(table_.begin(), table_.end(), reachable));
-    // Room for as many new keys again as the table keeps, eight times over, before the next
-    // rebuild: a trace whose keys rarely repeat rebuilds often otherwise.
-    std::vector<Slot> table(std::max(smallestTable, powerOfTwoAtLeast(8 * (kept + 1))),
-                            Slot{0, emptySlot});
-    const std::size_t mask = table.size() - 1;
-    tableMask_ = mask;
-    for (const Slot& slot : table_) {
-        if (!reachable(slot))
-            continue;
-        std::size_t i = home(slot.key);
-        while (table[i].newest != emptySlot)
-            i = (i + 1) & mask;
-        table[i] = slot;
+    if (before.key == keys[index]) {
+        // Taken out at the front, or too far back: every other one lies further back still.
+        if (earlier < position - index || position - earlier > reach)
+            return 0;
+        return static_cast<std::size_t>(position - earlier);
     }
-    table_.swap(table);
-    used_ = kept;
-    std::size_t i = home(key);
-    while (table_[i].newest != emptySlot)
-        i = (i + 1) & mask;
-    return take(table_[i], key);
+    if (position - earlier > reach)
+        return 0;
+    const std::size_t count = std::min(index, static_cast<std::size_t>(maxLength_));
+#if defined(TRACOMP_NEAREST_AVX2)
+    return hasAvx2() ? avx2Nearest(keys, index, count) : scalarNearest(keys, index, count);
+#else
+    return scalarNearest(keys, index, count);
+#endif
+}
+
+void KeyMatches::push(std::uint64_t position, const std::uint32_t* keys, std::size_t index) {
+    position += offset_;
+    highest_ = std::max(highest_, position + 1);
+    Push& slot = slotOf(keys[index]);
+    Entry& entry = ring_[position & ringMask_];
+    entry.before = slot;
+    slot = {keys[index], position + 1};
+    const std::size_t distance = nearest(position, keys, index, entry.before);
+    if (distance == 0) {
+        entry.lengths = 0;
+        return;
+    }
+    // Within the limit the earlier position is still in the ring.
+    const Lengths earlier = ring_[(position - distance) & ringMask_].lengths;
+    entry.lengths = ((earlier << distance) | (Lengths(1) << distance)) & lengthMask_;
 }
 
 void KeyMatches::pop(std::uint64_t position, std::uint32_t key) {
-    Slot& slot = slotFor(key);
-    assert(slot.newest == position + 1 && "only the newest position is popped");
-    slot.newest = ring_[position & ringMask_].previous;
+    position += offset_;
+    Push& slot = slotOf(key);
+    assert(slot.key == key && slot.position == position + 1 && "only the tail is popped");
+    slot = ring_[position & ringMask_].before;
 }
 
 void KeyMatches::collect(std::uint64_t tail, int first, int limit, std::vector<int>& out) const {
     if (limit < first || limit < 1)
         return;
     assert(limit <= maxLength_);
+    tail += offset_;
     const Lengths last = ring_[tail & ringMask_].lengths;
     if (first <= 1 && (last & 2))
         out.push_back(1);

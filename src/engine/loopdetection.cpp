@@ -217,11 +217,8 @@ void LoopDetection::setFinalWindow(std::size_t window) {
 }
 
 void LoopDetection::advanceFinal() {
-    if (finalWindow_ > 0 && logicalSize() > finalWindow_) {
+    if (finalWindow_ > 0 && logicalSize() > finalWindow_)
         finalEnd_ = std::max(finalEnd_, logicalSize() - finalWindow_);
-        if (keyMatches_)
-            keyMatches_->setHorizon(finalEnd_);
-    }
 }
 
 void LoopDetection::takeFinal(std::vector<LoopItem>& out, std::size_t keep) {
@@ -263,10 +260,10 @@ void LoopDetection::push(LoopItem item, std::uint32_t key) {
         const auto spot = static_cast<std::int32_t>(loopPositions_.size());
         loopPositions_.push_back({position, length, newestSpotEndingAt_.assign(end, spot)});
     }
-    if (keyMatches_)
-        keyMatches_->push(logicalSize(), key);
     items_.push_back(item);
     keys_.push_back(key);
+    if (keyMatches_)
+        keyMatches_->push(logicalSize() - 1, keys_.data(), keys_.size() - 1);
 }
 
 void LoopDetection::truncate(std::size_t position) {
@@ -293,11 +290,11 @@ void LoopDetection::truncate(std::size_t position) {
 
 void LoopDetection::rekeyTail(std::size_t tail, std::uint32_t key) {
     assert(tail + 1 == keys_.size() && "only the tail is given another key");
-    if (keyMatches_) {
+    if (keyMatches_)
         keyMatches_->pop(base_ + tail, keys_[tail]);
-        keyMatches_->push(base_ + tail, key);
-    }
     keys_[tail] = key;
+    if (keyMatches_)
+        keyMatches_->push(base_ + tail, keys_.data(), tail);
 }
 
 void LoopDetection::destroyFrom(std::size_t first, std::size_t end) {

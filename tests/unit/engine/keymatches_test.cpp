@@ -1,5 +1,5 @@
-// The lengths at which keys repeat, against the keys themselves, over random pushes and cuts
-// of the tail, with a horizon that moves on as a final window does.
+// The lengths at which keys repeat, against the keys themselves, over random pushes, cuts of
+// the tail and keys taken out at the front, as a fold with a final window makes them.
 #include "keymatches.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 namespace {
 
+// The same answer from the keys held, from front on.
 std::vector<int> plainMatches(const std::vector<std::uint32_t>& keys, int first, int limit) {
     std::vector<int> out;
     const std::size_t tail = keys.size() - 1;
@@ -21,9 +22,9 @@ std::vector<int> plainMatches(const std::vector<std::uint32_t>& keys, int first,
     return out;
 }
 
-TEST(KeyMatches, FindsTheLengthsTheKeysRepeatAtThroughCutsAndRebuilds) {
+TEST(KeyMatches, FindsTheLengthsTheKeysRepeatAtThroughCutsAndKeysTakenOut) {
     const int lengths[] = {1, 2, 5, 63, 64, 100, KeyMatches::largestLength};
-    // Few keys repeat at many lengths; many keys make the table drop and rebuild.
+    // Few keys repeat at many lengths; with many the nearest equal key is far or absent.
     const std::uint32_t alphabets[] = {1, 2, 7, 60, 300, 5000};
     for (unsigned seed = 1; seed <= 300; ++seed) {
         std::mt19937 random(seed);
@@ -31,28 +32,43 @@ TEST(KeyMatches, FindsTheLengthsTheKeysRepeatAtThroughCutsAndRebuilds) {
         const std::size_t window = 1 + random() % 300;
         const std::uint32_t alphabet = alphabets[random() % 6];
         KeyMatches matches(maxLength, window + 1);
-        std::vector<std::uint32_t> keys;
-        std::size_t horizon = 0;
+        std::vector<std::uint32_t> keys; // every key from logical position 0 on
+        std::size_t front = 0;           // the first key held
+        std::size_t horizon = 0;         // the tail is never cut back before it
+        const auto pushKey = [&](std::uint32_t key) {
+            keys.push_back(key);
+            matches.push(keys.size() - 1, keys.data() + front, keys.size() - 1 - front);
+        };
+        const auto popKey = [&] {
+            matches.pop(keys.size() - 1, keys.back());
+            keys.pop_back();
+        };
         for (int step = 0; step < 3000; ++step) {
-            // Cuts of the tail reach back no further than the horizon.
-            if (random() % 3 == 0 && keys.size() > horizon) {
-                for (std::size_t cut = 1 + random() % 8; cut > 0 && keys.size() > horizon; --cut) {
-                    matches.pop(keys.size() - 1, keys.back());
-                    keys.pop_back();
-                }
+            const unsigned what = random() % 7;
+            if (what == 0 && keys.size() > horizon) {
+                for (std::size_t cut = 1 + random() % 8; cut > 0 && keys.size() > horizon; --cut)
+                    popKey();
+            } else if (what == 1 && keys.size() > horizon) {
+                // The tail takes another key, as a loop does that grows.
+                popKey();
+                pushKey((random() % alphabet) * 2654435761u);
+            } else if (what == 2 && random() % 100 == 0) {
+                // A sequence made a loop body: the next one starts from nothing.
+                matches.clear();
+                keys.clear();
+                front = horizon = 0;
+            } else if (what == 3) {
+                front = std::max(front, std::min(horizon, front + random() % 50));
             } else {
                 // Keys far apart in value, as hashes are.
-                const std::uint32_t key = (random() % alphabet) * 2654435761u;
-                matches.push(keys.size(), key);
-                keys.push_back(key);
-                if (keys.size() > window) {
+                pushKey((random() % alphabet) * 2654435761u);
+                if (keys.size() > window)
                     horizon = std::max(horizon, keys.size() - window);
-                    matches.setHorizon(horizon);
-                }
             }
-            if (keys.size() < 2)
+            const std::size_t held = keys.size() - front;
+            if (held < 2)
                 continue;
-            const int limit = std::min<int>(maxLength, static_cast<int>(keys.size() / 2));
+            const int limit = std::min<int>(maxLength, static_cast<int>(held / 2));
             const int first = 1 + static_cast<int>(random() % 3);
             std::vector<int> found;
             matches.collect(keys.size() - 1, first, limit, found);
@@ -61,22 +77,6 @@ TEST(KeyMatches, FindsTheLengthsTheKeysRepeatAtThroughCutsAndRebuilds) {
                 << window << " alphabet " << alphabet;
         }
     }
-}
-
-TEST(KeyMatches, StartsAgainAfterClear) {
-    KeyMatches matches(4, 8);
-    for (std::uint64_t position = 0; position < 6; ++position)
-        matches.push(position, 7);
-    matches.clear();
-    matches.push(0, 7);
-    matches.push(1, 9);
-    matches.push(2, 7);
-    std::vector<int> found;
-    matches.collect(2, 1, 1, found);
-    EXPECT_TRUE(found.empty());
-    matches.push(3, 9);
-    matches.collect(3, 1, 2, found);
-    EXPECT_EQ(found, std::vector<int>{2});
 }
 
 } // namespace
