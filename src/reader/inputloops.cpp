@@ -49,9 +49,7 @@ TDFLoopStart* InputLoops::close(bool& refused) {
     return start;
 }
 
-void InputLoops::appended(TDFObject* object) {
-    if (!waiting_)
-        return;
+void InputLoops::giveFirst(TDFObject* object) {
     waiting_->firstObject = object;
     waiting_ = nullptr;
 }

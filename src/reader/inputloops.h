@@ -36,12 +36,18 @@ public:
     // start's hold (objectholds.h), to release once its loop end holds it.
     TDFLoopStart* close(bool& refused);
 
-    // An object entered the trace: the first of a loop start waiting for one.
-    void appended(TDFObject* object);
+    // An object entered the trace: the first of a loop start waiting for one. Inline: every
+    // object passes here, and nearly none is awaited.
+    void appended(TDFObject* object) {
+        if (waiting_)
+            giveFirst(object);
+    }
 
     void clear();
 
 private:
+    void giveFirst(TDFObject* object);
+
     std::vector<TDFLoopStart*> open_;
     // The nesting counters of the current position: one per open loop, and the top level.
     std::vector<int> path_{1};

@@ -290,16 +290,10 @@ bool TraceReader::readString(LineCursor& cursor, QString& text, bool absentIsSuc
     return false;
 }
 
-bool TraceReader::readOptionalString(LineCursor& cursor, QString& text, bool& absent) {
+bool TraceReader::readQuotedString(LineCursor& cursor, QString& text, bool& absent) {
     const StringStatus status = lexString(cursor, text, codec);
     absent = status == StringStatus::Absent;
     return status == StringStatus::Ok;
-}
-
-ObjectFactory* TraceReader::objectFactory() {
-    if (!factory)
-        factory = ObjectFactory::instance();
-    return factory;
 }
 
 void TraceReader::enterSilentMode() {

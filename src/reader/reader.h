@@ -37,6 +37,7 @@
 #include "chunkedlist.h"
 #include "config.h"
 #include "destructorreturns.h"
+#include "factory.h"
 #include "hash.h"
 #include "inputloops.h"
 #include "lexer.h"
@@ -170,10 +171,24 @@ private:
     bool reportNumberStatus(NumberStatus status);
     bool readString(LineCursor& cursor, QString& text, bool absentIsSuccess);
     // Reads a string and tells apart a missing one (false, absent true) from one without its
-    // closing quote (false, absent false).
-    bool readOptionalString(LineCursor& cursor, QString& text, bool& absent);
+    // closing quote (false, absent false). Most statements that may end with a string end
+    // without one: that is told here, without a call.
+    bool readOptionalString(LineCursor& cursor, QString& text, bool& absent) {
+        if (cursor.atEnd() || *cursor.pos != '"') {
+            if (!text.isNull())
+                text = QString();
+            absent = true;
+            return false;
+        }
+        return readQuotedString(cursor, text, absent);
+    }
+    bool readQuotedString(LineCursor& cursor, QString& text, bool& absent);
 
-    ObjectFactory* objectFactory();
+    ObjectFactory* objectFactory() {
+        if (!factory)
+            factory = ObjectFactory::instance();
+        return factory;
+    }
     // Puts an object at the end of the trace; the first object after a loop start becomes its
     // first object.
     // Tells the listener of the first count objects.
