@@ -62,11 +62,13 @@ KeyMatches::KeyMatches(int maxLength, std::size_t deepestCut)
     // before it and those of the positions it reaches.
     const std::size_t ring =
         powerOfTwoAtLeast(deepestCut + static_cast<std::size_t>(maxLength) + 2);
-    ring_.assign(ring, Entry{0, Push{0, 0}});
+    lengths_.assign(ring, 0);
+    before_.assign(ring, Push{0, 0});
     ringMask_ = ring - 1;
-    // Wide enough that the keys of the last maxLength positions seldom share a slot.
+    // Wide enough that the keys of the last maxLength positions seldom share a slot. A slot
+    // never pushed into seems to hold key 0 from beyond the limit before position 0.
     const std::size_t slots = powerOfTwoAtLeast(16 * static_cast<std::size_t>(maxLength) + 16);
-    table_.assign(slots, Push{0, 0});
+    table_.assign(slots, Push{0, ~static_cast<std::uint32_t>(maxLength)});
     tableMask_ = slots - 1;
 }
 
@@ -76,18 +78,19 @@ void KeyMatches::clear() {
 
 std::size_t KeyMatches::nearest(std::uint64_t position, const std::uint32_t* keys,
                                 std::size_t index, const Push& before) const {
-    if (before.position == 0)
+    // Every position at or after this one was cut, and the push a slot holds is still there:
+    // it lies before. A distance of 0 is a whole turn of the low half, beyond the limit.
+    const std::uint32_t distance = static_cast<std::uint32_t>(position) - before.position;
+    const auto reach = static_cast<std::uint32_t>(maxLength_);
+    if (distance == 0 || distance > reach)
         return 0;
-    const std::uint64_t earlier = before.position - 1; // below position: the rest was cut
-    const std::uint64_t reach = static_cast<std::uint64_t>(maxLength_);
     if (before.key == keys[index]) {
-        // Taken out at the front, or too far back: every other one lies further back still.
-        if (earlier < position - index || position - earlier > reach)
+        // Nothing after the push a slot holds has the key; a position taken out at the front,
+        // or one whose key is another (the low half turned), has none nearer either.
+        if (distance > index || keys[index - distance] != keys[index])
             return 0;
-        return static_cast<std::size_t>(position - earlier);
+        return distance;
     }
-    if (position - earlier > reach)
-        return 0;
     const std::size_t count = std::min(index, static_cast<std::size_t>(maxLength_));
 #if defined(TRACOMP_NEAREST_AVX2)
     return hasAvx2() ? avx2Nearest(keys, index, count) : scalarNearest(keys, index, count);
@@ -100,24 +103,26 @@ void KeyMatches::push(std::uint64_t position, const std::uint32_t* keys, std::si
     position += offset_;
     highest_ = std::max(highest_, position + 1);
     Push& slot = slotOf(keys[index]);
-    Entry& entry = ring_[position & ringMask_];
-    entry.before = slot;
-    slot = {keys[index], position + 1};
-    const std::size_t distance = nearest(position, keys, index, entry.before);
+    const std::size_t at = position & ringMask_;
+    const Push before = slot;
+    before_[at] = before;
+    slot = {keys[index], static_cast<std::uint32_t>(position)};
+    const std::size_t distance = nearest(position, keys, index, before);
     if (distance == 0) {
-        entry.lengths = 0;
+        lengths_[at] = 0;
         return;
     }
     // Within the limit the earlier position is still in the ring.
-    const Lengths earlier = ring_[(position - distance) & ringMask_].lengths;
-    entry.lengths = ((earlier << distance) | (Lengths(1) << distance)) & lengthMask_;
+    const Lengths earlier = lengths_[(position - distance) & ringMask_];
+    lengths_[at] = ((earlier << distance) | (Lengths(1) << distance)) & lengthMask_;
 }
 
 void KeyMatches::pop(std::uint64_t position, std::uint32_t key) {
     position += offset_;
     Push& slot = slotOf(key);
-    assert(slot.key == key && slot.position == position + 1 && "only the tail is popped");
-    slot = ring_[position & ringMask_].before;
+    assert(slot.key == key && slot.position == static_cast<std::uint32_t>(position) &&
+           "only the tail is popped");
+    slot = before_[position & ringMask_];
 }
 
 void KeyMatches::collect(std::uint64_t tail, int first, int limit, std::vector<int>& out) const {
@@ -125,13 +130,13 @@ void KeyMatches::collect(std::uint64_t tail, int first, int limit, std::vector<i
         return;
     assert(limit <= maxLength_);
     tail += offset_;
-    const Lengths last = ring_[tail & ringMask_].lengths;
+    const Lengths last = lengths_[tail & ringMask_];
     if (first <= 1 && (last & 2))
         out.push_back(1);
     const int from = std::max(first, 2);
     if (from > limit)
         return;
-    Lengths both = last & ring_[(tail - 1) & ringMask_].lengths;
+    Lengths both = last & lengths_[(tail - 1) & ringMask_];
     both &= ~Lengths(0) << from;
     both &= (Lengths(2) << limit) - 1;
     for (auto word = static_cast<std::uint64_t>(both); word; word &= word - 1)

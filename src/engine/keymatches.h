@@ -49,14 +49,11 @@ public:
 
 private:
     using Lengths = unsigned __int128; // bit n: a match n places back
-    // A push into a slot: its key and its position plus one (0 for a slot never pushed into).
+    // A push into a slot: its key and the low half of its position, which tells the distance
+    // to a position within the limit; one that seems that near and is not is told by the keys.
     struct Push {
         std::uint32_t key;
-        std::uint64_t position;
-    };
-    struct Entry {
-        Lengths lengths;
-        Push before; // what the slot of its key held before its push
+        std::uint32_t position;
     };
 
     Push& slotOf(std::uint32_t key) {
@@ -69,7 +66,10 @@ private:
 
     const int maxLength_;
     const Lengths lengthMask_;
-    std::vector<Entry> ring_;
+    // For each position of the ring, its lengths and what the slot of its key held before its
+    // push.
+    std::vector<Lengths> lengths_;
+    std::vector<Push> before_;
     std::size_t ringMask_ = 0;
     std::vector<Push> table_;
     std::size_t tableMask_ = 0;
