@@ -9,6 +9,7 @@
 // trace.
 #pragma once
 
+#include "chunkedlist.h"
 #include "thread.h"
 
 #include <memory>
@@ -36,8 +37,9 @@ private:
     // Threads of earlier traces, kept since the running thread may still be one.
     std::vector<std::unique_ptr<TDFThread>> retired_;
     std::unordered_map<int, TDFThread*> byId_;
-    // The threads of the statements with state 1, oldest first.
-    std::vector<TDFThread*> runningStatements_;
+    // The threads of the statements with state 1, oldest first: one for every other thread
+    // statement of a trace that switches at every call, in chunks so that growing copies none.
+    ChunkedList<TDFThread*, 4096> runningStatements_;
     // Index in runningStatements_ of the statement that made the running thread run; -1 for
     // none.
     long runningStatement_ = -1;
