@@ -4,9 +4,10 @@
 // the item n places back to equal the tail (the first pair compared) and the newest copy to
 // begin with an item that may begin a loop, extending needs a loop of length n standing n
 // places back, and merging happens at n = 1 only. The search collects those lengths from the
-// key array, the run of items at the tail that cannot begin a loop and the list of loop
-// positions, then visits them in increasing order with the usual preference for each, which
-// gives the same folds as visiting every length. The restarts are a loop; each one shortens the
+// keys (the bit sets of keymatches.h where the window bounds the cuts and the limit is small,
+// a scan of the key array otherwise), the run of items at the tail that cannot begin a loop
+// and the list of loop positions, then visits them in increasing order with the usual
+// preference for each, which gives the same folds as visiting every length. The restarts are a loop; each one shortens the
 // sequence, so the search ends.
 //
 // A fold that would lift an iteration count beyond maxLoopIterations is not made: the pair
