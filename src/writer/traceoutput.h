@@ -48,14 +48,24 @@ public:
     void writeUnsigned(uint64_t value) {
         if (capacity_ - used_ < maxDigits)
             flush();
-        size_t length = 1;
-        for (uint64_t rest = value; rest >= 10; rest /= 10)
+        // Most numbers of a trace are one digit: a model, a state, a thread's priority.
+        if (value < 10) {
+            buffer_[used_++] = static_cast<char>('0' + value);
+            return;
+        }
+        size_t length = 2;
+        for (uint64_t bound = 100; length < 20 && value >= bound; bound *= 10)
             ++length;
+        // Two digits at a time, from the end.
         char* p = buffer_.get() + used_ + length;
-        do {
-            *--p = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
+        for (; value >= 100; value /= 100) {
+            p -= 2;
+            std::memcpy(p, digitPairs + 2 * (value % 100), 2);
+        }
+        if (value >= 10)
+            std::memcpy(p - 2, digitPairs + 2 * value, 2);
+        else
+            p[-1] = static_cast<char>('0' + value);
         used_ += length;
     }
     void writeSigned(int64_t value);
@@ -80,6 +90,10 @@ protected:
 
 private:
     static constexpr size_t maxDigits = 20;
+    static constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324"
+                                         "25262728293031323334353637383940414243444546474849"
+                                         "50515253545556575859606162636465666768697071727374"
+                                         "75767778798081828384858687888990919293949596979899";
     // Flushes first; a piece larger than the buffer is written out directly.
     void writeBeyond(const char* data, size_t size);
     // Writes out and counts what is handed on.

@@ -90,11 +90,7 @@ TraceWriter::~TraceWriter() {
         delete ref;
 }
 
-void TraceWriter::writeNumber(uint32_t value) {
-    if (value < 1000000) {
-        stream_.writeUnsigned(value);
-        return;
-    }
+void TraceWriter::writeHexNumber(uint32_t value) {
     char text[11];
     stream_.write(text, formatNumber(value, text));
 }

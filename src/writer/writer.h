@@ -7,6 +7,7 @@
 #pragma once
 
 #include "hash.h"
+#include "traceoutput.h"
 
 #include <QString>
 
@@ -21,7 +22,6 @@ class TDFInstance;
 class TDFNote;
 class TDFObject;
 class TDFTextObject;
-class TraceOutput;
 
 class TraceWriter {
 public:
@@ -41,7 +41,12 @@ public:
 
     // A number in the trace form: decimal below 1000000, else lower-case hexadecimal with the
     // suffix h, led by a 0 when it would begin with a letter.
-    void writeNumber(uint32_t value);
+    void writeNumber(uint32_t value) {
+        if (value < 1000000)
+            stream_.writeUnsigned(value);
+        else
+            writeHexNumber(value);
+    }
     // A text between double quotes, in UTF-8, with a backslash before every quote and backslash.
     void writeQuoted(const QString& text);
 
@@ -221,6 +226,8 @@ public:
     }
 
 private:
+    // writeNumber's form for 1000000 and above.
+    void writeHexNumber(uint32_t value);
     TraceOutput& stream_;
     BlockRefHash refs{101}; // its elements owned
     TDFDefinitionBlock* currentBlock_ = nullptr;

@@ -39,12 +39,35 @@ std::unique_ptr<ReaderFixture> read(const std::string& lines) {
     return fixture;
 }
 
+// Every length of decimal, at both of its ends, and values with zero pairs inside.
+TEST(TraceOutput, UnsignedDecimals) {
+    std::vector<uint64_t> values{0, 5, 1010, 100001, 4000000005u};
+    for (uint64_t power = 1; power <= 1000000000000000000u; power *= 10) {
+        values.push_back(power - 1);
+        values.push_back(power);
+        values.push_back(power + 1);
+    }
+    values.push_back(10000000000000000000u);
+    values.push_back(std::numeric_limits<uint64_t>::max());
+    for (uint64_t value : values) {
+        StringTraceOutput output;
+        output.writeUnsigned(value);
+        EXPECT_EQ(output.text(), std::to_string(value));
+    }
+}
+
 TEST(Writer, NumberForm) {
     const struct {
         uint32_t value;
         const char* text;
     } cases[] = {
         {0, "0"},
+        {9, "9"},
+        {10, "10"},
+        {99, "99"},
+        {100, "100"},
+        {1009, "1009"},
+        {90807, "90807"},
         {999999, "999999"},
         {1000000, "0f4240h"},
         {2000000, "1e8480h"},
