@@ -7,8 +7,8 @@
 // keys (the bit sets of keymatches.h where the window bounds the cuts and the limit is small,
 // a scan of the key array otherwise), the run of items at the tail that cannot begin a loop
 // and the list of loop positions, then visits them in increasing order with the usual
-// preference for each, which gives the same folds as visiting every length. The restarts are a loop; each one shortens the
-// sequence, so the search ends.
+// preference for each, which gives the same folds as visiting every length. The restarts are a
+// loop; each one shortens the sequence, so the search ends.
 //
 // A fold that would lift an iteration count beyond maxLoopIterations is not made: the pair
 // counts as unequal and the search goes on, so counts never wrap.
@@ -212,9 +212,10 @@ void LoopDetection::setFinalWindow(std::size_t window) {
     finalWindow_ = window;
     keyMatches_.reset();
     // Nothing before the final items is cut again: the tail never falls more than the window
-    // (and the one item a fold puts back) behind the furthest it reached.
-    if (window > 0 && maxPatternLength_ >= 1 && maxPatternLength_ <= KeyMatches::largestLength)
-        keyMatches_ = std::make_unique<KeyMatches>(maxPatternLength_, window + 1);
+    // (and the one item a fold puts back) behind the furthest it reached. Made at the first
+    // push: a detection whose window is set again before (an input loop's body) makes none.
+    wantKeyMatches_ =
+        window > 0 && maxPatternLength_ >= 1 && maxPatternLength_ <= KeyMatches::largestLength;
 }
 
 void LoopDetection::advanceFinal() {
@@ -263,6 +264,8 @@ void LoopDetection::push(LoopItem item, std::uint32_t key) {
     }
     items_.push_back(item);
     keys_.push_back(key);
+    if (!keyMatches_ && wantKeyMatches_)
+        keyMatches_ = std::make_unique<KeyMatches>(maxPatternLength_, finalWindow_ + 1);
     if (keyMatches_)
         keyMatches_->push(logicalSize() - 1, keys_.data(), keys_.size() - 1);
 }

@@ -196,6 +196,7 @@ private:
     // The lengths at which keys repeat near the tail, when the window bounds how far a fold
     // cuts back and the limit is small enough; the search scans the keys otherwise.
     std::unique_ptr<KeyMatches> keyMatches_;
+    bool wantKeyMatches_ = false;
     PositionTable newestSpotEndingAt_;
     // The last refusedRun_ items are atoms that cannot begin a loop: no new loop can have its
     // newest copy begin among them, so the search skips those lengths at once. (The returns
