@@ -235,8 +235,8 @@ void LoopDetection::takeFinal(std::vector<LoopItem>& out, std::size_t keep) {
         takenStatistics_.combine(items_[loopPositions_[takenSpots].position].loop()->statistics());
         ++takenSpots;
     }
-    items_.erase(items_.begin(), items_.begin() + static_cast<long>(count));
-    keys_.erase(keys_.begin(), keys_.begin() + static_cast<long>(count));
+    items_.eraseFront(count);
+    keys_.eraseFront(count);
     std::vector<LoopSpot> kept(loopPositions_.begin() + static_cast<long>(takenSpots),
                                loopPositions_.end());
     loopPositions_.clear();

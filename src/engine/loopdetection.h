@@ -21,6 +21,7 @@
 // that; the window is chosen well above.
 #pragma once
 
+#include "itemarray.h"
 #include "keymatches.h"
 #include "loop.h"
 #include "positiontable.h"
@@ -182,8 +183,8 @@ private:
     bool timesKnown_ = true;
     // Statistics of the loops taken out.
     LoopStatistics takenStatistics_;
-    std::vector<LoopItem> items_;
-    std::vector<std::uint32_t> keys_;
+    ItemArray<LoopItem> items_;
+    ItemArray<std::uint32_t> keys_;
     // The loops in items_, in increasing position. A loop of length n standing n places before
     // the tail is one whose body would end at the tail: the spots are chained by that end
     // (position + length), newest first, so that the search finds those loops at once.
