@@ -3,6 +3,7 @@
 #include "factory.h"
 #include "objects.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -12,15 +13,25 @@ constexpr int threadColourCount = 11;
 
 } // namespace
 
-TDFThread* ThreadTable::find(int threadId, ObjectFactory& factory) {
-    auto found = byId_.find(threadId);
-    if (found != byId_.end())
-        return found->second;
+TDFThread* ThreadTable::findOrAdd(int threadId, ObjectFactory& factory) {
+    const bool small = threadId >= 0 && threadId < smallNumbers;
+    if (!small) {
+        auto found = byLargeNumber_.find(threadId);
+        if (found != byLargeNumber_.end())
+            return found->second;
+    }
     TDFThread* thread = factory.createThread();
     thread->threadId = threadId;
     thread->colour = nextColour_;
     threads_.emplace_back(thread);
-    byId_.emplace(threadId, thread);
+    if (small) {
+        const auto index = static_cast<std::size_t>(threadId);
+        if (index >= byNumber_.size())
+            byNumber_.resize(std::max(index + 1, 2 * byNumber_.size()), nullptr);
+        byNumber_[index] = thread;
+    } else {
+        byLargeNumber_.emplace(threadId, thread);
+    }
     nextColour_ = (nextColour_ + 1) % threadColourCount;
     return thread;
 }
@@ -44,10 +55,13 @@ void ThreadTable::record(TDFThreadInfo* info) {
 }
 
 void ThreadTable::startTrace() {
-    for (auto& thread : threads_)
+    for (auto& thread : threads_) {
+        if (thread->threadId >= 0 && thread->threadId < smallNumbers)
+            byNumber_[static_cast<std::size_t>(thread->threadId)] = nullptr;
         retired_.push_back(std::move(thread));
+    }
     threads_.clear();
-    byId_.clear();
+    byLargeNumber_.clear();
     runningStatements_.clear();
     runningStatement_ = -1;
 }

@@ -229,6 +229,22 @@ TEST(ReaderThreads, ColoursCycleThroughEleven) {
               "0 1 2 3 4 5 6 7 8 9 10 0 1");
 }
 
+// Small numbers and large ones are looked up apart; a new trace has threads of its own, which
+// take the next colours.
+TEST(ReaderThreads, ANewTraceMakesItsThreadsAgain) {
+    Reader reader;
+    reader.fixture.feed("TI 1 2 0\nTI 70000 2 0\nTI 1 2 0\nNT\nSF 1 1 1\nTI 70000 2 0\n"
+                        "TI 1 2 0\nTI 70000 2 0\n");
+    EXPECT_EQ(reader.fields({ObjectKind::ThreadInfo},
+                            [](const TDFObject* o) {
+                                const TDFThread* thread = o->toThreadInfo()->thread;
+                                return std::to_string(thread->threadId) + ":" +
+                                       std::to_string(thread->colour);
+                            }),
+              "70000:2 1:3 70000:2");
+    EXPECT_EQ(reader.fixture.diagnostics(), "");
+}
+
 std::string messageThread(const TDFObject* object) {
     const TDFThread* thread = object->toMessage()->thread;
     return thread ? std::to_string(thread->threadId) : "-";
