@@ -1,12 +1,9 @@
 #include "keymatches.h"
 
+#include "avx2.h"
+
 #include <algorithm>
 #include <cassert>
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TRACOMP_NEAREST_AVX2 1
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -18,16 +15,17 @@ std::size_t powerOfTwoAtLeast(std::size_t n) {
 }
 
 // The distance back from keys[index] to the nearest of the count keys before it that equals
-// it, 0 when none does.
-std::size_t scalarNearest(const std::uint32_t* keys, std::size_t index, std::size_t count) {
-    for (std::size_t distance = 1; distance <= count; ++distance) {
+// it, 0 when none does; those nearer than from were looked at already.
+std::size_t scalarNearest(const std::uint32_t* keys, std::size_t index, std::size_t count,
+                          std::size_t from = 1) {
+    for (std::size_t distance = from; distance <= count; ++distance) {
         if (keys[index - distance] == keys[index])
             return distance;
     }
     return 0;
 }
 
-#if defined(TRACOMP_NEAREST_AVX2)
+#if defined(TRACOMP_AVX2)
 __attribute__((target("avx2"))) std::size_t avx2Nearest(const std::uint32_t* keys,
                                                         std::size_t index, std::size_t count) {
     const __m256i wanted = _mm256_set1_epi32(static_cast<int>(keys[index]));
@@ -40,16 +38,7 @@ __attribute__((target("avx2"))) std::size_t avx2Nearest(const std::uint32_t* key
         if (mask)
             return distance + 7 - static_cast<std::size_t>(31 - __builtin_clz(mask));
     }
-    for (; distance <= count; ++distance) {
-        if (keys[index - distance] == keys[index])
-            return distance;
-    }
-    return 0;
-}
-
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return scalarNearest(keys, index, count, distance);
 }
 #endif
 
@@ -92,7 +81,7 @@ std::size_t KeyMatches::nearest(std::uint64_t position, const std::uint32_t* key
         return distance;
     }
     const std::size_t count = std::min(index, static_cast<std::size_t>(maxLength_));
-#if defined(TRACOMP_NEAREST_AVX2)
+#if defined(TRACOMP_AVX2)
     return hasAvx2() ? avx2Nearest(keys, index, count) : scalarNearest(keys, index, count);
 #else
     return scalarNearest(keys, index, count);

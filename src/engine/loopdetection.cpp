@@ -14,6 +14,8 @@
 // counts as unequal and the search goes on, so counts never wrap.
 #include "loopdetection.h"
 
+#include "avx2.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -39,10 +41,7 @@ std::uint32_t mixPointer(const void* pointer) {
 // keys[tail - 1]. Small alphabets make the first pair match at many lengths; the second pair
 // settles most of them here, several lengths at a time, instead of one by one in the copy test.
 // This scan runs at every append, so it uses the widest vectors the processor has.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TRACOMP_SCAN_AVX2 1
-#include <immintrin.h>
-
+#if defined(TRACOMP_AVX2)
 __attribute__((target("avx2"))) int scanEqualKeysAvx2(const std::uint32_t* keys, std::size_t tail,
                                                       int n, int limit, std::vector<int>& out) {
     const __m256i wantLast = _mm256_set1_epi32(static_cast<int>(keys[tail]));
@@ -65,11 +64,6 @@ __attribute__((target("avx2"))) int scanEqualKeysAvx2(const std::uint32_t* keys,
     }
     return n;
 }
-
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 void collectEqualKeys(const std::uint32_t* keys, std::size_t tail, int first, int limit,
@@ -81,7 +75,7 @@ void collectEqualKeys(const std::uint32_t* keys, std::size_t tail, int first, in
     if (first <= 1 && beforeLast == last)
         out.push_back(1);
     int n = std::max(first, 2);
-#if defined(TRACOMP_SCAN_AVX2)
+#if defined(TRACOMP_AVX2)
     if (hasAvx2())
         n = scanEqualKeysAvx2(keys, tail, n, limit, out);
 #endif
