@@ -45,7 +45,9 @@ public:
                 const std::function<void(TraceWriter&, std::size_t)>& writeItem,
                 std::size_t rangeItems, unsigned threads)
         : writer_(writer), count_(count), writeItem_(writeItem), rangeItems_(rangeItems),
-          ranges_((count + rangeItems - 1) / rangeItems), slots_(threads + 1) {
+          // Two ranges ahead for each worker: with one, a worker waited for the join as often
+          // as the join for a worker, and writing strace-md5sum took 40 % longer.
+          ranges_((count + rangeItems - 1) / rangeItems), slots_(2 * threads + 1) {
         for (auto& slot : slots_)
             slot = std::make_unique<Slot>();
         workers_.resize(threads);
