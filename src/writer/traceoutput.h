@@ -18,6 +18,33 @@
 class QFile;
 class QFileDevice;
 
+// The decimal form of value at out, which has room for 20 digits; returns the length.
+inline size_t formatDecimal(uint64_t value, char* out) {
+    // Most numbers of a trace are one digit: a model, a state, a thread's priority.
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return 1;
+    }
+    static constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324"
+                                         "25262728293031323334353637383940414243444546474849"
+                                         "50515253545556575859606162636465666768697071727374"
+                                         "75767778798081828384858687888990919293949596979899";
+    size_t length = 2;
+    for (uint64_t bound = 100; length < 20 && value >= bound; bound *= 10)
+        ++length;
+    // Two digits at a time, from the end.
+    char* p = out + length;
+    for (; value >= 100; value /= 100) {
+        p -= 2;
+        std::memcpy(p, digitPairs + 2 * (value % 100), 2);
+    }
+    if (value >= 10)
+        std::memcpy(p - 2, digitPairs + 2 * value, 2);
+    else
+        p[-1] = static_cast<char>('0' + value);
+    return length;
+}
+
 class TraceOutput {
 public:
     // capacity: the bytes gathered before they are handed on.
@@ -48,25 +75,7 @@ public:
     void writeUnsigned(uint64_t value) {
         if (capacity_ - used_ < maxDigits)
             flush();
-        // Most numbers of a trace are one digit: a model, a state, a thread's priority.
-        if (value < 10) {
-            buffer_[used_++] = static_cast<char>('0' + value);
-            return;
-        }
-        size_t length = 2;
-        for (uint64_t bound = 100; length < 20 && value >= bound; bound *= 10)
-            ++length;
-        // Two digits at a time, from the end.
-        char* p = buffer_.get() + used_ + length;
-        for (; value >= 100; value /= 100) {
-            p -= 2;
-            std::memcpy(p, digitPairs + 2 * (value % 100), 2);
-        }
-        if (value >= 10)
-            std::memcpy(p - 2, digitPairs + 2 * value, 2);
-        else
-            p[-1] = static_cast<char>('0' + value);
-        used_ += length;
+        used_ += formatDecimal(value, buffer_.get() + used_);
     }
     void writeSigned(int64_t value);
     // Hands the buffered bytes on; false once any write has failed.
@@ -90,10 +99,7 @@ protected:
 
 private:
     static constexpr size_t maxDigits = 20;
-    static constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324"
-                                         "25262728293031323334353637383940414243444546474849"
-                                         "50515253545556575859606162636465666768697071727374"
-                                         "75767778798081828384858687888990919293949596979899";
+
     // Flushes first; a piece larger than the buffer is written out directly.
     void writeBeyond(const char* data, size_t size);
     // Writes out and counts what is handed on.

@@ -26,17 +26,8 @@ namespace {
 
 // The trace number form, as writeNumber writes it; returns the length.
 size_t formatNumber(uint32_t value, char* out) {
-    if (value < 1000000) {
-        char digits[10];
-        size_t length = 0;
-        do {
-            digits[length++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        for (size_t i = 0; i < length; ++i)
-            out[i] = digits[length - 1 - i];
-        return length;
-    }
+    if (value < 1000000)
+        return formatDecimal(value, out);
     static const char hexDigits[] = "0123456789abcdef";
     char text[11];
     char* end = text + sizeof text;
