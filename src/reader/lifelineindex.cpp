@@ -1,6 +1,5 @@
 #include "lifelineindex.h"
 
-#include "cleartable.h"
 #include "objectholds.h"
 #include "objects.h"
 
@@ -12,17 +11,9 @@ void LifelineIndex::insert(TDFInstance* lifeline) {
     // Held by its number and by the list of all.
     ObjectHolds::hold(lifeline);
     ObjectHolds::hold(lifeline);
-    if (number >= 0 && number < maxSmallNumber) {
-        const std::size_t index = static_cast<std::size_t>(number);
-        if (index >= small_.size())
-            small_.resize(index + 1, nullptr);
-        hidden = small_[index];
-        small_[index] = lifeline;
-    } else {
-        TDFInstance*& newest = large_[number];
-        hidden = newest;
-        newest = lifeline;
-    }
+    TDFInstance*& newest = byNumber_.at(number);
+    hidden = newest;
+    newest = lifeline;
     // No thread but the reader's reads the flag.
     if (hidden) {
         hidden->hidden = true;
@@ -54,20 +45,8 @@ void LifelineIndex::forget(TDFInstance* lifeline) {
     lifeline->forgotten = true;
     forgotten_ = true;
     latestForgottenDeletion_ = std::max(latestForgottenDeletion_, lifeline->deletionTime);
-    const int number = lifeline->instanceId;
-    if (number >= 0 && number < maxSmallNumber) {
-        TDFInstance*& newest = small_[static_cast<std::size_t>(number)];
-        if (newest == lifeline) {
-            newest = nullptr;
-            ObjectHolds::release(lifeline);
-        }
-    } else {
-        auto found = large_.find(number);
-        if (found != large_.end() && found->second == lifeline) {
-            large_.erase(found);
-            ObjectHolds::release(lifeline);
-        }
-    }
+    if (byNumber_.erase(lifeline->instanceId, lifeline))
+        ObjectHolds::release(lifeline);
     // The list of all lets go of the lifelines forgotten when they are half of it.
     if (++forgottenInAll_ * 2 <= all_.size())
         return;
@@ -83,25 +62,22 @@ void LifelineIndex::forget(TDFInstance* lifeline) {
 }
 
 void LifelineIndex::clear() {
-    // A file of many new traces clears at each, most of them with no lifeline.
-    if (all_.empty() && deleted_.empty() && large_.empty() && !forgotten_) {
-        small_.clear();
+    // A file of many new traces clears at each, most of them with no lifeline (a number stands
+    // only for a lifeline of all_).
+    if (all_.empty() && deleted_.empty() && !forgotten_) {
+        byNumber_.clear();
         reachesForgotten_ = false;
         return;
     }
     // Fields first: a release may be a lifeline's last.
     for (TDFInstance* lifeline : deleted_)
         --lifeline->deletionsKept;
-    for (TDFInstance* lifeline : small_)
-        ObjectHolds::release(lifeline);
-    for (auto& entry : large_)
-        ObjectHolds::release(entry.second);
+    byNumber_.forEach([](TDFInstance* lifeline) { ObjectHolds::release(lifeline); });
     for (TDFInstance* lifeline : all_)
         ObjectHolds::release(lifeline);
     for (TDFInstance* lifeline : deleted_)
         ObjectHolds::release(lifeline);
-    small_.clear();
-    clearTable(large_);
+    byNumber_.clear();
     all_.clear();
     deleted_.clear();
     forgottenInAll_ = 0;

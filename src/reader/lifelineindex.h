@@ -2,7 +2,7 @@
 //
 // A number names the newest lifeline made with it, alive or deleted; the older ones are then
 // hidden, and know it (returns to them are written so). Nearly every message names its
-// receiver by a small number, which an array finds at once; larger numbers go to a table.
+// receiver by a small number, which an array finds at once (numbermap.h).
 // The lifelines are also kept in the order of their making, for the synchronisations of all
 // lifelines and the deletion of all.
 //
@@ -17,12 +17,12 @@
 // state is the live lifelines and the last keptDeleted deletions, whatever the trace's length.
 #pragma once
 
+#include "numbermap.h"
 #include "objects.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
 #include <vector>
 
 class LifelineIndex {
@@ -35,14 +35,7 @@ public:
     ~LifelineIndex() { clear(); }
 
     // The newest lifeline with that number, or null.
-    TDFInstance* find(int number) const {
-        if (number >= 0 && number < maxSmallNumber) {
-            const std::size_t index = static_cast<std::size_t>(number);
-            return index < small_.size() ? small_[index] : nullptr;
-        }
-        auto found = large_.find(number);
-        return found == large_.end() ? nullptr : found->second;
-    }
+    TDFInstance* find(int number) const { return byNumber_.find(number); }
     // find, for a statement that tells a number naming nothing from one naming a deleted
     // lifeline: a miss that might be a lifeline let go sets reachesForgotten.
     TDFInstance* findNamed(int number) {
@@ -69,10 +62,9 @@ public:
     void clear();
 
 private:
-    static constexpr int maxSmallNumber = 1 << 16;
     void forget(TDFInstance* lifeline);
-    std::vector<TDFInstance*> small_;
-    std::unordered_map<int, TDFInstance*> large_;
+    // The newest lifeline of each number.
+    NumberMap<TDFInstance> byNumber_;
     std::vector<TDFInstance*> all_;
     // Deleted lifelines still kept, oldest deletion first.
     std::deque<TDFInstance*> deleted_;

@@ -3,7 +3,6 @@
 #include "factory.h"
 #include "objects.h"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -13,25 +12,12 @@ constexpr int threadColourCount = 11;
 
 } // namespace
 
-TDFThread* ThreadTable::findOrAdd(int threadId, ObjectFactory& factory) {
-    const bool small = threadId >= 0 && threadId < smallNumbers;
-    if (!small) {
-        auto found = byLargeNumber_.find(threadId);
-        if (found != byLargeNumber_.end())
-            return found->second;
-    }
+TDFThread* ThreadTable::add(int threadId, ObjectFactory& factory) {
     TDFThread* thread = factory.createThread();
     thread->threadId = threadId;
     thread->colour = nextColour_;
     threads_.emplace_back(thread);
-    if (small) {
-        const auto index = static_cast<std::size_t>(threadId);
-        if (index >= byNumber_.size())
-            byNumber_.resize(std::max(index + 1, 2 * byNumber_.size()), nullptr);
-        byNumber_[index] = thread;
-    } else {
-        byLargeNumber_.emplace(threadId, thread);
-    }
+    byNumber_.at(threadId) = thread;
     nextColour_ = (nextColour_ + 1) % threadColourCount;
     return thread;
 }
@@ -55,13 +41,10 @@ void ThreadTable::record(TDFThreadInfo* info) {
 }
 
 void ThreadTable::startTrace() {
-    for (auto& thread : threads_) {
-        if (thread->threadId >= 0 && thread->threadId < smallNumbers)
-            byNumber_[static_cast<std::size_t>(thread->threadId)] = nullptr;
+    for (auto& thread : threads_)
         retired_.push_back(std::move(thread));
-    }
     threads_.clear();
-    byLargeNumber_.clear();
+    byNumber_.clear();
     runningStatements_.clear();
     runningStatement_ = -1;
 }

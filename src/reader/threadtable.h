@@ -10,11 +10,11 @@
 #pragma once
 
 #include "chunkedlist.h"
+#include "numbermap.h"
 #include "thread.h"
 
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class ObjectFactory;
@@ -25,10 +25,8 @@ public:
     // The thread with that number; a new one takes the next colour. Inline: a trace that
     // switches threads at every call asks at every other statement.
     TDFThread* find(int threadId, ObjectFactory& factory) {
-        const auto index = static_cast<std::size_t>(static_cast<unsigned>(threadId));
-        if (index < byNumber_.size() && byNumber_[index])
-            return byNumber_[index];
-        return findOrAdd(threadId, factory);
+        TDFThread* thread = byNumber_.find(threadId);
+        return thread ? thread : add(threadId, factory);
     }
     // A thread statement of the trace: it decides which thread runs.
     void record(TDFThreadInfo* info);
@@ -43,13 +41,9 @@ private:
     std::vector<std::unique_ptr<TDFThread>> threads_;
     // Threads of earlier traces, kept since the running thread may still be one.
     std::vector<std::unique_ptr<TDFThread>> retired_;
-    TDFThread* findOrAdd(int threadId, ObjectFactory& factory);
+    TDFThread* add(int threadId, ObjectFactory& factory);
 
-    // Thread numbers are process or task numbers: those below smallNumbers are looked up in
-    // an array, the others in a map.
-    static constexpr int smallNumbers = 1 << 16;
-    std::vector<TDFThread*> byNumber_;
-    std::unordered_map<int, TDFThread*> byLargeNumber_;
+    NumberMap<TDFThread> byNumber_;
     // The threads of the statements with state 1, oldest first: one for every other thread
     // statement of a trace that switches at every call, in chunks so that growing copies none.
     ChunkedList<TDFThread*, 4096> runningStatements_;
