@@ -202,16 +202,6 @@ void LoopDetection::reportDropped(const LoopItem* items, std::size_t count) {
     }
 }
 
-void LoopDetection::setFinalWindow(std::size_t window) {
-    finalWindow_ = window;
-    keyMatches_.reset();
-    // Nothing before the final items is cut again: the tail never falls more than the window
-    // (and the one item a fold puts back) behind the furthest it reached. Made at the first
-    // push: a detection whose window is set again before (an input loop's body) makes none.
-    wantKeyMatches_ =
-        window > 0 && maxPatternLength_ >= 1 && maxPatternLength_ <= KeyMatches::largestLength;
-}
-
 void LoopDetection::advanceFinal() {
     if (finalWindow_ > 0 && logicalSize() > finalWindow_)
         finalEnd_ = std::max(finalEnd_, logicalSize() - finalWindow_);
@@ -258,7 +248,12 @@ void LoopDetection::push(LoopItem item, std::uint32_t key) {
     }
     items_.push_back(item);
     keys_.push_back(key);
-    if (!keyMatches_ && wantKeyMatches_)
+    // Made at the first push, once the window is known (an input loop's body sets it to none
+    // right after it is made). Nothing before the final items is cut again: the tail never
+    // falls more than the window (and the one item a fold puts back) behind the furthest it
+    // reached.
+    if (!keyMatches_ && finalWindow_ > 0 && maxPatternLength_ >= 1 &&
+        maxPatternLength_ <= KeyMatches::largestLength)
         keyMatches_ = std::make_unique<KeyMatches>(maxPatternLength_, finalWindow_ + 1);
     if (keyMatches_)
         keyMatches_->push(logicalSize() - 1, keys_.data(), keys_.size() - 1);

@@ -64,7 +64,7 @@ public:
 
     // Items with more than window items after them become final; 0 (the default) makes none
     // final. Set before the first append.
-    void setFinalWindow(std::size_t window);
+    void setFinalWindow(std::size_t window) { finalWindow_ = window; }
     // Moves the final items not taken yet to the end of out, but for the newest keep of them;
     // the loops among them are the caller's from then on. Their loops count in statistics().
     // A search still reads final items it cannot change: those it may read stay, so that the
@@ -197,7 +197,6 @@ private:
     // The lengths at which keys repeat near the tail, when the window bounds how far a fold
     // cuts back and the limit is small enough; the search scans the keys otherwise.
     std::unique_ptr<KeyMatches> keyMatches_;
-    bool wantKeyMatches_ = false;
     PositionTable newestSpotEndingAt_;
     // The last refusedRun_ items are atoms that cannot begin a loop: no new loop can have its
     // newest copy begin among them, so the search skips those lengths at once. (The returns
