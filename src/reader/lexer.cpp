@@ -164,10 +164,9 @@ StringStatus lexCodecString(LineCursor& cursor, QString& text, QTextCodec* codec
 
 } // namespace
 
-StringStatus lexString(LineCursor& cursor, QString& text, QTextCodec* codec) {
+// After the opening quote, which lexString found.
+StringStatus lexQuotedString(LineCursor& cursor, QString& text, QTextCodec* codec) {
     text = QString();
-    if (cursor.atEnd() || *cursor.pos != '"')
-        return StringStatus::Absent;
     if (codec)
         return lexCodecString(cursor, text, codec);
 

@@ -124,4 +124,14 @@ enum class StringStatus { Ok, Absent, Unterminated };
 // character as it is, and a closing double quote. The text is decoded from UTF-8, or by codec
 // when one is given. On success the cursor moves past the closing quote and the one character
 // after it. Without an opening quote, or without a closing one, nothing is consumed.
-StringStatus lexString(LineCursor& cursor, QString& text, QTextCodec* codec = nullptr);
+//
+// Most statements that may end with a string end without one: that is told here, inline.
+StringStatus lexQuotedString(LineCursor& cursor, QString& text, QTextCodec* codec);
+inline StringStatus lexString(LineCursor& cursor, QString& text, QTextCodec* codec = nullptr) {
+    if (cursor.atEnd() || *cursor.pos != '"') {
+        if (!text.isNull())
+            text = QString();
+        return StringStatus::Absent;
+    }
+    return lexQuotedString(cursor, text, codec);
+}

@@ -290,12 +290,6 @@ bool TraceReader::readString(LineCursor& cursor, QString& text, bool absentIsSuc
     return false;
 }
 
-bool TraceReader::readQuotedString(LineCursor& cursor, QString& text, bool& absent) {
-    const StringStatus status = lexString(cursor, text, codec);
-    absent = status == StringStatus::Absent;
-    return status == StringStatus::Ok;
-}
-
 void TraceReader::enterSilentMode() {
     silent = true;
     silentSince = lineNumber;

@@ -171,18 +171,12 @@ private:
     bool reportNumberStatus(NumberStatus status);
     bool readString(LineCursor& cursor, QString& text, bool absentIsSuccess);
     // Reads a string and tells apart a missing one (false, absent true) from one without its
-    // closing quote (false, absent false). Most statements that may end with a string end
-    // without one: that is told here, without a call.
+    // closing quote (false, absent false).
     bool readOptionalString(LineCursor& cursor, QString& text, bool& absent) {
-        if (cursor.atEnd() || *cursor.pos != '"') {
-            if (!text.isNull())
-                text = QString();
-            absent = true;
-            return false;
-        }
-        return readQuotedString(cursor, text, absent);
+        const StringStatus status = lexString(cursor, text, codec);
+        absent = status == StringStatus::Absent;
+        return status == StringStatus::Ok;
     }
-    bool readQuotedString(LineCursor& cursor, QString& text, bool& absent);
 
     ObjectFactory* objectFactory() {
         if (!factory)
