@@ -226,12 +226,8 @@ bool LineReader::fillDecoded() {
 
 bool LineReader::nextScanned(const char*& begin, const char*& end) {
     for (;;) {
-        if (lineFeeds_) {
-            const size_t at = lineFeedBase_ + static_cast<size_t>(__builtin_ctzll(lineFeeds_));
-            lineFeeds_ &= lineFeeds_ - 1;
-            handOut(at, at + 1, begin, end);
-            return true;
-        }
+        if (lineFeeds_)
+            return next(begin, end);
         if (size_ - scanned_ >= 64) {
             lineFeedBase_ = scanned_;
             lineFeeds_ = lineFeedMask(buffer_.data() + scanned_);
