@@ -29,7 +29,9 @@ public:
             return large_[number];
         const auto index = static_cast<std::size_t>(number);
         if (index >= small_.size())
-            small_.resize(std::max(index + 1, 2 * small_.size()), nullptr);
+            small_.resize(std::min(std::max(index + 1, 2 * small_.size()),
+                                   static_cast<std::size_t>(smallNumbers)),
+                          nullptr);
         return small_[index];
     }
     // Forgets number if it stands for value; true when it did.
