@@ -43,7 +43,7 @@ void BackgroundFold::stopWorkers() {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    changed_.notifyAll();
     if (hasher_.joinable())
         hasher_.join();
     if (folder_.joinable())
@@ -59,7 +59,7 @@ void BackgroundFold::guarded(void (BackgroundFold::*work)()) {
             failure_ = std::current_exception();
         stop_ = true;
     }
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 void BackgroundFold::takeChunks(Chunks& chunks) const {
@@ -73,7 +73,7 @@ void BackgroundFold::objectsComplete(const ChunkedList<TDFObject*>& objects, std
             chunks_.push_back(objects.chunk(i));
         complete_ = count;
     }
-    changed_.notify_all();
+    changed_.notifyAll();
     if (sink_) {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return stop_ || complete_ - fed_ <= streamedAhead; });
@@ -115,7 +115,7 @@ void BackgroundFold::objectsReleasing() {
     chunks_.clear();
     complete_ = 0;
     ++trace_;
-    changed_.notify_all();
+    changed_.notifyAll();
     // Both workers must have let go of the objects before they are released.
     changed_.wait(lock,
                   [this] { return stop_ || (hasherTrace_ == trace_ && folderTrace_ == trace_); });
@@ -143,12 +143,12 @@ void BackgroundFold::hash() {
                 chunks.clear();
                 hashed = hashed_ = 0;
                 hasherTrace_ = trace;
-                changed_.notify_all();
+                changed_.notifyAll();
                 continue;
             }
             if (finished_ && hashed == complete_) {
                 hasherDone_ = true;
-                changed_.notify_all();
+                changed_.notifyAll();
                 return;
             }
             takeChunks(chunks);
@@ -161,7 +161,7 @@ void BackgroundFold::hash() {
             std::lock_guard<std::mutex> lock(mutex_);
             hashed_ = hashed;
         }
-        changed_.notify_all();
+        changed_.notifyAll();
     }
 }
 
@@ -188,7 +188,7 @@ void BackgroundFold::fold() {
                 fed = fed_ = 0;
                 progress_.store(0, std::memory_order_relaxed);
                 folderTrace_ = trace;
-                changed_.notify_all();
+                changed_.notifyAll();
                 continue;
             }
             if (hasherDone_ && hashed_ == fed)
@@ -208,7 +208,7 @@ void BackgroundFold::fold() {
             std::lock_guard<std::mutex> lock(mutex_);
             fed_ = fed;
         }
-        changed_.notify_all();
+        changed_.notifyAll();
     }
     detection_->closeOpenLoops();
     detection_->computeStatistics();
@@ -217,7 +217,7 @@ void BackgroundFold::fold() {
         std::lock_guard<std::mutex> lock(mutex_);
         folderDone_ = true;
     }
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 TraceFold& BackgroundFold::finish(std::uint64_t objectCount, bool progress) {
@@ -225,7 +225,7 @@ TraceFold& BackgroundFold::finish(std::uint64_t objectCount, bool progress) {
         std::lock_guard<std::mutex> lock(mutex_);
         finished_ = true;
     }
-    changed_.notify_all();
+    changed_.notifyAll();
     if (progress) {
         // The bar takes every count in turn, as a fold after the reading would give it.
         ProgressBar bar(consoleOut(), objectCount);

@@ -9,11 +9,11 @@
 // trace.
 #pragma once
 
+#include "spinningcondition.h"
 #include "tracefold.h"
 #include "tracelistener.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -84,7 +84,7 @@ private:
 
     // Everything below is guarded by mutex_, and every change is told through changed_.
     std::mutex mutex_;
-    std::condition_variable changed_;
+    SpinningCondition changed_;
     // The chunks of the reader's list and how many objects are complete.
     Chunks chunks_;
     std::size_t complete_ = 0;

@@ -59,6 +59,7 @@ void StreamedOutput::objectsFinal(std::vector<TDFObject*>& objects) {
 }
 
 template <typename T> void StreamedOutput::handIn(std::vector<T>& incoming, std::vector<T>& from) {
+    bool ready;
     {
         std::unique_lock<std::mutex> lock(mutex_);
         constexpr std::size_t most = waitingBatches * batchSize;
@@ -68,9 +69,13 @@ template <typename T> void StreamedOutput::handIn(std::vector<T>& incoming, std:
                     incomingConsumed_.size() < most);
         });
         incoming.insert(incoming.end(), from.begin(), from.end());
+        // Only the writer waits for more, and only for a whole batch: woken at every hand-in,
+        // it cost the fold a system call per batch of its own.
+        ready = incoming.size() >= batchSize;
     }
     from.clear();
-    changed_.notify_all();
+    if (ready)
+        changed_.notify_all();
 }
 
 void StreamedOutput::finish() {
