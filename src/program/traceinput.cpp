@@ -7,10 +7,13 @@
 #include "linereader.h"
 #include "outofmemory.h"
 #include "progress.h"
+#include "readahead.h"
 
 #include <QCoreApplication>
 
 #include <chrono>
+#include <memory>
+#include <system_error>
 
 QString fileArgument(const QByteArray& name) {
     return QString::fromLocal8Bit(name);
@@ -208,23 +211,60 @@ void TraceInput::readDynamicTrace() {
     std::uint64_t showAfter =
         shownThrough_ > 0 ? static_cast<std::uint64_t>(shownThrough_) : UINT64_MAX;
     const bool streaming = ObjectHolds::streaming();
-    while (lines.next(begin, end)) {
-        ++lineCount;
-        if (lineCount > showAfter) {
-            showFromHere();
-            showAfter = UINT64_MAX;
+    // Whether reading stops at this line: a streamed trace that turned out to need all of it.
+    const auto stopsHere = [&] {
+        if (!streaming || !reader.needsWholeTrace())
+            return false;
+        stoppedAtLine_ = static_cast<int>(std::min<std::uint64_t>(lineCount, INT32_MAX));
+        return true;
+    };
+    // The bar follows the lines as they are read, so it reads them here.
+    std::unique_ptr<ReadAhead> ahead;
+    if (files_.readAhead && !files_.progress) {
+        try {
+            ahead = std::make_unique<ReadAhead>(lines);
+        } catch (const std::system_error&) {
+            // No thread to be had: the lines are read here.
         }
-        if (begin == end)
-            continue;
-        reader.processLine(begin, end);
-        if (streaming && reader.needsWholeTrace()) {
-            stoppedAtLine_ = static_cast<int>(std::min<std::uint64_t>(lineCount, INT32_MAX));
-            break;
+    }
+    if (ahead) {
+        bool stopped = false;
+        while (!stopped) {
+            const LexedBatch* batch = ahead->next();
+            if (!batch)
+                break;
+            for (const LexedLine& line : batch->lines) {
+                ++lineCount;
+                if (lineCount > showAfter) {
+                    showFromHere();
+                    showAfter = UINT64_MAX;
+                }
+                if (line.form == LexedLine::Form::Text && batch->begin(line) == batch->end(line))
+                    continue;
+                reader.processLexed(line, *batch);
+                if ((stopped = stopsHere()))
+                    break;
+            }
         }
-        counted += static_cast<uint64_t>(end - begin) + 1;
-        // A decoded file is measured in the compressed bytes its size counts.
-        if (files_.progress)
-            progress.update(lines.decoding() ? lines.fileBytesRead() : counted);
+        // The line reader is this thread's again.
+        ahead.reset();
+    } else {
+        while (lines.next(begin, end)) {
+            ++lineCount;
+            if (lineCount > showAfter) {
+                showFromHere();
+                showAfter = UINT64_MAX;
+            }
+            if (begin == end)
+                continue;
+            reader.processLine(begin, end);
+            if (stopsHere())
+                break;
+            counted += static_cast<uint64_t>(end - begin) + 1;
+            // A decoded file is measured in the compressed bytes its size counts.
+            if (files_.progress)
+                progress.update(lines.decoding() ? lines.fileBytesRead() : counted);
+        }
     }
     if (shownThrough_ > 0)
         showFromHere();

@@ -25,6 +25,9 @@ struct TraceInputFiles {
     QByteArray tdfFile;
     bool verbose = false;
     bool progress = false;
+    // The dynamic trace is read and lexed on a thread of its own, ahead of the reader
+    // (readahead.h); never with progress bars, which follow the reading line by line.
+    bool readAhead = false;
 };
 
 // What the reading took, for a summary of the run.

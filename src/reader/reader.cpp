@@ -114,13 +114,43 @@ void TraceReader::processLine(const char* begin, const char* end) {
     } else {
         dispatchTopLevel(first, second, cursor);
     }
-    // A statement changes the objects it appends only until it ends. Announcing in batches
-    // keeps the cost of telling out of the per-line path.
-    constexpr size_t announceEvery = 4096;
-    // While streaming, the last object stays with the reader, which may still read it (OT, LE):
-    // announced, the stages could let go of it (a copy a loop drops) and it would go.
-    if (listener && objects_.size() - announcedObjects >= announceEvery)
-        announce(ObjectHolds::streaming() ? objects_.size() - 1 : objects_.size());
+    lineDone();
+}
+
+void TraceReader::processLexed(const LexedLine& line, const LexedBatch& batch) {
+    if (line.form == LexedLine::Form::Text)
+        return processLine(batch.begin(line), batch.end(line));
+    // Inside an action block or a definition block, the statement's arguments are not read.
+    if (actionBlock.open || mode == Mode::DefinitionBlock) {
+        static constexpr char opcodes[][2] = {
+            {'T', 'M'}, {'M', 'E'}, {'M', 'R'}, {'T', 'I'}, {'C', 'I'}};
+        const char* opcode = opcodes[static_cast<int>(line.form) - 1];
+        return processLine(opcode, opcode + 2);
+    }
+    ++lineNumber;
+    switch (line.form) {
+    case LexedLine::Form::Time:
+        clock.now = line.wide();
+        break;
+    case LexedLine::Form::Message:
+        if (messageBlockGiven())
+            enterMessage(line.first, line.second, line.given, line.given ? line.third : 0,
+                         QString());
+        break;
+    case LexedLine::Form::Return:
+        enterReturn(line.given, line.given ? line.first : 0);
+        break;
+    case LexedLine::Form::Thread:
+        if (threadBlockGiven())
+            enterThread(line.first, line.second, line.third, nullptr);
+        break;
+    case LexedLine::Form::CurrentLifeline:
+        selectLifeline(line.given, line.first);
+        break;
+    case LexedLine::Form::Text:
+        break;
+    }
+    lineDone();
 }
 
 void TraceReader::dispatchDefinitionBlock(char first, char second, LineCursor& cursor) {

@@ -40,6 +40,7 @@
 #include "factory.h"
 #include "hash.h"
 #include "inputloops.h"
+#include "lexedline.h"
 #include "lexer.h"
 #include "lifelineindex.h"
 #include "linereader.h"
@@ -109,6 +110,8 @@ public:
     // Handles one line, without its line end.
     void processLine(const char* begin, const char* end);
     void processLine(const QByteArray& line);
+    // Handles one line as the read-ahead lexed it, of that batch (lexedline.h).
+    void processLexed(const LexedLine& line, const LexedBatch& batch);
 
     // The accepted definition blocks, in the order of their end statements.
     const std::vector<TDFDefinitionBlock*>& blocks() const { return blocks_; }
@@ -201,6 +204,15 @@ private:
         object->time = clock.now;
         clock.now += clock.step;
     }
+    // After each line: a statement changes the objects it appends only until it ends.
+    // Announcing in batches keeps the cost of telling out of the per-line path.
+    void lineDone() {
+        constexpr size_t announceEvery = 4096;
+        // While streaming, the last object stays with the reader, which may still read it (OT,
+        // LE): announced, the stages could let go of it (a copy a loop drops) and it would go.
+        if (listener && objects_.size() - announcedObjects >= announceEvery)
+            announce(ObjectHolds::streaming() ? objects_.size() - 1 : objects_.size());
+    }
     // Leaves silent mode with the restart warning (when silent).
     void restartAnalysis();
     void enterSilentMode();
@@ -238,6 +250,13 @@ private:
     void statementMC(LineCursor& cursor);
     void statementME(LineCursor& cursor);
     void statementMR(LineCursor& cursor);
+    // What ME, MR and CI do with their arguments once lexed; ME reports a missing block
+    // before it lexes them.
+    bool messageBlockGiven();
+    void enterMessage(uint32_t modelId, uint32_t targetId, bool completing, uint32_t callId,
+                      const QString& name);
+    void enterReturn(bool modelGiven, uint32_t modelId);
+    void selectLifeline(bool given, uint32_t number);
     void statementDI(LineCursor& cursor);
     void statementDA(LineCursor& cursor);
     // A new lifeline enters the trace and the index.
@@ -279,6 +298,10 @@ private:
     // which the loop start keeps for a fold.
     void statementOT(LineCursor& cursor);
     void statementTI(LineCursor& cursor);
+    // What TI does with its arguments once lexed (name: null for none); it reports a missing
+    // block or configuration before it lexes them.
+    bool threadBlockGiven();
+    void enterThread(uint32_t threadId, uint32_t stateId, uint32_t priority, const QString* name);
     void statementTM(LineCursor& cursor);
     void statementTS(LineCursor& cursor);
     void statementTU(LineCursor& cursor);

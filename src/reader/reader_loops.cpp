@@ -109,15 +109,21 @@ void TraceReader::statementLE(LineCursor&) {
     ObjectHolds::release(start);
 }
 
-void TraceReader::statementTI(LineCursor& cursor) {
+bool TraceReader::threadBlockGiven() {
     if (!currentBlock) {
         readerError(QCoreApplication::translate("Error", "no current definition block defined"));
-        return;
+        return false;
     }
     if (!currentBlock->config) {
         readerError(QCoreApplication::translate("Error", "no tcf defined in current definition"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TraceReader::statementTI(LineCursor& cursor) {
+    if (!threadBlockGiven())
+        return;
     uint32_t threadId;
     if (!readNumber(cursor, threadId)) {
         readerError(QCoreApplication::translate("Error", "wrong Thread id format"));
@@ -140,7 +146,11 @@ void TraceReader::statementTI(LineCursor& cursor) {
     QString name;
     bool absent;
     const bool named = readOptionalString(cursor, name, absent);
+    enterThread(threadId, stateId, priority, named ? &name : nullptr);
+}
 
+void TraceReader::enterThread(uint32_t threadId, uint32_t stateId, uint32_t priority,
+                              const QString* name) {
     TCFThreadState* state = currentBlock->config->findThreadState(static_cast<int>(stateId));
     if (!state) {
         readerError(QCoreApplication::translate("Error", "can't retrieve thread model"));
@@ -150,8 +160,8 @@ void TraceReader::statementTI(LineCursor& cursor) {
     TDFThreadInfo* info = objectFactory()->createThreadInfo();
     info->thread = threads.find(static_cast<int>(threadId), *objectFactory());
     info->block = currentBlock;
-    if (named)
-        info->setText(name);
+    if (name)
+        info->setText(*name);
     info->stateId = static_cast<int>(stateId);
     info->priority = static_cast<int>(priority);
     info->threadState = state;

@@ -21,8 +21,13 @@
 #include <algorithm>
 
 void TraceReader::statementCI(LineCursor& cursor) {
-    uint32_t number;
-    if (readNumber(cursor, number)) {
+    uint32_t number = 0;
+    const bool given = readNumber(cursor, number);
+    selectLifeline(given, number);
+}
+
+void TraceReader::selectLifeline(bool given, uint32_t number) {
+    if (given) {
         if (number == 0) {
             currentInstance = nullptr;
         } else {
@@ -193,12 +198,16 @@ void TraceReader::statementMC(LineCursor& cursor) {
     call->heapSize = currentHeapSize;
 }
 
+bool TraceReader::messageBlockGiven() {
+    if (currentBlock)
+        return true;
+    readerError(QCoreApplication::translate("Error", "no definition block while reading message"));
+    return false;
+}
+
 void TraceReader::statementME(LineCursor& cursor) {
-    if (!currentBlock) {
-        readerError(
-            QCoreApplication::translate("Error", "no definition block while reading message"));
+    if (!messageBlockGiven())
         return;
-    }
     uint32_t modelId;
     uint32_t targetId;
     if (!readNumber(cursor, modelId)) {
@@ -221,7 +230,11 @@ void TraceReader::statementME(LineCursor& cursor) {
         readerError(QCoreApplication::translate("Error", "can't read message name"));
         return;
     }
+    enterMessage(modelId, targetId, completing, callId, name);
+}
 
+void TraceReader::enterMessage(uint32_t modelId, uint32_t targetId, bool completing,
+                               uint32_t callId, const QString& name) {
     TDFMessage* message = nullptr;
     if (completing) {
         message = completeCall(static_cast<int>(callId), static_cast<int>(modelId));
@@ -335,7 +348,10 @@ void TraceReader::attachDecorations(TDFMessage* message) {
 void TraceReader::statementMR(LineCursor& cursor) {
     uint32_t modelId = 0;
     const bool modelGiven = readNumber(cursor, modelId);
+    enterReturn(modelGiven, modelId);
+}
 
+void TraceReader::enterReturn(bool modelGiven, uint32_t modelId) {
     TDFMessageReturn* messageReturn = nullptr;
     RepeatedStacks::Query query;
     query.modelGiven = modelGiven;

@@ -11,7 +11,8 @@ ThreadPlan planThreads(int limit) {
     ThreadPlan plan;
     if (limit <= 0)
         return plan;
-    plan.prefault = limit >= 4;
+    plan.prefault = limit >= 5;
+    plan.readAhead = limit >= 4 || limit == 2;
     plan.foldBesideReading = limit >= 3;
     // The run's own thread joins the ranges and writes the first.
     plan.writers = static_cast<unsigned>(std::clamp(limit - 1, 1, mostWriters));

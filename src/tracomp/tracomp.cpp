@@ -120,7 +120,7 @@ public:
         if (!options_.statsFile.isNull())
             refuseStatsFile();
         TraceInputFiles files{options_.tcfFile, options_.tsfFiles, options_.tdfFile,
-                              options_.verbose, options_.progress};
+                              options_.verbose, options_.progress, threads_.readAhead};
         setPoolPrefaulting(threads_.prefault);
         int shownThrough = 0;
         if (canStream()) {

@@ -96,9 +96,22 @@ void ReaderFixture::feed(const std::string& text) {
         if (end == std::string::npos)
             end = text.size();
         if (end > start || end < text.size())
-            loader_->processLine(text.data() + start, text.data() + end);
+            feedLine(text.data() + start, text.data() + end);
         start = end + 1;
     }
+}
+
+void ReaderFixture::feedLine(const char* begin, const char* end) {
+    if (!lexed_)
+        return loader_->processLine(begin, end);
+    LexedBatch batch;
+    LexedLine& line = batch.lines.emplace_back();
+    lexLine(begin, end, line);
+    if (line.form == LexedLine::Form::Text) {
+        batch.spans.push_back({0, static_cast<std::size_t>(end - begin)});
+        batch.text.assign(begin, end);
+    }
+    loader_->processLexed(line, batch);
 }
 
 std::unique_ptr<ReaderFixture> afterBlocks(bool select, const std::string& options) {
@@ -112,10 +125,15 @@ std::unique_ptr<ReaderFixture> afterBlocks(bool select, const std::string& optio
 }
 
 void check(const Case& c, const std::string& options) {
-    auto fixture = afterBlocks(c.select, options);
-    fixture->feed(c.lines);
-    EXPECT_EQ(fixture->trace(), c.trace) << c.name;
-    EXPECT_EQ(fixture->diagnostics(), c.diagnostics) << c.name;
+    for (const bool lexed : {false, true}) {
+        auto fixture = afterBlocks(c.select, options);
+        if (lexed)
+            fixture->feedLexed();
+        fixture->feed(c.lines);
+        const char* const form = lexed ? " (lexed ahead)" : "";
+        EXPECT_EQ(fixture->trace(), c.trace) << c.name << form;
+        EXPECT_EQ(fixture->diagnostics(), c.diagnostics) << c.name << form;
+    }
 }
 
 std::string writeAll(const TraceReader& reader) {

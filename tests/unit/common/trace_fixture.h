@@ -65,6 +65,9 @@ public:
 
     // Feeds each line of text (separated by line feeds) to the reader.
     void feed(const std::string& text);
+    // From now on, feeds each line as the read-ahead of a dynamic trace hands it over, lexed
+    // when it can be (lexedline.h), instead of as its text.
+    void feedLexed() { lexed_ = true; }
 
     std::string trace() const { return Dumper(*loader_).trace(); }
     std::string diagnostics() const { return diagnostics_.str(); }
@@ -73,6 +76,9 @@ public:
     const TCFConfigList& configs() const { return *configs_; }
 
 private:
+    void feedLine(const char* begin, const char* end);
+
+    bool lexed_ = false;
     std::ostringstream diagnostics_;
     DiagnosticCapture capture_;
     ResourceTree root_;
@@ -86,7 +92,8 @@ private:
 std::unique_ptr<ReaderFixture> afterBlocks(bool select = true,
                                            const std::string& options = std::string());
 
-// Lines fed after the definition blocks, and the whole trace and every diagnostic they give.
+// Lines fed after the definition blocks, and the whole trace and every diagnostic they give,
+// fed as text and again as the read-ahead lexes them.
 struct Case {
     const char* name;
     const char* lines;
