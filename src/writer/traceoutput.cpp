@@ -351,6 +351,7 @@ bool FileTraceOutput::restart() {
         return false;
     }
     inFile_ = 0;
+    writtenBack_ = 0;
     return true;
 }
 
@@ -377,6 +378,15 @@ bool FileTraceOutput::writeFile(const char* data, size_t size) {
         data += written;
         size -= static_cast<size_t>(written);
         inFile_ += static_cast<uint64_t>(written);
+    }
+    // The commit of a replacing file waits until all of it is on the disk: sent there a few
+    // megabytes at a time as it is written, most of it is by then. Only a start: the system
+    // may refuse, and the commit still waits for every byte.
+    constexpr uint64_t writeBackStep = 4 << 20;
+    if (replacing_ && inFile_ - writtenBack_ >= writeBackStep) {
+        sync_file_range(file_->handle(), static_cast<off64_t>(writtenBack_),
+                        static_cast<off64_t>(inFile_ - writtenBack_), SYNC_FILE_RANGE_WRITE);
+        writtenBack_ = inFile_;
     }
     return true;
 }

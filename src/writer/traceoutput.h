@@ -191,6 +191,8 @@ private:
     std::unique_ptr<Compressor> compressor_;
     // Bytes in file_ since it was opened or restarted.
     uint64_t inFile_ = 0;
+    // The bytes of a replacing file up to here are on their way to the disk (writeFile).
+    uint64_t writtenBack_ = 0;
     bool replacing_ = false;
     QString error_;
 };
