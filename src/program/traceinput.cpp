@@ -210,10 +210,10 @@ void TraceInput::readDynamicTrace() {
     TraceReader& reader = *reader_;
     std::uint64_t showAfter =
         shownThrough_ > 0 ? static_cast<std::uint64_t>(shownThrough_) : UINT64_MAX;
-    const bool streaming = ObjectHolds::streaming();
+    const bool streamed = reader.streamed();
     // Whether reading stops at this line: a streamed trace that turned out to need all of it.
     const auto stopsHere = [&] {
-        if (!streaming || !reader.needsWholeTrace())
+        if (!streamed || !reader.needsWholeTrace())
             return false;
         stoppedAtLine_ = static_cast<int>(std::min<std::uint64_t>(lineCount, INT32_MAX));
         return true;

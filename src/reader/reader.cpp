@@ -348,7 +348,7 @@ void TraceReader::reset(bool newTrace) {
     asyncCalls.clear();
     if (listener && newTrace) {
         // A streamed trace is written to its end first: the listener has every object.
-        if (ObjectHolds::streaming())
+        if (streamed_)
             announceObjects();
         listener->objectsReleasing();
     }

@@ -131,6 +131,11 @@ public:
     void setListener(TraceListener* listener);
     void announceObjects() { announce(objects_.size()); }
 
+    // The trace streams: what it is folded into is written while it is read, whether its
+    // objects are released as it goes (objectholds.h) or held to its end. A statement that
+    // changes what may be written already then breaks the stream (needsWholeTrace).
+    void setStreamed(bool streamed) { streamed_ = streamed; }
+    bool streamed() const { return streamed_; }
     // Streaming (objectholds.h): what the run's stages hand back, released whenever the
     // listener is told of objects, and by releaseHandedBack.
     void setReleaseQueue(ReleaseQueue* releases) { releases_ = releases; }
@@ -325,6 +330,7 @@ private:
     std::uint64_t releasedObjects_ = 0;
     TraceListener* listener = nullptr;
     ReleaseQueue* releases_ = nullptr;
+    bool streamed_ = false;
     bool streamBroken_ = false;
     static constexpr int maxStreamedNewTraces = 64;
     int streamedNewTraces_ = 0;

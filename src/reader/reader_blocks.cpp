@@ -65,7 +65,7 @@ void TraceReader::statementED(LineCursor&) {
         definingBlock->settleLinks();
         blocks_.push_back(definingBlock);
         // The output defines the trace's own blocks before its first object.
-        if (ObjectHolds::streaming() && objectsMade() > 0)
+        if (streamed_ && objectsMade() > 0)
             breakStream();
         return;
     }

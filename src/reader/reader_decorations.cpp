@@ -265,7 +265,7 @@ void TraceReader::statementSA(LineCursor& cursor) {
             // The clock went back behind a deletion: what this statement means depends on
             // the times of deletions, which the output then writes for every deletion.
             synchronisationsFollowTime = true;
-            if (ObjectHolds::streaming())
+            if (streamed_)
                 breakStream();
         }
     });

@@ -274,7 +274,7 @@ void TraceReader::holdOpenMessagesToEnd() {
 void TraceReader::statementNT(LineCursor&) {
     // A streamed run starts its stages over at each new trace; for a file of very many, reading
     // it again held in memory costs less.
-    if (ObjectHolds::streaming() && ++streamedNewTraces_ > maxStreamedNewTraces) {
+    if (streamed_ && ++streamedNewTraces_ > maxStreamedNewTraces) {
         breakStream();
         return;
     }

@@ -50,10 +50,10 @@ void verbose(const TracompOptions& options, const QString& text) {
 using Clock = std::chrono::steady_clock;
 
 // Dynamic traces smaller than this (bytes of the file, compressed or not) are held in memory
-// whole: releasing every object as the stream goes costs a small trace about as much time again
-// as folding it, and a trace of this size takes a few hundred megabytes at most. The
-// environment variable TRACOMP_STREAM_ABOVE moves the bound, for tests that stream small
-// traces.
+// whole while they stream: releasing every object as the stream goes costs a small trace about
+// as much time again as folding it, and a trace of this size takes a few hundred megabytes at
+// most. The environment variable TRACOMP_STREAM_ABOVE moves the bound, for tests that release
+// the objects of small traces.
 constexpr long long streamAbove = 32ll << 20;
 
 long long streamBound() {
@@ -123,8 +123,9 @@ public:
                               options_.verbose, options_.progress, threads_.readAhead};
         setPoolPrefaulting(threads_.prefault);
         int shownThrough = 0;
-        if (canStream()) {
-            if (streamTrace(files, start))
+        bool releasing = false;
+        if (canStream(releasing)) {
+            if (streamTrace(files, releasing, start))
                 return;
             // A statement needed the whole trace: it is read again, into memory, showing
             // only what the first reading did not.
@@ -142,6 +143,12 @@ public:
             }
         }
         input_->read();
+        finishHeld(start);
+    }
+
+    // The trace held in memory is read: it is folded (what the fold beside the reading left),
+    // written and summed up.
+    void finishHeld(Clock::time_point start) {
         if (!options_.compact)
             searchLoops();
         writeOutput();
@@ -161,17 +168,22 @@ public:
     }
 
 private:
-    // A trace streams through memory (the fold and the writer follow the reader, and what
-    // they are done with is released) unless the run keeps the clock or draws progress bars,
-    // whose forms need the whole trace, or runs on one thread; and only from a file, which
-    // can be read again when a statement turns out to need the whole trace (needsWholeTrace).
-    bool canStream() const {
+    // A trace streams (the fold and the writer follow the reader, so that the output is
+    // mostly written when the reading ends) unless the run keeps the clock or draws progress
+    // bars, whose forms need the whole trace, or runs on fewer than three threads; and only from
+    // a file, which can be read again when a statement turns out to need the whole trace
+    // (needsWholeTrace). A large trace streams through memory: what the stages are done with
+    // is released.
+    bool canStream(bool& releasing) const {
         if (options_.time || options_.progress || !threads_.foldBesideReading ||
             options_.tdfFile == standardStream)
             return false;
         struct stat status;
-        return stat(options_.tdfFile.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
-               status.st_size >= streamBound() && outputReplaced();
+        if (stat(options_.tdfFile.constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            !outputReplaced())
+            return false;
+        releasing = status.st_size >= streamBound();
+        return true;
     }
 
     // The output goes under a temporary name and takes its place whole, or to the standard
@@ -187,10 +199,11 @@ private:
         return stat(options_.outputFile.constData(), &status) != 0 || S_ISREG(status.st_mode);
     }
 
-    // Reads, folds and writes the trace as a stream; false, with everything of it released
-    // and nothing written, when a statement needed the whole trace.
-    bool streamTrace(const TraceInputFiles& files, Clock::time_point start) {
-        ObjectHolds::setStreaming(true);
+    // Reads, folds and writes the trace as a stream, releasing what is done with or not;
+    // false, with everything of it released and nothing written, when a statement needed the
+    // whole trace.
+    bool streamTrace(const TraceInputFiles& files, bool releasing, Clock::time_point start) {
+        ObjectHolds::setStreaming(releasing);
         releases_ = std::make_unique<ReleaseQueue>();
         input_ = std::make_unique<TraceInput>(files);
         input_->setBeforeDynamicTrace([this] { startStream(); });
@@ -199,6 +212,10 @@ private:
         } catch (const RunExit&) {
             drainStream();
             throw;
+        }
+        if (unstreamed_) {
+            finishHeld(start);
+            return true;
         }
         if (input_->stoppedAtLine() > 0) {
             restartLine_ = input_->stoppedAtLine();
@@ -223,6 +240,7 @@ private:
     // Before the dynamic trace: the output opened, the writer and the fold started.
     void startStream() {
         TraceReader& reader = input_->reader();
+        reader.setStreamed(true);
         reader.setReleaseQueue(releases_.get());
         if (!options_.outputFile.isNull()) {
             output_ = std::make_unique<OutputFile>(fileArgument(options_.outputFile));
@@ -231,7 +249,23 @@ private:
             writer_ = std::make_unique<TraceWriter>(output_->stream());
         }
         feed_ = std::make_unique<StreamFeed>(reader, [this] { startNewTrace(); });
-        startStages();
+        try {
+            startStages();
+        } catch (const std::system_error&) {
+            // No threads to be had: the trace is held and written after the reading, as by a
+            // run that does not stream. No object of the trace was made yet.
+            fold_.reset();
+            compactFeed_.reset();
+            stream_.reset();
+            feed_.reset();
+            writer_.reset();
+            output_.reset();
+            reader.setStreamed(false);
+            reader.setReleaseQueue(nullptr);
+            ObjectHolds::setStreaming(false);
+            unstreamed_ = true;
+            return;
+        }
         input_->setListener(feed_.get());
     }
 
@@ -471,6 +505,8 @@ private:
     std::unique_ptr<CompactStream> compactFeed_;
     std::unique_ptr<StreamFeed> feed_;
     int restartLine_ = 0;
+    // The stream could not start its threads.
+    bool unstreamed_ = false;
     RunStats stats_;
 };
 

@@ -42,13 +42,15 @@ private:
     std::size_t seen_ = 0;
 };
 
-// A reader after the definition blocks, streaming or not, and what each case feeds it; one
-// at a time, since each says for the process whether objects are streamed.
+// A reader after the definition blocks, streaming or not (its objects released as it goes, or
+// held), and what each case feeds it; one at a time, since each says for the process whether
+// objects are released.
 class Stream {
 public:
-    explicit Stream(bool streaming) {
-        ObjectHolds::setStreaming(streaming);
+    explicit Stream(bool streaming, bool releasing = true) {
+        ObjectHolds::setStreaming(streaming && releasing);
         fixture_ = tracefixture::afterBlocks();
+        fixture_->loader().setStreamed(streaming);
         fixture_->loader().setListener(&stages_);
     }
     ~Stream() {
@@ -176,10 +178,10 @@ TEST(ReaderStream, StatementsThatChangeWhatWasWritten) {
     };
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
-        {
-            Stream stream(true);
+        for (const bool releasing : {true, false}) {
+            Stream stream(true, releasing);
             stream.feed(line);
-            EXPECT_TRUE(stream.needsWholeTrace());
+            EXPECT_TRUE(stream.needsWholeTrace()) << releasing;
         }
         Stream whole(false);
         whole.feed(line);
