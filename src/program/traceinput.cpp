@@ -210,6 +210,14 @@ void TraceInput::readDynamicTrace() {
     TraceReader& reader = *reader_;
     std::uint64_t showAfter =
         shownThrough_ > 0 ? static_cast<std::uint64_t>(shownThrough_) : UINT64_MAX;
+    // Counts the line, and shows the messages of a second reading from where the first stopped.
+    const auto countLine = [&] {
+        ++lineCount;
+        if (lineCount > showAfter) {
+            showFromHere();
+            showAfter = UINT64_MAX;
+        }
+    };
     const bool streamed = reader.streamed();
     // Whether reading stops at this line: a streamed trace that turned out to need all of it.
     const auto stopsHere = [&] {
@@ -234,11 +242,7 @@ void TraceInput::readDynamicTrace() {
             if (!batch)
                 break;
             for (const LexedLine& line : batch->lines) {
-                ++lineCount;
-                if (lineCount > showAfter) {
-                    showFromHere();
-                    showAfter = UINT64_MAX;
-                }
+                countLine();
                 if (line.form == LexedLine::Form::Text && batch->begin(line) == batch->end(line))
                     continue;
                 reader.processLexed(line, *batch);
@@ -250,11 +254,7 @@ void TraceInput::readDynamicTrace() {
         ahead.reset();
     } else {
         while (lines.next(begin, end)) {
-            ++lineCount;
-            if (lineCount > showAfter) {
-                showFromHere();
-                showAfter = UINT64_MAX;
-            }
+            countLine();
             if (begin == end)
                 continue;
             reader.processLine(begin, end);

@@ -49,18 +49,22 @@ void verbose(const TracompOptions& options, const QString& text) {
 
 using Clock = std::chrono::steady_clock;
 
-// Dynamic traces smaller than this (bytes of the file, compressed or not) are held in memory
-// whole while they stream: releasing every object as the stream goes costs a small trace about
-// as much time again as folding it, and a trace of this size takes a few hundred megabytes at
-// most. The environment variable TRACOMP_STREAM_ABOVE moves the bound, for tests that release
-// the objects of small traces.
+// Dynamic traces of this size (bytes of the file, compressed or not) stream through memory:
+// what the stages are done with is released. Releasing every object as the stream goes costs a
+// smaller trace about as much time again as folding it, and a trace below it takes a few
+// hundred megabytes at most.
 constexpr long long streamAbove = 32ll << 20;
+// Traces from this size on, and below the one above, stream held in memory: the output is
+// written while the trace is read. Below it the writing takes a few milliseconds, about what
+// the threads of a stream cost.
+constexpr long long writeAheadAbove = 16ll << 20;
 
-long long streamBound() {
-    const QByteArray bound = qgetenv("TRACOMP_STREAM_ABOVE");
+// A bound in bytes, which the environment variable moves (for tests that stream small traces).
+long long sizeBound(const char* variable, long long unset) {
+    const QByteArray bound = qgetenv(variable);
     bool valid = false;
     const long long value = bound.toLongLong(&valid);
-    return valid && value >= 0 ? value : streamAbove;
+    return valid && value >= 0 ? value : unset;
 }
 
 // The loops that the summary of a timed run lists, longest first.
@@ -168,12 +172,12 @@ public:
     }
 
 private:
-    // A trace streams (the fold and the writer follow the reader, so that the output is
-    // mostly written when the reading ends) unless the run keeps the clock or draws progress
-    // bars, whose forms need the whole trace, or runs on fewer than three threads; and only from
-    // a file, which can be read again when a statement turns out to need the whole trace
-    // (needsWholeTrace). A large trace streams through memory: what the stages are done with
-    // is released.
+    // A trace of some size streams (the fold and the writer follow the reader, so that the
+    // output is mostly written when the reading ends) unless the run keeps the clock or draws
+    // progress bars, whose forms need the whole trace, or runs on fewer than three threads; and
+    // only from a file, which can be read again when a statement turns out to need the whole
+    // trace (needsWholeTrace). A large trace streams through memory: what the stages are done
+    // with is released.
     bool canStream(bool& releasing) const {
         if (options_.time || options_.progress || !threads_.foldBesideReading ||
             options_.tdfFile == standardStream)
@@ -182,8 +186,9 @@ private:
         if (stat(options_.tdfFile.constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
             !outputReplaced())
             return false;
-        releasing = status.st_size >= streamBound();
-        return true;
+        releasing = status.st_size >= sizeBound("TRACOMP_STREAM_ABOVE", streamAbove);
+        return releasing ||
+               status.st_size >= sizeBound("TRACOMP_WRITE_AHEAD_ABOVE", writeAheadAbove);
     }
 
     // The output goes under a temporary name and takes its place whole, or to the standard

@@ -47,7 +47,7 @@ cp -R "$shared"/. "$work"/
     (cd "$work" && tar xf -)
 
 settings=(PATH="$PATH" QUILLONDIR="$build" LANG=C.UTF-8)
-for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS TRACOMP_STREAM_ABOVE; do
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS TRACOMP_STREAM_ABOVE TRACOMP_WRITE_AHEAD_ABOVE; do
     [ -n "${!name:-}" ] && settings+=("$name=${!name}")
 done
 unsets=()

@@ -17,14 +17,15 @@ run() {
     shift
     "$build/bin/tdfgen" --messages 100000 --seed 5 "$@" "$work/$name" >/dev/null ||
         { echo "$name: tdfgen failed"; return 1; }
-    local mode bound
-    # Held in memory, and streamed through it (the trace is far below the size that streams).
-    for bound in "" 0; do
+    local mode way
+    # Held in memory, streamed through it, and streamed held in it (the trace is far below the
+    # sizes that stream).
+    for way in "" "TRACOMP_STREAM_ABOVE=0" "TRACOMP_WRITE_AHEAD_ABOVE=0"; do
         for mode in -o "-C -o"; do
             # shellcheck disable=SC2086
-            if ! TRACOMP_STREAM_ABOVE=$bound "$build/bin/tracomp" $mode "$work/$name.out.tdf" \
+            if ! env $way "$build/bin/tracomp" $mode "$work/$name.out.tdf" \
                 "$work/$name.tcf" "$work/$name.tsf" "$work/$name.tdf" >"$work/$name.log" 2>&1; then
-                echo "$name: tracomp $mode (streamed above ${bound:-the default}) failed:"
+                echo "$name: tracomp $mode (${way:-held}) failed:"
                 head -60 "$work/$name.log"
                 return 1
             fi

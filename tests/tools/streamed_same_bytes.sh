@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Traces streamed through memory and held whole give the same status, messages and output,
-# byte for byte, folded and compact: generated traces of every shape and statement (which
+# Traces streamed through memory, streamed held in memory and held whole give the same status,
+# messages and output, byte for byte, folded and compact: generated traces of every shape and statement (which
 # stream to their end) and random traces that mix every statement (most of which a statement
 # makes the run read again).
 #
@@ -12,26 +12,31 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
 
-# compare <name>: both ways on m.tcf, m.tsf, m.tdf.
+# compare <name>: the three ways on m.tcf, m.tsf, m.tdf.
 compare() {
-    local mode whole streamed
+    local mode whole streamed way
+    local never=100000000000
     for mode in -o "-C -o"; do
         # shellcheck disable=SC2086
-        TRACOMP_STREAM_ABOVE=100000000000 "$tracomp" m.tcf m.tsf m.tdf -l 20 $mode whole.tdf \
-            >whole.out 2>whole.err
+        TRACOMP_STREAM_ABOVE=$never TRACOMP_WRITE_AHEAD_ABOVE=$never "$tracomp" m.tcf m.tsf m.tdf \
+            -l 20 $mode whole.tdf >whole.out 2>whole.err
         whole=$?
-        # shellcheck disable=SC2086
-        TRACOMP_STREAM_ABOVE=0 "$tracomp" m.tcf m.tsf m.tdf -l 20 $mode streamed.tdf \
-            >streamed.out 2>streamed.err
-        streamed=$?
-        sed -i 's/streamed\.tdf/whole.tdf/' streamed.out
-        if [ "$whole" != "$streamed" ] || ! cmp -s whole.err streamed.err ||
-            ! cmp -s whole.out streamed.out ||
-            { [ -e whole.tdf ] && ! cmp -s whole.tdf streamed.tdf; }; then
-            echo "$1, tracomp $mode: streamed differs from held whole (status $streamed, $whole)"
-            failures=$((failures + 1))
-        fi
-        rm -f whole.tdf streamed.tdf
+        for way in "TRACOMP_STREAM_ABOVE=0" "TRACOMP_STREAM_ABOVE=$never TRACOMP_WRITE_AHEAD_ABOVE=0"; do
+            # shellcheck disable=SC2086
+            env $way "$tracomp" m.tcf m.tsf m.tdf -l 20 $mode streamed.tdf \
+                >streamed.out 2>streamed.err
+            streamed=$?
+            sed -i 's/streamed\.tdf/whole.tdf/' streamed.out
+            if [ "$whole" != "$streamed" ] || ! cmp -s whole.err streamed.err ||
+                ! cmp -s whole.out streamed.out ||
+                { [ -e whole.tdf ] && ! cmp -s whole.tdf streamed.tdf; }; then
+                echo "$1, tracomp $mode ($way): streamed differs from held whole" \
+                    "(status $streamed, $whole)"
+                failures=$((failures + 1))
+            fi
+            rm -f streamed.tdf
+        done
+        rm -f whole.tdf
     done
 }
 
