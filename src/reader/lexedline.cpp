@@ -6,10 +6,6 @@
 // reader_loops.cpp); a status the handler would report, or a string, leaves the line as text.
 namespace {
 
-constexpr unsigned opcode(char first, char second) {
-    return static_cast<unsigned char>(first) << 8 | static_cast<unsigned char>(second);
-}
-
 // A number the handler requires.
 bool required(LineCursor& cursor, std::uint32_t& value) {
     return lexNumber(cursor, value) == NumberStatus::Ok;
@@ -74,24 +70,24 @@ void lexLine(const char* begin, const char* end, LexedLine& line) {
     LineCursor cursor{begin + 2, end};
     skipBlanks(cursor);
     bool lexed = false;
-    switch (opcode(begin[0], begin[1])) {
-    case opcode('T', 'M'):
+    switch (opcodeOf(begin[0], begin[1])) {
+    case opcodeOf('T', 'M'):
         line.form = LexedLine::Form::Time;
         lexed = lexTime(cursor, line);
         break;
-    case opcode('M', 'E'):
+    case opcodeOf('M', 'E'):
         line.form = LexedLine::Form::Message;
         lexed = lexMessage(cursor, line);
         break;
-    case opcode('M', 'R'):
+    case opcodeOf('M', 'R'):
         line.form = LexedLine::Form::Return;
         lexed = optional(cursor, line.first, line.given);
         break;
-    case opcode('T', 'I'):
+    case opcodeOf('T', 'I'):
         line.form = LexedLine::Form::Thread;
         lexed = lexThread(cursor, line);
         break;
-    case opcode('C', 'I'):
+    case opcodeOf('C', 'I'):
         line.form = LexedLine::Form::CurrentLifeline;
         lexed = optional(cursor, line.first, line.given);
         break;

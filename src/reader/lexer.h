@@ -21,6 +21,11 @@ struct LineCursor {
     bool atEnd() const { return pos == end; }
 };
 
+// The two bytes that begin a statement line, as one number to switch on.
+constexpr unsigned opcodeOf(char first, char second) {
+    return static_cast<unsigned char>(first) << 8 | static_cast<unsigned char>(second);
+}
+
 inline bool isBlank(char c) {
     // One test rules out every byte above the space, which nearly every byte of a line is.
     constexpr uint64_t blanks = 1ull << ' ' | 1ull << '\t' | 1ull << '\r' | 1ull << '\n';

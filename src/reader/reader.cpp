@@ -23,10 +23,6 @@ namespace {
 
 constexpr int errorLimit = 100;
 
-constexpr unsigned opcode(char first, char second) {
-    return static_cast<unsigned char>(first) << 8 | static_cast<unsigned char>(second);
-}
-
 } // namespace
 
 TraceReader::TraceReader(const TCFConfigList* configs) : configs(configs) {
@@ -154,32 +150,32 @@ void TraceReader::processLexed(const LexedLine& line, const LexedBatch& batch) {
 }
 
 void TraceReader::dispatchDefinitionBlock(char first, char second, LineCursor& cursor) {
-    switch (opcode(first, second)) {
-    case opcode('I', 'D'):
+    switch (opcodeOf(first, second)) {
+    case opcodeOf('I', 'D'):
         return statementID(cursor);
-    case opcode('S', 'O'):
+    case opcodeOf('S', 'O'):
         return statementSO(cursor);
-    case opcode('I', 'N'):
+    case opcodeOf('I', 'N'):
         return statementIN(cursor);
-    case opcode('M', 'S'):
+    case opcodeOf('M', 'S'):
         return statementMS(cursor);
-    case opcode('T', 'X'):
+    case opcodeOf('T', 'X'):
         return statementTX(cursor);
-    case opcode('S', 'I'):
+    case opcodeOf('S', 'I'):
         return statementSI(cursor);
-    case opcode('L', 'K'):
+    case opcodeOf('L', 'K'):
         return statementBlockLK(cursor);
-    case opcode('S', 'T'):
+    case opcodeOf('S', 'T'):
         return statementBlockST(cursor);
-    case opcode('E', 'D'):
+    case opcodeOf('E', 'D'):
         return statementED(cursor);
-    case opcode('C', 'A'):
-    case opcode('C', 'B'):
-    case opcode('C', 'C'):
-    case opcode('O', 'T'):
-    case opcode('Q', 'A'):
-    case opcode('S', 'C'):
-    case opcode('U', 'S'):
+    case opcodeOf('C', 'A'):
+    case opcodeOf('C', 'B'):
+    case opcodeOf('C', 'C'):
+    case opcodeOf('O', 'T'):
+    case opcodeOf('Q', 'A'):
+    case opcodeOf('S', 'C'):
+    case opcodeOf('U', 'S'):
         return;
     default:
         readerError(QCoreApplication::translate("Error", "unknown opcode in TSF file"));
@@ -187,71 +183,71 @@ void TraceReader::dispatchDefinitionBlock(char first, char second, LineCursor& c
 }
 
 void TraceReader::dispatchTopLevel(char first, char second, LineCursor& cursor) {
-    switch (opcode(first, second)) {
+    switch (opcodeOf(first, second)) {
     // The most frequent statements of real traces first.
-    case opcode('M', 'E'):
+    case opcodeOf('M', 'E'):
         return statementME(cursor);
-    case opcode('M', 'R'):
+    case opcodeOf('M', 'R'):
         return statementMR(cursor);
-    case opcode('T', 'M'):
+    case opcodeOf('T', 'M'):
         return statementTM(cursor);
-    case opcode('M', 'C'):
+    case opcodeOf('M', 'C'):
         return statementMC(cursor);
-    case opcode('C', 'I'):
+    case opcodeOf('C', 'I'):
         return statementCI(cursor);
-    case opcode('N', 'I'):
+    case opcodeOf('N', 'I'):
         return statementNI(cursor);
-    case opcode('D', 'I'):
+    case opcodeOf('D', 'I'):
         return statementDI(cursor);
-    case opcode('D', 'A'):
+    case opcodeOf('D', 'A'):
         return statementDA(cursor);
-    case opcode('A', 'C'):
+    case opcodeOf('A', 'C'):
         return statementAC(cursor);
-    case opcode('B', 'A'):
+    case opcodeOf('B', 'A'):
         return statementBA(cursor);
-    case opcode('N', 'O'):
+    case opcodeOf('N', 'O'):
         return statementNO(cursor);
-    case opcode('G', 'L'):
+    case opcodeOf('G', 'L'):
         return statementGL(cursor);
-    case opcode('S', 'A'):
+    case opcodeOf('S', 'A'):
         return statementSA(cursor);
-    case opcode('S', 'Y'):
+    case opcodeOf('S', 'Y'):
         return statementSY(cursor);
-    case opcode('C', 'S'):
+    case opcodeOf('C', 'S'):
         return statementCS(cursor);
-    case opcode('S', 'F'):
+    case opcodeOf('S', 'F'):
         return statementSF(cursor);
-    case opcode('D', 'B'):
+    case opcodeOf('D', 'B'):
         return statementDB(cursor);
-    case opcode('S', 'T'):
+    case opcodeOf('S', 'T'):
         return statementST(cursor);
-    case opcode('L', 'K'):
+    case opcodeOf('L', 'K'):
         return statementLK(cursor);
-    case opcode('L', 'S'):
+    case opcodeOf('L', 'S'):
         return statementLS(cursor);
-    case opcode('L', 'E'):
+    case opcodeOf('L', 'E'):
         return statementLE(cursor);
-    case opcode('T', 'I'):
+    case opcodeOf('T', 'I'):
         return statementTI(cursor);
-    case opcode('T', 'S'):
+    case opcodeOf('T', 'S'):
         return statementTS(cursor);
-    case opcode('T', 'U'):
+    case opcodeOf('T', 'U'):
         return statementTU(cursor);
-    case opcode('H', 'S'):
+    case opcodeOf('H', 'S'):
         return statementHS(cursor);
-    case opcode('E', 'T'):
+    case opcodeOf('E', 'T'):
         return statementET(cursor);
-    case opcode('G', 'A'):
+    case opcodeOf('G', 'A'):
         return statementGA(cursor);
-    case opcode('G', 'S'):
+    case opcodeOf('G', 'S'):
         return statementGS(cursor);
-    case opcode('N', 'T'):
+    case opcodeOf('N', 'T'):
         return statementNT(cursor);
-    case opcode('O', 'T'):
+    case opcodeOf('O', 'T'):
         return statementOT(cursor);
-    case opcode('U', 'S'):
+    case opcodeOf('U', 'S'):
         return;
-    case opcode('t', 'd'):
+    case opcodeOf('t', 'd'):
         // Written by some tracers: "tdp" followed by anything.
         if (cursor.end - cursor.pos >= 2 && cursor.pos[0] == 'p' && isBlank(cursor.pos[1]))
             return;
