@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Where the system gives tracomp no threads beyond its first, it folds and writes on that one,
-# byte for byte as it does with threads. The limit is the user's process count, which binds
+# byte for byte as it does with threads, held in memory, and where the trace would have
+# streamed (through memory, or held in it). The limit is the user's process count, which binds
 # only an unprivileged user: the test drops to nobody, and is skipped (77) where it cannot.
 #
 #   without_threads_test.sh <build-dir>
@@ -30,9 +31,13 @@ for mode in -o "-C -o"; do
     # shellcheck disable=SC2086
     "$work/tracomp" $mode "$work/with$name.tdf" "$work/t.tcf" "$work/t.tsf" "$work/t.tdf" ||
         fail "tracomp $mode failed with threads"
-    # shellcheck disable=SC2086
-    setpriv --reuid=65534 --regid=65534 --clear-groups prlimit --nproc=1 \
-        "$work/tracomp" $mode "$work/without$name.tdf" "$work/t.tcf" "$work/t.tsf" \
-        "$work/t.tdf" || fail "tracomp $mode failed without threads"
-    cmp "$work/with$name.tdf" "$work/without$name.tdf" || fail "tracomp $mode wrote otherwise"
+    for way in "" TRACOMP_STREAM_ABOVE=0 TRACOMP_WRITE_AHEAD_ABOVE=0; do
+        # shellcheck disable=SC2086
+        env $way setpriv --reuid=65534 --regid=65534 --clear-groups prlimit --nproc=1 \
+            "$work/tracomp" $mode "$work/without$name.tdf" "$work/t.tcf" "$work/t.tsf" \
+            "$work/t.tdf" || fail "tracomp $mode failed without threads (${way:-held})"
+        cmp "$work/with$name.tdf" "$work/without$name.tdf" ||
+            fail "tracomp $mode wrote otherwise (${way:-held})"
+        rm -f "$work/without$name.tdf"
+    done
 done
