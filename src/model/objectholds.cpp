@@ -141,15 +141,15 @@ void ObjectHolds::enterStreamed(TDFObject* object, TDFObject* passed) {
     release(passed);
 }
 
-void ObjectHolds::releaseAway(const std::vector<TDFObject*>& objects, ReleaseQueue& queue) {
+void ObjectHolds::releaseAway(TDFObject* const* objects, std::size_t count, ReleaseQueue& queue) {
     static thread_local std::vector<TDFObject*> lifelines;
     awayLifelines = &lifelines;
     poolBatchReleases(true);
     // Each release writes a line the reader wrote and other threads read: asked for a few
     // ahead, the lines come together.
     constexpr std::size_t ahead = 8;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (i + ahead < objects.size())
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count)
             prefetchForWrite(objects[i + ahead]);
         release(objects[i]);
     }

@@ -31,6 +31,7 @@
 #include "objects.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -78,7 +79,11 @@ public:
     }
     // On a thread other than the reader's: releases the objects, and hands the releases of
     // lifelines among them and among what they held to the reader through the queue.
-    static void releaseAway(const std::vector<TDFObject*>& objects, ReleaseQueue& queue);
+    // Several threads may release at once, each its own objects.
+    static void releaseAway(TDFObject* const* objects, std::size_t count, ReleaseQueue& queue);
+    static void releaseAway(const std::vector<TDFObject*>& objects, ReleaseQueue& queue) {
+        releaseAway(objects.data(), objects.size(), queue);
+    }
 
 private:
     // A lifeline's holds, which only the reader's thread changes, are counted in a table of

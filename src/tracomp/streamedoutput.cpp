@@ -8,6 +8,9 @@
 #include "releasequeue.h"
 #include "writer.h"
 
+#include <algorithm>
+#include <system_error>
+
 namespace {
 // Items (or objects) written at once: enough that the threads writing ahead have ranges to
 // take, few enough that what waits to be written stays small.
@@ -19,7 +22,7 @@ constexpr std::size_t waitingBatches = 2;
 
 StreamedOutput::StreamedOutput(TraceWriter* writer, ReleaseQueue& releases, bool compact,
                                unsigned threads)
-    : writer_(writer), releases_(releases), compact_(compact), threads_(threads) {
+    : writer_(writer), releases_(releases), compact_(compact), threads_(rangeThreads(threads)) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -118,7 +121,7 @@ void StreamedOutput::run() {
         }
         // There is room again.
         changed_.notify_all();
-        ObjectHolds::releaseAway(consumed_, releases_);
+        releaseAll(consumed_);
         consumed_.clear();
         if (!write)
             continue;
@@ -174,7 +177,7 @@ void StreamedOutput::writePending() {
     if (repinned && current)
         releases_.hold(current);
     if (compact_) {
-        ObjectHolds::releaseAway(pendingObjects_, releases_);
+        releaseAll(pendingObjects_);
         pendingObjects_.clear();
     } else {
         release(pending_);
@@ -195,8 +198,48 @@ void StreamedOutput::release(std::vector<LoopItem>& items) {
     });
     Loop::destroyItems(items.data(), items.size());
     items.clear();
-    ObjectHolds::releaseAway(released_, releases_);
+    releaseAll(released_);
     released_.clear();
+}
+
+void StreamedOutput::releaseAll(const std::vector<TDFObject*>& objects) {
+    // Held in memory, the trace's list owns its objects.
+    if (!ObjectHolds::streaming())
+        return;
+    // A share below this is released faster here than a thread is started for it.
+    constexpr std::size_t leastShare = 8192;
+    const std::size_t count = objects.size();
+    const std::size_t parts =
+        std::clamp<std::size_t>(count / leastShare, 1, std::max<std::size_t>(threads_, 1));
+    const std::size_t share = (count + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    std::mutex failed;
+    std::exception_ptr failure;
+    // The first share no helper took: this thread releases it and what follows.
+    std::size_t unclaimed = count;
+    for (std::size_t from = share; from < count; from += share) {
+        const std::size_t length = std::min(share, count - from);
+        try {
+            helpers.emplace_back([&, from, length] {
+                try {
+                    ObjectHolds::releaseAway(objects.data() + from, length, releases_);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(failed);
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            unclaimed = from;
+            break;
+        }
+    }
+    ObjectHolds::releaseAway(objects.data(), std::min(share, count), releases_);
+    if (unclaimed < count)
+        ObjectHolds::releaseAway(objects.data() + unclaimed, count - unclaimed, releases_);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void CompactStream::objectsComplete(const ChunkedList<TDFObject*>& objects, std::size_t count) {

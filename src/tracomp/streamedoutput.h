@@ -58,6 +58,10 @@ private:
     // Writes what is pending (only releases it, once the writing failed).
     void writePending();
     void release(std::vector<LoopItem>& items);
+    // Releases the objects, on the threads that write ahead as well when there are many:
+    // releasing is most of the writer's work on a trace that folds little, and each release
+    // waits for a line another core wrote last.
+    void releaseAll(const std::vector<TDFObject*>& objects);
     // Moves what a stage hands over to what waits for the writer, once that is small enough
     // to take more; from is left empty.
     template <typename T> void handIn(std::vector<T>& incoming, std::vector<T>& from);

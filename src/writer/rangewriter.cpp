@@ -215,6 +215,10 @@ private:
 
 } // namespace
 
+unsigned rangeThreads(unsigned asked) {
+    return asked != 0 ? asked : std::min(maxThreads, std::thread::hardware_concurrency());
+}
+
 void writeInRanges(TraceWriter& writer, std::size_t count,
                    const std::function<void(TraceWriter&, std::size_t)>& writeItem, bool progress,
                    std::size_t rangeItems, unsigned threads) {
@@ -228,8 +232,7 @@ void writeInRanges(TraceWriter& writer, std::size_t count,
     }
     if (rangeItems == 0)
         rangeItems = defaultRangeItems;
-    if (threads == 0)
-        threads = std::min(maxThreads, std::thread::hardware_concurrency());
+    threads = rangeThreads(threads);
     if (threads < 2 || count < 4 * rangeItems) {
         for (std::size_t i = 0; i < count; ++i)
             writeItem(writer, i);

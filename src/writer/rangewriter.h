@@ -23,6 +23,9 @@ class TraceWriter;
 // another, as they are with one thread or few items. rangeItems (items per range) is for
 // tests; threads, the threads that write ranges ahead beside the caller's (fewer than 2 write
 // on the caller's alone), bounds a run's threads and serves tests; 0 chooses for both.
+// The threads that write ranges when that many are asked for; 0 chooses as many as help.
+unsigned rangeThreads(unsigned asked);
+
 void writeInRanges(TraceWriter& writer, std::size_t count,
                    const std::function<void(TraceWriter&, std::size_t)>& writeItem, bool progress,
                    std::size_t rangeItems = 0, unsigned threads = 0);
