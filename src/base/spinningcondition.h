@@ -60,6 +60,7 @@ private:
         }
     }
 
-    std::atomic<std::uint64_t> changes_{0};
+    // Every waiter reads it while it watches: on a line of its own.
+    alignas(64) std::atomic<std::uint64_t> changes_{0};
     std::condition_variable condition_;
 };

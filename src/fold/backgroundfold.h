@@ -82,8 +82,10 @@ private:
     // The keys from fed_ to hashed_, at their positions modulo its size.
     std::vector<std::uint32_t> keys_;
 
-    // Everything below is guarded by mutex_, and every change is told through changed_.
-    std::mutex mutex_;
+    // Everything below is guarded by mutex_, and every change is told through changed_. On lines
+    // of their own: the fold appends to consumed_ at nearly every object, and shared with the
+    // mutex its vector's end made the fold wait for the line at each.
+    alignas(64) std::mutex mutex_;
     SpinningCondition changed_;
     // The chunks of the reader's list and how many objects are complete.
     Chunks chunks_;

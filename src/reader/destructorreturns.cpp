@@ -19,11 +19,11 @@ void DestructorReturns::keep(TDFMessageReturn* messageReturn, uint32_t model) {
     ObjectHolds::holdNew(messageReturn);
     if (destructorModels_.contains(model)) {
         WaitingList& returns = byDestructorModel_[model];
-        returns.push({messageReturn, model});
+        returns.push(messageReturn, model);
         trim(returns, keptReturns);
         return;
     }
-    recent_.push({messageReturn, model});
+    recent_.push(messageReturn, model);
     trim(recent_, recentReturns);
 }
 

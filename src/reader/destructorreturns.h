@@ -120,7 +120,13 @@ private:
     public:
         std::size_t size() const { return entries_.size() - first_; }
         const Waiting& operator[](std::size_t i) const { return entries_[first_ + i]; }
-        void push(const Waiting& waiting) { entries_.push_back(waiting); }
+        // Made in place: built apart, its two fields were read back as one, right after they
+        // were written one by one, which the processor cannot forward from its stores.
+        void push(TDFMessageReturn* messageReturn, uint32_t model) {
+            Waiting& waiting = entries_.emplace_back();
+            waiting.messageReturn = messageReturn;
+            waiting.model = model;
+        }
         Waiting popFront() {
             const Waiting front = entries_[first_++];
             if (first_ >= 64 && first_ * 2 >= entries_.size()) {
