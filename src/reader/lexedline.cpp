@@ -35,27 +35,26 @@ bool lexTime(LineCursor& cursor, LexedLine& line) {
     return true;
 }
 
-bool lexMessage(LineCursor& cursor, LexedLine& line) {
+// ME and TI: two numbers required, each followed by blanks.
+bool lexFirstTwo(LineCursor& cursor, LexedLine& line) {
     if (!required(cursor, line.first))
         return false;
     skipBlanks(cursor);
     if (!required(cursor, line.second))
         return false;
     skipBlanks(cursor);
-    if (!optional(cursor, line.third, line.given))
+    return true;
+}
+
+bool lexMessage(LineCursor& cursor, LexedLine& line) {
+    if (!lexFirstTwo(cursor, line) || !optional(cursor, line.third, line.given))
         return false;
     skipBlanks(cursor);
     return noString(cursor);
 }
 
 bool lexThread(LineCursor& cursor, LexedLine& line) {
-    if (!required(cursor, line.first))
-        return false;
-    skipBlanks(cursor);
-    if (!required(cursor, line.second))
-        return false;
-    skipBlanks(cursor);
-    if (!required(cursor, line.third))
+    if (!lexFirstTwo(cursor, line) || !required(cursor, line.third))
         return false;
     skipBlanks(cursor);
     return noString(cursor);
@@ -96,4 +95,9 @@ void lexLine(const char* begin, const char* end, LexedLine& line) {
     }
     if (!lexed)
         line = LexedLine();
+}
+
+const char* LexedLine::opcode() const {
+    static const char* const opcodes[] = {"", "TM", "ME", "MR", "TI", "CI"};
+    return opcodes[static_cast<int>(form)];
 }

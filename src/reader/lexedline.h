@@ -28,6 +28,8 @@ struct LexedLine {
     std::uint32_t third = 0;
 
     std::uint64_t wide() const { return static_cast<std::uint64_t>(first) << 32 | second; }
+    // The two bytes of the statement a lexed form stands for; empty for Form::Text.
+    const char* opcode() const;
 };
 
 // Sets line, as made, to the statement form of the line when it has one; it stays Form::Text

@@ -118,9 +118,7 @@ void TraceReader::processLexed(const LexedLine& line, const LexedBatch& batch) {
         return processLine(batch.begin(line), batch.end(line));
     // Inside an action block or a definition block, the statement's arguments are not read.
     if (actionBlock.open || mode == Mode::DefinitionBlock) {
-        static constexpr char opcodes[][2] = {
-            {'T', 'M'}, {'M', 'E'}, {'M', 'R'}, {'T', 'I'}, {'C', 'I'}};
-        const char* opcode = opcodes[static_cast<int>(line.form) - 1];
+        const char* opcode = line.opcode();
         return processLine(opcode, opcode + 2);
     }
     ++lineNumber;

@@ -22,10 +22,9 @@ namespace {
 using Form = LexedLine::Form;
 
 std::string describe(const LexedLine& line) {
-    static const char* const forms[] = {"text", "TM", "ME", "MR", "TI", "CI"};
-    return std::string(forms[static_cast<int>(line.form)]) + (line.given ? " given " : " ") +
-           std::to_string(line.first) + " " + std::to_string(line.second) + " " +
-           std::to_string(line.third);
+    const std::string form = line.form == Form::Text ? "text" : line.opcode();
+    return form + (line.given ? " given " : " ") + std::to_string(line.first) + " " +
+           std::to_string(line.second) + " " + std::to_string(line.third);
 }
 
 TEST(LexedLine, TakesOnlyWhatTheHandlersReadWithoutADiagnostic) {
