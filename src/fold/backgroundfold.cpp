@@ -1,6 +1,7 @@
 #include "backgroundfold.h"
 
 #include "console.h"
+#include "objectholds.h"
 #include "objects.h"
 #include "progress.h"
 
@@ -82,7 +83,8 @@ void BackgroundFold::objectsComplete(const ChunkedList<TDFObject*>& objects, std
 
 std::unique_ptr<TraceFold> BackgroundFold::makeDetection() {
     auto detection = std::make_unique<TraceFold>(maxPatternLength_, timed_);
-    if (sink_)
+    // Held in memory, the trace's list owns what the fold drops: nothing to hand over.
+    if (sink_ && ObjectHolds::streaming())
         detection->setConsumed(&consumed_);
     return detection;
 }

@@ -192,10 +192,12 @@ void StreamedOutput::writePending() {
 void StreamedOutput::release(std::vector<LoopItem>& items) {
     // What a failed attempt collected is collected again.
     released_.clear();
-    walkFolded(items.data(), items.size(), [this](LoopItem item, bool) {
-        if (!item.isLoop())
-            released_.push_back(static_cast<TDFObject*>(item.payload()));
-    });
+    // Held in memory, the trace's list owns the objects (releaseAll).
+    if (ObjectHolds::streaming())
+        walkFolded(items.data(), items.size(), [this](LoopItem item, bool) {
+            if (!item.isLoop())
+                released_.push_back(static_cast<TDFObject*>(item.payload()));
+        });
     Loop::destroyItems(items.data(), items.size());
     items.clear();
     releaseAll(released_);
