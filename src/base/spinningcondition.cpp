@@ -3,8 +3,8 @@
 #include <sched.h>
 
 bool SpinningCondition::processorsToSpare() {
-    // A folding run keeps up to eight threads busy at once (the reader, the keys, the fold,
-    // the page faults, the writer and its ranges).
+    // A folding run keeps up to eight threads busy at once (the reader, the lines read ahead,
+    // the keys, the fold, the page faults, the stream's writer and its ranges).
     constexpr int threadsOfARun = 8;
     static const bool spare = [] {
         cpu_set_t processors;
