@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs tracomp, folding and compact, on a few generated traces long enough to keep all its
-# threads busy: the lines read ahead of the reader, the keys and the fold following it, new traces that make them start
-# over, outputs written in ranges, compressed traces decoded on a thread of their own. Meant for a build with ThreadSanitizer, which ends a run
-# that races with a failure (TSAN_OPTIONS=halt_on_error=1).
+# threads busy: the lines read ahead of the reader, the keys and the fold following it, new
+# traces that make them start over, outputs written in ranges, compressed traces decoded on a
+# thread of their own. Meant for a build with ThreadSanitizer, which ends a run that races
+# with a failure (TSAN_OPTIONS=halt_on_error=1).
 #
 #   generated_runs.sh <build-dir>
 set -u

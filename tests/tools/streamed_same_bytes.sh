@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Traces streamed through memory, streamed held in memory and held whole give the same status,
-# messages and output, byte for byte, folded and compact: generated traces of every shape and statement (which
-# stream to their end) and random traces that mix every statement (most of which a statement
-# makes the run read again).
+# messages and output, byte for byte, folded and compact: generated traces of every shape and
+# statement (which stream to their end) and random traces that mix every statement (most of
+# which a statement makes the run read again).
 #
 #   streamed_same_bytes.sh <tracomp> <tdfgen> <tdfrandom> <seeds>
 set -u
