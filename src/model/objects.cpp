@@ -141,23 +141,6 @@ void TDFObject::setText(const QString& text) {
     storeText(text);
 }
 
-// Storing an unset value into an object without extras leaves it without.
-
-void TDFObject::storeText(const QString& text) {
-    if (loadExtras() || !text.isNull())
-        extras().text = text;
-}
-
-void TDFObject::setStyle(Style* style) {
-    if (loadExtras() || style)
-        extras().style = style;
-}
-
-void TDFObject::setLink(const QString& link) {
-    if (loadExtras() || !link.isNull())
-        extras().link = link;
-}
-
 void TDFObject::storeCall(TDFMessageCall* call) {
     if (loadExtras() || call)
         extras().call = call;

@@ -206,8 +206,16 @@ public:
         const Extras* extras = loadExtras();
         return extras ? extras->glyph : nullptr;
     }
-    void setStyle(Style* style);
-    void setLink(const QString& link);
+    // Inline: the objects a trace makes by the million mostly set neither, which must cost
+    // no call. Storing an unset value into an object without extras leaves it without.
+    void setStyle(Style* style) {
+        if (extras_ || style)
+            extras().style = style;
+    }
+    void setLink(const QString& link) {
+        if (extras_ || !link.isNull())
+            extras().link = link;
+    }
     void setNote(TDFNote* note);
     void setGlyph(TDFGlyph* glyph);
 
@@ -226,7 +234,10 @@ public:
 protected:
     explicit TDFObject(ObjectKind kind);
     // The plain store behind setText, for the overrides that add to it.
-    void storeText(const QString& text);
+    void storeText(const QString& text) {
+        if (extras_ || !text.isNull())
+            extras().text = text;
+    }
     // A message's call and a return's deletion, kept in the record of rarely set fields.
     TDFMessageCall* extrasCall() const {
         const Extras* extras = loadExtras();

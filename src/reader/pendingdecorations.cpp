@@ -8,12 +8,6 @@ PendingDecorations::~PendingDecorations() {
     discardNoteAndGlyph();
 }
 
-void PendingDecorations::moveStyleAndLinkTo(TDFObject* object) {
-    object->setStyle(style_);
-    object->setLink(link_);
-    clearStyleAndLink();
-}
-
 void PendingDecorations::moveDeclarationTo(TDFDBObject* object) {
     object->style = style_;
     object->linkLabel = link_;
@@ -22,12 +16,12 @@ void PendingDecorations::moveDeclarationTo(TDFDBObject* object) {
     linkNumber_ = 0;
 }
 
-void PendingDecorations::discardNote() {
+void PendingDecorations::deleteNote() {
     delete note_;
     note_ = nullptr;
 }
 
-void PendingDecorations::discardGlyph() {
+void PendingDecorations::deleteGlyph() {
     delete glyph_;
     glyph_ = nullptr;
 }

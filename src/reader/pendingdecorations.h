@@ -7,13 +7,12 @@
 // object took is released here.
 #pragma once
 
+#include "objects.h"
+
 #include <QString>
 
 class Style;
 class TDFDBObject;
-class TDFGlyph;
-class TDFNote;
-class TDFObject;
 
 class PendingDecorations {
 public:
@@ -35,8 +34,13 @@ public:
     void setNote(TDFNote* note) { note_ = note; }
     void setGlyph(TDFGlyph* glyph) { glyph_ = glyph; }
 
-    // The object takes the style and the link, which are cleared.
-    void moveStyleAndLinkTo(TDFObject* object);
+    // The object takes the style and the link, which are cleared. Inline, as what follows:
+    // every return and most messages pass here, nearly always with nothing pending.
+    void moveStyleAndLinkTo(TDFObject* object) {
+        object->setStyle(style_);
+        object->setLink(link_);
+        clearStyleAndLink();
+    }
     // A declaration takes the style, the link label and the link number, which are cleared.
     void moveDeclarationTo(TDFDBObject* object);
     // The pending note or glyph, which is no longer pending; null when none.
@@ -53,10 +57,17 @@ public:
 
     void clearStyleAndLink() {
         style_ = nullptr;
-        link_ = QString();
+        if (!link_.isNull())
+            link_ = QString();
     }
-    void discardNote();
-    void discardGlyph();
+    void discardNote() {
+        if (note_)
+            deleteNote();
+    }
+    void discardGlyph() {
+        if (glyph_)
+            deleteGlyph();
+    }
     void discardNoteAndGlyph() {
         discardNote();
         discardGlyph();
@@ -65,6 +76,9 @@ public:
     void clear();
 
 private:
+    void deleteNote();
+    void deleteGlyph();
+
     Style* style_ = nullptr;
     QString link_;
     int linkNumber_ = 0;
