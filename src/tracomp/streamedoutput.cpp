@@ -9,7 +9,6 @@
 #include "writer.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace {
 // Items (or objects) written at once: enough that the threads writing ahead have ranges to
@@ -22,7 +21,8 @@ constexpr std::size_t waitingBatches = 2;
 
 StreamedOutput::StreamedOutput(TraceWriter* writer, ReleaseQueue& releases, bool compact,
                                unsigned threads)
-    : writer_(writer), releases_(releases), compact_(compact), threads_(rangeThreads(threads)) {
+    : writer_(writer), releases_(releases), compact_(compact), threads_(rangeThreads(threads)),
+      helpers_(threads_) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -165,10 +165,10 @@ void StreamedOutput::writePending() {
                 [&objects](TraceWriter& objectWriter, std::size_t i) {
                     objectWriter.writeObject(objects[i]);
                 },
-                false, 0, threads_);
+                false, 0, threads_, &helpers_);
     } else {
         if (writer)
-            writeFoldedItems(*writer, pending_.data(), pending_.size(), false, threads_);
+            writeFoldedItems(*writer, pending_.data(), pending_.size(), false, threads_, &helpers_);
         addShape(shape_, foldedShape(pending_.data(), pending_.size()));
     }
     // The writer's lifeline is held before what held it so far goes.
@@ -208,38 +208,30 @@ void StreamedOutput::releaseAll(const std::vector<TDFObject*>& objects) {
     // Held in memory, the trace's list owns its objects.
     if (!ObjectHolds::streaming())
         return;
-    // A share below this is released faster here than a thread is started for it.
+    // A share below this is released faster here than a helper is woken for it.
     constexpr std::size_t leastShare = 8192;
     const std::size_t count = objects.size();
     const std::size_t parts =
         std::clamp<std::size_t>(count / leastShare, 1, std::max<std::size_t>(threads_, 1));
     const std::size_t share = (count + parts - 1) / parts;
-    std::vector<std::thread> helpers;
-    std::mutex failed;
+    // Share 0 is this thread's, with those no helper took.
+    const auto helped = static_cast<std::size_t>(
+        helpers_.start(static_cast<unsigned>(parts - 1), [&](unsigned helper) {
+            const std::size_t from = (helper + 1) * share;
+            ObjectHolds::releaseAway(objects.data() + from, std::min(share, count - from),
+                                     releases_);
+        }));
+    const std::size_t unclaimed = std::min(count, (helped + 1) * share);
+    // The helpers read this frame: they are waited for whatever happens here.
     std::exception_ptr failure;
-    // The first share no helper took: this thread releases it and what follows.
-    std::size_t unclaimed = count;
-    for (std::size_t from = share; from < count; from += share) {
-        const std::size_t length = std::min(share, count - from);
-        try {
-            helpers.emplace_back([&, from, length] {
-                try {
-                    ObjectHolds::releaseAway(objects.data() + from, length, releases_);
-                } catch (...) {
-                    std::lock_guard<std::mutex> lock(failed);
-                    failure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            unclaimed = from;
-            break;
-        }
+    try {
+        ObjectHolds::releaseAway(objects.data(), std::min(share, count), releases_);
+        if (unclaimed < count)
+            ObjectHolds::releaseAway(objects.data() + unclaimed, count - unclaimed, releases_);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    ObjectHolds::releaseAway(objects.data(), std::min(share, count), releases_);
-    if (unclaimed < count)
-        ObjectHolds::releaseAway(objects.data() + unclaimed, count - unclaimed, releases_);
-    for (std::thread& helper : helpers)
-        helper.join();
+    helpers_.wait();
     if (failure)
         std::rethrow_exception(failure);
 }

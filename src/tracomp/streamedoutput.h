@@ -11,6 +11,7 @@
 #include "backgroundfold.h"
 #include "runstats.h"
 #include "tracelistener.h"
+#include "workerpool.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -70,6 +71,8 @@ private:
     ReleaseQueue& releases_;
     const bool compact_;
     const unsigned threads_;
+    // The threads that write ahead and release beside the writing one, kept from batch to batch.
+    WorkerPool helpers_;
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -113,7 +113,7 @@ void writeFoldedHead(TraceWriter& writer, const LoopItem* first) {
 }
 
 void writeFoldedItems(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress,
-                      unsigned threads) {
+                      unsigned threads, WorkerPool* pool) {
     auto writeItem = [items, count](TraceWriter& itemWriter, std::size_t i) {
         // Each thread that writes items walks loops with frames of its own.
         thread_local std::vector<Frame> open;
@@ -126,5 +126,5 @@ void writeFoldedItems(TraceWriter& writer, const LoopItem* items, std::size_t co
         else
             itemWriter.writeObject(static_cast<const TDFObject*>(items[i].payload()));
     };
-    writeInRanges(writer, count, writeItem, progress, 0, threads);
+    writeInRanges(writer, count, writeItem, progress, 0, threads, pool);
 }

@@ -15,10 +15,12 @@
 
 class TDFInstance;
 class TraceWriter;
+class WorkerPool;
 
 // Writes the head of the trace ("NT", after what a new trace carries from the ones before),
 // then every item. With progress, a progress bar on the standard output follows the top level.
-// threads: the threads that write ahead, as writeInRanges takes them (0 chooses).
+// threads and pool: the threads that write ahead and where they come from, as writeInRanges
+// takes them.
 void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress,
                  unsigned threads = 0);
 
@@ -27,7 +29,7 @@ void writeFolded(TraceWriter& writer, const LoopItem* items, std::size_t count, 
 // give the bytes of one writeFolded; with it, each item looks ahead only within its part.
 void writeFoldedHead(TraceWriter& writer, const LoopItem* first);
 void writeFoldedItems(TraceWriter& writer, const LoopItem* items, std::size_t count, bool progress,
-                      unsigned threads = 0);
+                      unsigned threads = 0, WorkerPool* pool = nullptr);
 
 // The time of the first statement that writing the item stamps, when the clock is kept; false
 // when it stamps none.

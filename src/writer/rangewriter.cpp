@@ -3,6 +3,7 @@
 #include "console.h"
 #include "progress.h"
 #include "traceoutput.h"
+#include "workerpool.h"
 #include "writer.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -43,14 +43,14 @@ class RangeWriter {
 public:
     RangeWriter(TraceWriter& writer, std::size_t count,
                 const std::function<void(TraceWriter&, std::size_t)>& writeItem,
-                std::size_t rangeItems, unsigned threads)
+                std::size_t rangeItems, unsigned threads, WorkerPool& pool)
         : writer_(writer), count_(count), writeItem_(writeItem), rangeItems_(rangeItems),
+          threads_(threads), pool_(pool),
           // Two ranges ahead for each worker: with one, a worker waited for the join as often
           // as the join for a worker, and writing strace-md5sum took 40 % longer.
           ranges_((count + rangeItems - 1) / rangeItems), slots_(2 * threads + 1) {
         for (auto& slot : slots_)
             slot = std::make_unique<Slot>();
-        workers_.resize(threads);
     }
     // Also when the writing on the caller's thread failed (out of memory): a thread left
     // running would end the process.
@@ -62,16 +62,9 @@ public:
         // keeps changing while they write.
         seed_ = std::make_unique<TraceWriter>(unused_, writer_);
         nextRange_ = 1;
-        std::size_t started = 0;
-        for (std::thread& worker : workers_) {
-            try {
-                worker = std::thread([this] { work(); });
-            } catch (const std::system_error&) {
-                break; // the system gives no more threads: fewer workers will do
-            }
-            ++started;
-        }
-        if (started == 0) {
+        // The system may give fewer threads than asked for: fewer workers will do.
+        started_ = pool_.start(threads_, [this](unsigned) { work(); });
+        if (started_ == 0) {
             writeItems(writer_, end(0), count_);
             return;
         }
@@ -96,10 +89,9 @@ private:
             stop_ = true;
         }
         freed_.notify_all();
-        for (std::thread& worker : workers_) {
-            if (worker.joinable())
-                worker.join();
-        }
+        if (started_ != 0)
+            pool_.wait(); // work() lets nothing escape
+        started_ = 0;
     }
 
     void writeItems(TraceWriter& writer, std::size_t from, std::size_t to) {
@@ -197,9 +189,11 @@ private:
     const std::size_t count_;
     const std::function<void(TraceWriter&, std::size_t)>& writeItem_;
     const std::size_t rangeItems_;
+    const unsigned threads_;
+    WorkerPool& pool_;
+    unsigned started_ = 0;
     const std::size_t ranges_;
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::vector<std::thread> workers_;
     // The stream of seed_, which writes nothing.
     StringTraceOutput unused_{16};
     std::unique_ptr<TraceWriter> seed_;
@@ -221,7 +215,7 @@ unsigned rangeThreads(unsigned asked) {
 
 void writeInRanges(TraceWriter& writer, std::size_t count,
                    const std::function<void(TraceWriter&, std::size_t)>& writeItem, bool progress,
-                   std::size_t rangeItems, unsigned threads) {
+                   std::size_t rangeItems, unsigned threads, WorkerPool* pool) {
     if (progress) {
         ProgressBar bar(consoleOut(), count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -238,5 +232,10 @@ void writeInRanges(TraceWriter& writer, std::size_t count,
             writeItem(writer, i);
         return;
     }
-    RangeWriter(writer, count, writeItem, rangeItems, threads).run();
+    if (pool) {
+        RangeWriter(writer, count, writeItem, rangeItems, threads, *pool).run();
+        return;
+    }
+    WorkerPool helpers(threads);
+    RangeWriter(writer, count, writeItem, rangeItems, threads, helpers).run();
 }

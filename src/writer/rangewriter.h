@@ -16,6 +16,7 @@
 #include <functional>
 
 class TraceWriter;
+class WorkerPool;
 
 // Writes item i of count through the writer given, for every i in order. writeItem is called
 // from several threads at once, and must not change what other items write. With progress, a
@@ -23,9 +24,11 @@ class TraceWriter;
 // another, as they are with one thread or few items. rangeItems (items per range) is for
 // tests; threads, the threads that write ranges ahead beside the caller's (fewer than 2 write
 // on the caller's alone), bounds a run's threads and serves tests; 0 chooses for both.
+// pool: where the threads come from, for a caller that writes again and again; without one,
+// they are started for the call.
 // The threads that write ranges when that many are asked for; 0 chooses as many as help.
 unsigned rangeThreads(unsigned asked);
 
 void writeInRanges(TraceWriter& writer, std::size_t count,
                    const std::function<void(TraceWriter&, std::size_t)>& writeItem, bool progress,
-                   std::size_t rangeItems = 0, unsigned threads = 0);
+                   std::size_t rangeItems = 0, unsigned threads = 0, WorkerPool* pool = nullptr);

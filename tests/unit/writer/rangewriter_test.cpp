@@ -6,6 +6,7 @@
 #include "objects.h"
 #include "trace_fixture.h"
 #include "traceoutput.h"
+#include "workerpool.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,8 @@ std::string trace(unsigned seed, int statements, bool timed = false) {
 // Keeping the clock too, where what a range writes depends on the clock, step and heap size
 // the ranges before leave.
 TEST(WriteInRanges, WritesWhatWritingInOrderWrites) {
+    // Threads started for each call, and threads kept from call to call.
+    WorkerPool kept(4);
     for (unsigned seed = 1; seed <= 60; ++seed) {
         const bool timed = seed > 30;
         auto fixture = afterBlocks();
@@ -81,37 +84,60 @@ TEST(WriteInRanges, WritesWhatWritingInOrderWrites) {
         }
         for (std::size_t rangeItems : {1u, 2u, 3u, 7u}) {
             for (unsigned threads : {2u, 3u, 4u}) {
-                SCOPED_TRACE(testing::Message() << "seed " << seed << " range " << rangeItems
-                                                << " threads " << threads);
-                StringTraceOutput inRanges;
-                TraceWriter writer(inRanges);
-                writer.setTimed(timed);
-                writeInRanges(writer, objects.size(), writeItem, false, rangeItems, threads);
-                ASSERT_EQ(inRanges.text(), inOrder.text());
+                for (WorkerPool* pool : {static_cast<WorkerPool*>(nullptr), &kept}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "seed " << seed << " range " << rangeItems << " threads "
+                                 << threads << (pool ? " kept" : ""));
+                    StringTraceOutput inRanges;
+                    TraceWriter writer(inRanges);
+                    writer.setTimed(timed);
+                    writeInRanges(writer, objects.size(), writeItem, false, rangeItems, threads,
+                                  pool);
+                    ASSERT_EQ(inRanges.text(), inOrder.text());
+                }
             }
         }
     }
 }
 
 // Running out of memory while writing, on the caller's thread or on a worker's, ends the
-// writing with the failure while the other threads are still at work.
+// writing with the failure while the other threads are still at work; threads kept serve the
+// next writing.
 TEST(WriteInRanges, HandsOnAFailureOfAnyThread) {
     auto fixture = afterBlocks();
     fixture->feed(trace(1, 300));
     const ChunkedList<TDFObject*>& objects = fixture->loader().objects();
     ASSERT_GT(objects.size(), 300u);
     const std::thread::id caller = std::this_thread::get_id();
-    for (bool onCaller : {true, false}) {
-        SCOPED_TRACE(onCaller ? "caller" : "worker");
-        auto writeItem = [&](TraceWriter& writer, std::size_t i) {
-            if (i >= 60 && (std::this_thread::get_id() == caller) == onCaller)
-                throw std::bad_alloc();
+    WorkerPool kept(4);
+    StringTraceOutput inOrder;
+    {
+        TraceWriter writer(inOrder);
+        for (std::size_t i = 0; i < objects.size(); ++i)
             writer.writeObject(objects[i]);
-        };
-        StringTraceOutput output;
-        TraceWriter writer(output);
-        EXPECT_THROW(writeInRanges(writer, objects.size(), writeItem, false, 3, 4), std::bad_alloc);
     }
+    for (WorkerPool* pool : {static_cast<WorkerPool*>(nullptr), &kept}) {
+        for (bool onCaller : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << (onCaller ? "caller" : "worker") << (pool ? " kept" : ""));
+            auto writeItem = [&](TraceWriter& writer, std::size_t i) {
+                if (i >= 60 && (std::this_thread::get_id() == caller) == onCaller)
+                    throw std::bad_alloc();
+                writer.writeObject(objects[i]);
+            };
+            StringTraceOutput output;
+            TraceWriter writer(output);
+            EXPECT_THROW(writeInRanges(writer, objects.size(), writeItem, false, 3, 4, pool),
+                         std::bad_alloc);
+        }
+    }
+    StringTraceOutput after;
+    TraceWriter writer(after);
+    writeInRanges(
+        writer, objects.size(),
+        [&](TraceWriter& itemWriter, std::size_t i) { itemWriter.writeObject(objects[i]); }, false,
+        3, 4, &kept);
+    EXPECT_EQ(after.text(), inOrder.text());
 }
 
 } // namespace
