@@ -94,15 +94,17 @@ std::size_t BackgroundFold::objectsTaken() {
     return fed_;
 }
 
-void BackgroundFold::handOver(bool all) {
+void BackgroundFold::handOver(bool all, std::size_t fed) {
     if (!sink_)
         return;
     if (all)
         detection_->takeRest(final_);
     else
         detection_->takeFinal(final_, TraceFold::finalWindow(maxPatternLength_));
-    if (!final_.empty())
-        sink_->itemsFinal(final_);
+    if (!final_.empty()) {
+        sink_->itemsFinal(final_, fed - handedAt_);
+        handedAt_ = fed;
+    }
     if (!consumed_.empty())
         sink_->objectsConsumed(consumed_);
 }
@@ -187,7 +189,7 @@ void BackgroundFold::fold() {
                 trace = trace_;
                 detection_ = makeDetection();
                 chunks.clear();
-                fed = fed_ = 0;
+                fed = fed_ = handedAt_ = 0;
                 progress_.store(0, std::memory_order_relaxed);
                 folderTrace_ = trace;
                 changed_.notifyAll();
@@ -204,7 +206,7 @@ void BackgroundFold::fold() {
                 progress_.store(i, std::memory_order_relaxed);
         }
         fed = end;
-        handOver(false);
+        handOver(false, fed);
         progress_.store(fed, std::memory_order_relaxed);
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -214,7 +216,7 @@ void BackgroundFold::fold() {
     }
     detection_->closeOpenLoops();
     detection_->computeStatistics();
-    handOver(true);
+    handOver(true, fed);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         folderDone_ = true;

@@ -27,8 +27,12 @@ class FoldedItemsSink {
 public:
     virtual ~FoldedItemsSink() = default;
     // Top-level items that no later object changes, in order; the sink takes them with the
-    // loops among them, and out is left empty.
-    virtual void itemsFinal(std::vector<LoopItem>& items) = 0;
+    // loops among them, and out is left empty. objects: the trace objects the fold took in
+    // since it last handed items over, which these items stand for with what it dropped and
+    // what it still holds. The count of items says little of that: one item may be a loop of
+    // thousands of objects (a call tree repeated whole), and a sink that waited for thousands
+    // of such items would hold the trace's memory after all.
+    virtual void itemsFinal(std::vector<LoopItem>& items, std::size_t objects) = 0;
     // Objects the fold is done with that no item holds (TraceFold::setConsumed); out is left
     // empty.
     virtual void objectsConsumed(std::vector<TDFObject*>& objects) = 0;
@@ -68,8 +72,8 @@ private:
     // Copies the chunks announced since; under mutex_.
     void takeChunks(Chunks& chunks) const;
 
-    // Hands the sink what the fold is done with.
-    void handOver(bool all);
+    // Hands the sink what the fold is done with, fed objects into the fold so far.
+    void handOver(bool all, std::size_t fed);
     // A fold of the trace, telling of what it consumes when streaming.
     std::unique_ptr<TraceFold> makeDetection();
 
@@ -78,6 +82,8 @@ private:
     FoldedItemsSink* const sink_;
     std::vector<LoopItem> final_;
     std::vector<TDFObject*> consumed_;
+    // Objects fed when items were last handed over.
+    std::size_t handedAt_ = 0;
     std::unique_ptr<TraceFold> detection_;
     // The keys from fed_ to hashed_, at their positions modulo its size.
     std::vector<std::uint32_t> keys_;

@@ -48,20 +48,21 @@ void StreamedOutput::takeSetup(const TraceReader& reader) {
     changed_.notify_all();
 }
 
-void StreamedOutput::itemsFinal(std::vector<LoopItem>& items) {
-    handIn(incoming_, items);
+void StreamedOutput::itemsFinal(std::vector<LoopItem>& items, std::size_t objects) {
+    handIn(incoming_, items, objects);
 }
 
 void StreamedOutput::objectsConsumed(std::vector<TDFObject*>& objects) {
     // Released on the writer's thread, which has time to spare, where the fold has none.
-    handIn(incomingConsumed_, objects);
+    handIn(incomingConsumed_, objects, objects.size());
 }
 
 void StreamedOutput::objectsFinal(std::vector<TDFObject*>& objects) {
-    handIn(incomingObjects_, objects);
+    handIn(incomingObjects_, objects, objects.size());
 }
 
-template <typename T> void StreamedOutput::handIn(std::vector<T>& incoming, std::vector<T>& from) {
+template <typename T>
+void StreamedOutput::handIn(Waiting<T>& incoming, std::vector<T>& from, std::size_t objects) {
     bool ready;
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -71,7 +72,8 @@ template <typename T> void StreamedOutput::handIn(std::vector<T>& incoming, std:
                    (incoming_.size() < most && incomingObjects_.size() < most &&
                     incomingConsumed_.size() < most);
         });
-        incoming.insert(incoming.end(), from.begin(), from.end());
+        incoming.entries.insert(incoming.entries.end(), from.begin(), from.end());
+        incoming.objects += objects;
         // Only the writer waits for more, and only for a whole batch: woken at every hand-in,
         // it cost the fold a system call per batch of its own.
         ready = incoming.size() >= batchSize;
@@ -111,13 +113,11 @@ void StreamedOutput::run() {
             end = finished_;
             write = end || batchReady();
             if (write) {
-                pending_.insert(pending_.end(), incoming_.begin(), incoming_.end());
-                incoming_.clear();
-                pendingObjects_.insert(pendingObjects_.end(), incomingObjects_.begin(),
-                                       incomingObjects_.end());
-                incomingObjects_.clear();
+                incoming_.moveTo(pending_);
+                incomingObjects_.moveTo(pendingObjects_);
             }
-            consumed_.swap(incomingConsumed_);
+            consumed_.swap(incomingConsumed_.entries);
+            incomingConsumed_.objects = 0;
         }
         // There is room again.
         changed_.notify_all();

@@ -13,6 +13,7 @@
 #include "tracelistener.h"
 #include "workerpool.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -42,7 +43,7 @@ public:
     // object changes without breaking the stream (reader.h).
     void takeSetup(const TraceReader& reader);
 
-    void itemsFinal(std::vector<LoopItem>& items) override;
+    void itemsFinal(std::vector<LoopItem>& items, std::size_t objects) override;
     void objectsConsumed(std::vector<TDFObject*>& objects) override;
     // Compact: the next objects of the trace, in order.
     void objectsFinal(std::vector<TDFObject*>& objects);
@@ -63,9 +64,22 @@ private:
     // releasing is most of the writer's work on a trace that folds little, and each release
     // waits for a line another core wrote last.
     void releaseAll(const std::vector<TDFObject*>& objects);
-    // Moves what a stage hands over to what waits for the writer, once that is small enough
-    // to take more; from is left empty.
-    template <typename T> void handIn(std::vector<T>& incoming, std::vector<T>& from);
+    // What waits for the writer of one kind, counted in the trace objects it stands for: an
+    // item of the fold may stand for thousands.
+    template <typename T> struct Waiting {
+        std::vector<T> entries;
+        std::size_t objects = 0;
+        std::size_t size() const { return std::max(entries.size(), objects); }
+        void moveTo(std::vector<T>& to) {
+            to.insert(to.end(), entries.begin(), entries.end());
+            entries.clear();
+            objects = 0;
+        }
+    };
+    // Moves what a stage hands over, standing for that many objects of the trace, to what
+    // waits for the writer, once that is small enough to take more; from is left empty.
+    template <typename T>
+    void handIn(Waiting<T>& incoming, std::vector<T>& from, std::size_t objects);
 
     TraceWriter* const writer_;
     ReleaseQueue& releases_;
@@ -76,9 +90,9 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<LoopItem> incoming_;
-    std::vector<TDFObject*> incomingObjects_;
-    std::vector<TDFObject*> incomingConsumed_;
+    Waiting<LoopItem> incoming_;
+    Waiting<TDFObject*> incomingObjects_;
+    Waiting<TDFObject*> incomingConsumed_;
     bool setupTaken_ = false;
     bool finished_ = false;
     bool done_ = false;
