@@ -5,14 +5,29 @@
 #include "objects.h"
 
 #include <algorithm>
+#include <cstdint>
+
+namespace {
+// Each model waits on a stack of its own: a deletion asks for the newest return of its model
+// only, so the stacks answer as one would, and each keeps its own last returns.
+RepeatedStacks::Key stackOf(uint32_t model) {
+    return {nullptr, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(model) + 1)};
+}
+} // namespace
 
 void DestructorReturns::keep(TDFMessageReturn* messageReturn, uint32_t model) {
     used_ = true;
     if (loopsSeen_) {
+        // The stacks' hold.
         ObjectHolds::hold(messageReturn);
-        waiting_.push({}, messageReturn, model);
-        if (ObjectHolds::streaming())
-            heldToEnd_.push_back(messageReturn);
+        waiting_.push(stackOf(model), messageReturn, model);
+        // Streaming, as many as before the first loop statement stay.
+        if (ObjectHolds::streaming() &&
+            waiting_.trim(stackOf(model),
+                          destructorModels_.contains(model) ? keptReturns : recentReturns)) {
+            forgottenModels_.insert(model);
+            collectLetGo();
+        }
         return;
     }
     // Streaming: a trace held in memory is searched itself (take).
@@ -38,6 +53,16 @@ void DestructorReturns::trim(WaitingList& returns, std::size_t limit) {
         releaseLetGo();
 }
 
+void DestructorReturns::collectLetGo() {
+    std::vector<TDFObject*>& more = waiting_.letGo();
+    if (more.empty())
+        return;
+    letGo_.insert(letGo_.end(), more.begin(), more.end());
+    more.clear();
+    if (letGo_.size() >= mostLetGo)
+        releaseLetGo();
+}
+
 void DestructorReturns::releaseLetGo() {
     for (TDFObject* messageReturn : letGo_)
         ObjectHolds::release(messageReturn);
@@ -49,11 +74,11 @@ TDFMessageReturn* DestructorReturns::take(uint32_t model, const ChunkedList<TDFO
     RepeatedStacks::Query query;
     query.modelGiven = true;
     query.modelId = model;
-    // Those on the stacks stay held to the end of the trace: the caller gets a hold of its own.
-    if (auto* found = static_cast<TDFMessageReturn*>(waiting_.take({}, query))) {
-        ObjectHolds::hold(found);
+    // The hold the stacks give with it passes to the caller.
+    auto* found = static_cast<TDFMessageReturn*>(waiting_.take(stackOf(model), query));
+    collectLetGo();
+    if (found)
         return found;
-    }
     if (!ObjectHolds::streaming()) {
         // Held in memory, the trace before the first loop statement is searched, newest first:
         // it costs no memory, and nearly always ends among the last objects.
@@ -81,7 +106,7 @@ TDFMessageReturn* DestructorReturns::take(uint32_t model, const ChunkedList<TDFO
         for (std::size_t i = returns.size(); i-- > 0;)
             if (!returns[i].messageReturn->destructor)
                 return takeOut(returns, i);
-    } else if (!loopsSeen_) {
+    } else {
         destructorModels_.insert(model);
     }
     for (std::size_t i = recent_.size(); i-- > 0;) {
@@ -126,9 +151,6 @@ void DestructorReturns::clear() {
         model.second.forEach(release);
     clearTable(byDestructorModel_);
     destructorModels_.clear();
-    for (TDFMessageReturn* messageReturn : heldToEnd_)
-        ObjectHolds::release(messageReturn);
-    heldToEnd_.clear();
     forgottenModels_.clear();
     reachesForgotten_ = false;
     searchable_ = SIZE_MAX;

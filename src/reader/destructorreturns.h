@@ -15,7 +15,11 @@
 // already (a destructor's). A deletion whose model finds none of them, where a return of that
 // model not yet named was let go, says so through reachesForgotten, and the run reads the
 // trace again with all of it in memory. A deletion nearly always names the return just before
-// it. The returns that wait from the first loop statement on are kept to the end of the trace.
+// it. From the first loop statement on, the returns wait on repeated stacks, one for each model,
+// of which as many stay while streaming (the last recentReturns, keptReturns for a destructor's
+// model); a deletion that then finds none where one was let go, or a loop body whose deletions,
+// made again for the other iterations, take more than waits while any was let go, sets
+// reachesForgotten alike.
 #pragma once
 
 #include "chunkedlist.h"
@@ -41,7 +45,9 @@ public:
             return model < small_.size() && small_[model];
         return large_.count(model) != 0;
     }
+    bool empty() const { return empty_; }
     void insert(uint32_t model) {
+        empty_ = false;
         if (model >= smallModels) {
             large_.insert(model);
         } else {
@@ -53,9 +59,11 @@ public:
     void clear() {
         small_.clear();
         clearTable(large_);
+        empty_ = true;
     }
 
 private:
+    bool empty_ = true;
     static constexpr uint32_t smallModels = 1u << 16;
     std::vector<bool> small_;
     std::unordered_set<uint32_t> large_;
@@ -92,7 +100,13 @@ public:
 
     // A loop statement's body begins at that position of the trace, and ends.
     void loopStarted(std::size_t position);
-    void loopEnded(uint64_t iterations) { waiting_.loopEnded(iterations); }
+    void loopEnded(uint64_t iterations) {
+        // The body's deletions, made again, took more than waits: some may have been let go.
+        if (waiting_.loopEnded(iterations) != RepeatedStacks::Repetition::Done &&
+            !forgottenModels_.empty())
+            reachesForgotten_ = true;
+        collectLetGo();
+    }
 
     bool reachesForgotten() const { return reachesForgotten_; }
 
@@ -162,12 +176,12 @@ private:
     static constexpr std::size_t mostLetGo = 4096;
     std::vector<TDFObject*> letGo_;
     void releaseLetGo();
+    // Moves what the stacks let go of to letGo_.
+    void collectLetGo();
     // Models of returns not named that streaming let go.
     ModelSet forgottenModels_;
     bool reachesForgotten_ = false;
     // Held in memory: the objects before the first loop statement.
     std::size_t searchable_ = SIZE_MAX;
-    // Returns that wait on the stacks, held to the end of the trace.
-    std::vector<TDFMessageReturn*> heldToEnd_;
     std::unordered_map<const TDFMessageReturn*, TDFInstanceDelete*> deletions_;
 };

@@ -78,6 +78,8 @@ void TraceReader::announce(std::size_t count) {
         return;
     if (!destructorReturns.letGo().empty())
         listener->objectsLetGo(destructorReturns.letGo());
+    if (!openMessages.letGo().empty())
+        listener->objectsLetGo(openMessages.letGo());
     releaseHandedBack();
     // What the listener took from the list it never reads there again, nor does the reader.
     objects_.releaseBefore(listener->objectsTaken());
@@ -354,17 +356,6 @@ void TraceReader::reset(bool newTrace) {
         for (TDFObject* object : objects_)
             delete object;
     objects_.clear();
-    if (ObjectHolds::streaming()) {
-        if (loopsSeen_) {
-            for (TDFObject* message : openMessagesHeldToEnd_)
-                ObjectHolds::release(message);
-        } else {
-            for (void* message : openMessages.singleElements())
-                ObjectHolds::release(static_cast<TDFObject*>(message));
-        }
-    }
-    openMessagesHeldToEnd_.clear();
-    loopsSeen_ = false;
 
     if (!newTrace) {
         // A block still being defined (or one rejected but not ended) is in no list.

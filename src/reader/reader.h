@@ -342,13 +342,9 @@ private:
     LifelineIndex lifelines;
     AsyncCalls asyncCalls;
     // Messages waiting for their return, by thread and block; loop bodies stand for their
-    // iterations there.
+    // iterations there. While streaming, a message is held there until nothing on the stacks
+    // stands for it any more: its return took it, or every iteration of the loops it came from.
     RepeatedStacks openMessages;
-    // While streaming, an open message is held until its return took it; once the trace has
-    // had a loop statement, whose body stands for several iterations, until the trace ends.
-    bool loopsSeen_ = false;
-    std::vector<TDFObject*> openMessagesHeldToEnd_;
-    void holdOpenMessagesToEnd();
     DestructorReturns destructorReturns;
     InputLoops inputLoops;
     ThreadTable threads;

@@ -45,7 +45,6 @@ void TraceReader::statementLS(LineCursor& cursor) {
     // outer one.
     appendObject(start);
     inputLoops.open(start);
-    holdOpenMessagesToEnd();
     openMessages.loopStarted();
     destructorReturns.loopStarted(objects_.size());
     stamp(start);
@@ -259,16 +258,6 @@ void TraceReader::statementGS(LineCursor&) {
     triggers.stop = objectFactory()->createTriggerStop();
     triggers.stop->instance = currentInstance;
     enterTriggerObject(triggers.stop);
-}
-
-void TraceReader::holdOpenMessagesToEnd() {
-    if (loopsSeen_)
-        return;
-    loopsSeen_ = true;
-    if (!ObjectHolds::streaming())
-        return;
-    for (void* message : openMessages.singleElements())
-        openMessagesHeldToEnd_.push_back(static_cast<TDFObject*>(message));
 }
 
 void TraceReader::statementNT(LineCursor&) {

@@ -266,11 +266,10 @@ void TraceReader::enterMessage(uint32_t modelId, uint32_t targetId, bool complet
 
     message->model = currentBlock->findMessage(static_cast<int>(modelId));
     if (message->model) {
+        // The stack's hold.
+        ObjectHolds::holdNew(message);
         openMessages.push({message->thread, currentBlock}, message,
                           static_cast<uint32_t>(message->model->id));
-        ObjectHolds::holdNew(message);
-        if (loopsSeen_ && ObjectHolds::streaming())
-            openMessagesHeldToEnd_.push_back(message);
     } else
         readerError(QCoreApplication::translate(
                         "Error", "message %1 doesn't match any model in definition block.",
@@ -364,8 +363,8 @@ void TraceReader::enterReturn(bool modelGiven, uint32_t modelId) {
         messageReturn->sourceHidden = message->source && message->source->hidden;
         destructorReturns.add(messageReturn, static_cast<uint32_t>(message->model->id));
         pending.moveStyleAndLinkTo(messageReturn);
-        // Off the stack, and held by its return instead.
-        appendObject(messageReturn, loopsSeen_ ? nullptr : message);
+        // Off the stack: the hold the take gave passes to the return.
+        appendObject(messageReturn, message);
         stamp(messageReturn);
         messageReturn->heapSize = currentHeapSize;
         // A message a loop opened several times keeps its first return.

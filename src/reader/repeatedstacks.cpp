@@ -15,6 +15,8 @@
 // copy, and what they take from older elements comes off in one sweep.
 #include "repeatedstacks.h"
 
+#include "objectholds.h"
+
 #include <algorithm>
 #include <cassert>
 #include <limits>
@@ -57,9 +59,83 @@ uint64_t difference(uint64_t a, uint64_t b) {
 
 } // namespace
 
+// An element as the stacks keep it: each entry and each item of a pattern that points to one
+// holds it (objectholds.h), so that it goes once nothing on the stacks stands for it. A copy
+// holds it again; a push takes over the pusher's hold, and a take hands one to the taker.
+class RepeatedStacks::HeldElement {
+public:
+    HeldElement() = default;
+    static HeldElement adopt(void* element) {
+        HeldElement held;
+        held.element_ = element;
+        return held;
+    }
+    HeldElement(const HeldElement& other) : element_(other.element_) { hold(element_); }
+    HeldElement(HeldElement&& other) noexcept : element_(other.handOver()) {}
+    HeldElement& operator=(const HeldElement& other) {
+        hold(other.element_);
+        let(element_);
+        element_ = other.element_;
+        return *this;
+    }
+    HeldElement& operator=(HeldElement&& other) noexcept {
+        if (this != &other) {
+            let(element_);
+            element_ = other.handOver();
+        }
+        return *this;
+    }
+    ~HeldElement() { let(element_); }
+
+    void* get() const { return element_; }
+    explicit operator bool() const { return element_ != nullptr; }
+    // The hold goes to the caller.
+    void* handOver() {
+        void* element = element_;
+        element_ = nullptr;
+        return element;
+    }
+
+private:
+    static void hold(void* element) { ObjectHolds::hold(static_cast<TDFObject*>(element)); }
+    // Inline to the test: nearly every entry goes with its element handed over.
+    static void let(void* element) {
+        if (element && ObjectHolds::streaming())
+            letGo(element);
+    }
+    static void letGo(void* element);
+
+    void* element_ = nullptr;
+};
+
+namespace {
+// Where the holds an operation lets go of are put, for the owner to hand to the stages
+// (TraceListener::objectsLetGo): released here, each release waited for the object's line
+// from the thread that last wrote it, at every return a long trace let go.
+thread_local std::vector<TDFObject*>* letGoSink = nullptr;
+
+class LetGoScope {
+public:
+    explicit LetGoScope(std::vector<TDFObject*>& to) : previous_(letGoSink) { letGoSink = &to; }
+    ~LetGoScope() { letGoSink = previous_; }
+    LetGoScope(const LetGoScope&) = delete;
+    LetGoScope& operator=(const LetGoScope&) = delete;
+
+private:
+    std::vector<TDFObject*>* previous_;
+};
+} // namespace
+
+void RepeatedStacks::HeldElement::letGo(void* element) {
+    if (letGoSink)
+        letGoSink->push_back(static_cast<TDFObject*>(element));
+    else
+        ObjectHolds::release(static_cast<TDFObject*>(element));
+}
+
 struct RepeatedStacks::Item {
     // One element of a model, or else a run: items [begin, end) of pattern, copies times over.
-    void* element = nullptr;
+    HeldElement element;
     uint32_t model = 0;
     std::shared_ptr<const Pattern> pattern;
     uint32_t begin = 0;
@@ -123,10 +199,11 @@ struct RepeatedStacks::Partition {
     // are pushed and popped as plain words.
     struct Entry {
         Entry() = default;
+        // Takes over the caller's hold on the element.
         Entry(void* element, uint32_t model, uint64_t seq)
-            : element(element), model(model), seq(seq) {}
+            : element(HeldElement::adopt(element)), model(model), seq(seq) {}
 
-        void* element = nullptr; // null for a run, and for a dead entry
+        HeldElement element; // none for a run, and for a dead entry
         uint32_t model = 0;
         bool live = true;
         std::unique_ptr<Item> run;
@@ -154,7 +231,7 @@ struct RepeatedStacks::Partition {
         }
         void kill() {
             live = false;
-            element = nullptr;
+            element = HeldElement();
             run.reset();
         }
     };
@@ -417,12 +494,12 @@ void appendStripped(std::vector<Item>& out, const Item& item, Filter& filter, ui
         filter.appendStretch(out, item.pattern, item.begin, item.end, whole);
 }
 
-// The newest matching element of an item that holds one, and what is left of the item; its
-// model goes to model.
+// The newest matching element of an item that holds one, with a hold of its own for the
+// caller, and what is left of the item; its model goes to model.
 void* takeOne(const Item& item, const Query& query, std::vector<Item>& rest, uint32_t& model) {
     if (item.element) {
         model = item.model;
-        return item.element;
+        return RepeatedStacks::HeldElement(item.element).handOver();
     }
     const Pattern& pattern = *item.pattern;
     uint32_t j = item.end;
@@ -482,7 +559,7 @@ void replaceEntry(std::vector<Entry>& entries, std::size_t index, const std::vec
 void appendElements(const Item& item, std::vector<void*>& out, std::size_t limit) {
     if (item.element) {
         if (out.size() < limit)
-            out.push_back(item.element);
+            out.push_back(item.element.get());
         return;
     }
     for (uint64_t copy = 0; copy < item.copies && out.size() < limit; ++copy) {
@@ -501,7 +578,9 @@ RepeatedStacks::KeyHash::operator()(const std::pair<const void*, const void*>& k
 }
 
 RepeatedStacks::RepeatedStacks() = default;
-RepeatedStacks::~RepeatedStacks() = default;
+RepeatedStacks::~RepeatedStacks() {
+    clear();
+}
 
 RepeatedStacks::Partition& RepeatedStacks::partition(const Key& key) {
     if (last_ && key == lastKey_)
@@ -562,7 +641,7 @@ void* RepeatedStacks::take(const Key& key, const Query& query) {
     if (!p.entries.empty()) {
         Entry& top = p.entries.back();
         if (top.element && (!query.modelGiven || top.model == query.modelId)) {
-            void* taken = top.element;
+            void* taken = top.element.handOver();
             const uint64_t seq = top.seq;
             const uint32_t model = top.model;
             p.entries.pop_back();
@@ -578,6 +657,8 @@ void* RepeatedStacks::take(const Key& key, const Query& query) {
     }
     if (p.total == 0)
         return nullptr;
+    // Past the common case, what goes is let go of through letGo.
+    const LetGoScope scope(letGo_);
     std::vector<Entry>& entries = p.entries;
     auto trim = [&p, &entries] {
         while (!entries.empty() && !entries.back().live) {
@@ -623,7 +704,7 @@ void* RepeatedStacks::take(const Key& key, const Query& query) {
     void* taken;
     uint32_t takenModel = entries[index].model;
     if (entries[index].element) {
-        taken = entries[index].element;
+        taken = entries[index].element.handOver();
         if (index + 1 == entries.size()) {
             entries.pop_back();
             trim();
@@ -833,6 +914,7 @@ RepeatedStacks::Repetition RepeatedStacks::repeat(Partition& p, const Frame& fra
 }
 
 RepeatedStacks::Repetition RepeatedStacks::loopEnded(uint64_t iterations) {
+    const LetGoScope scope(letGo_);
     if (frames_.empty())
         return Repetition::Done;
     Frame frame = std::move(frames_.back());
@@ -864,6 +946,41 @@ RepeatedStacks::Repetition RepeatedStacks::loopEnded(uint64_t iterations) {
     return result;
 }
 
+bool RepeatedStacks::trim(const Key& key, std::size_t keep) {
+    const LetGoScope scope(letGo_);
+    auto found = partitions_.find(key);
+    if (found == partitions_.end())
+        return false;
+    Partition& p = *found->second;
+    std::vector<Entry>& entries = p.entries;
+    // Twice the entries kept before any go: the erase moves the rest.
+    if (entries.size() <= 2 * keep)
+        return false;
+    std::size_t count = entries.size() - keep;
+    // What an open body may still repeat stays: its entries, and those after it.
+    if (!frames_.empty()) {
+        const uint64_t first = frames_.front().firstSeq;
+        const auto bodyStart =
+            std::lower_bound(entries.begin(), entries.end(), first,
+                             [](const Entry& entry, uint64_t seq) { return entry.seq < seq; });
+        count = std::min(count, static_cast<std::size_t>(bodyStart - entries.begin()));
+    }
+    if (count == 0)
+        return false;
+    const Query any;
+    uint64_t dropped = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (entries[i].live)
+            dropped = sum(dropped, entryCount(entries[i], any));
+        else
+            --p.dead;
+    }
+    entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(count));
+    p.total = difference(p.total, dropped);
+    p.perModelKept = false;
+    return true;
+}
+
 std::vector<void*> RepeatedStacks::list(const Key& key, std::size_t limit) const {
     std::vector<void*> out;
     auto found = partitions_.find(key);
@@ -876,17 +993,11 @@ std::vector<void*> RepeatedStacks::list(const Key& key, std::size_t limit) const
     return out;
 }
 
-std::vector<void*> RepeatedStacks::singleElements() const {
-    std::vector<void*> out;
-    for (const auto& partition : partitions_)
-        for (const Partition::Entry& entry : partition.second->entries)
-            if (entry.element)
-                out.push_back(entry.element);
-    return out;
-}
-
 void RepeatedStacks::clear() {
     partitions_.clear();
+    for (TDFObject* element : letGo_)
+        ObjectHolds::release(element);
+    letGo_.clear();
     last_ = nullptr;
     lastKey_ = Key();
     frames_.clear();

@@ -18,6 +18,11 @@
 //
 // Counts saturate at 2^64 - 1: a nesting of loops whose product of counts goes beyond is taken
 // as endless.
+//
+// The elements are trace objects. While a trace streams through memory (objectholds.h), the
+// stacks hold each one for as long as an entry, or an item of a pattern that an entry still
+// repeats, stands for it: what a later statement can still take is kept, and nothing else,
+// however many iterations the loops it came from stand for.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +31,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+class TDFObject;
 
 class RepeatedStacks {
 public:
@@ -42,9 +49,11 @@ public:
     RepeatedStacks(const RepeatedStacks&) = delete;
     RepeatedStacks& operator=(const RepeatedStacks&) = delete;
 
-    // An element that may now be taken, of a model.
+    // An element that may now be taken, of a model. The stacks take over a hold the caller
+    // had on it.
     void push(const Key& key, void* element, uint32_t model);
-    // Takes the newest element of that stack that the query matches; null when there is none.
+    // Takes the newest element of that stack that the query matches, with a hold for the
+    // caller; null when there is none.
     void* take(const Key& key, const Query& query);
 
     // A loop statement's body begins.
@@ -55,17 +64,24 @@ public:
     enum class Repetition { Done, Short, TooLong };
     Repetition loopEnded(uint64_t iterations);
 
+    // Lets go of the oldest entries of the stack beyond the newest keep of them (at times
+    // more), but for what an open loop body may still repeat; true when any went. A later take
+    // that would have reached them finds less, or nothing, as does the repetition of a body
+    // that takes from them (Short).
+    bool trim(const Key& key, std::size_t keep);
+
+    // The holds that takes, trims and loop ends let go of, for the owner to hand to the
+    // stages to release (TraceListener::objectsLetGo); clear releases its own.
+    std::vector<TDFObject*>& letGo() { return letGo_; }
+
     // Forgets everything: a new trace.
     void clear();
-
-    // The elements of the stacks' single entries: until a loop body ends, every element pushed
-    // and not taken, once each.
-    std::vector<void*> singleElements() const;
 
     // The elements of a stack, oldest first, each copy of a run as often as it stands, up to
     // limit of them: for tests.
     std::vector<void*> list(const Key& key, std::size_t limit) const;
 
+    class HeldElement;
     struct Pattern;
     struct Item;
     struct Partition;
@@ -110,6 +126,7 @@ private:
     Partition* last_ = nullptr;
     Key lastKey_;
     std::vector<Frame> frames_;
+    std::vector<TDFObject*> letGo_;
     uint64_t nextSeq_ = 0;
     uint64_t nextFrameId_ = 1;
 };

@@ -16,22 +16,26 @@ cd "$work" || exit 1
 export QUILLONDIR=$build
 fail() { echo "$*"; exit 1; }
 
-# check <shape> <messages> <bound in MB>: the generated trace streams within the bound.
+# check <shape> <messages> <bound in MB> [generator options]: the generated trace streams
+# within the bound.
 check() {
-    local shape=$1 bound_kb=$(($3 * 1024)) mode peak
-    "$generate" --shape "$shape" --messages "$2" --seed 3 g >/dev/null || fail "tdfgen failed"
+    local shape=$1 messages=$2 bound_kb=$(($3 * 1024)) mode peak
+    shift 3
+    local name="$shape${*:+ $*}"
+    "$generate" --shape "$shape" --messages "$messages" --seed 3 "$@" g >/dev/null ||
+        fail "tdfgen failed"
     for mode in "-C -o" -o; do
         # shellcheck disable=SC2086
         /usr/bin/time -f %M -o rss "$tracomp" g.tcf g.tsf g.tdf -l 100 $mode streamed.tdf ||
-            fail "$shape: tracomp $mode failed"
+            fail "$name: tracomp $mode failed"
         peak=$(tail -1 rss)
         [ "$peak" -lt $bound_kb ] ||
-            fail "$shape: tracomp $mode: peak resident memory $peak kB, bound $bound_kb kB"
+            fail "$name: tracomp $mode: peak resident memory $peak kB, bound $bound_kb kB"
         # The same bytes as the trace held whole (read from a pipe, which is never streamed).
         # shellcheck disable=SC2086
         "$tracomp" g.tcf g.tsf - -l 100 $mode whole.tdf <g.tdf ||
-            fail "$shape: tracomp $mode from a pipe failed"
-        cmp -s streamed.tdf whole.tdf || fail "$shape: tracomp $mode: the streamed output differs"
+            fail "$name: tracomp $mode from a pipe failed"
+        cmp -s streamed.tdf whole.tdf || fail "$name: tracomp $mode: the streamed output differs"
     done
 }
 
@@ -41,3 +45,6 @@ check mix 4000000 96
 # items of thousands of objects each, which the writer once let pile up to the end of the trace
 # (210 MB).
 check tree 5000000 128
+# 38 MB with loop statements, from whose first on every open message and every return waited
+# to the end of the trace (450 MB).
+check mix 2000000 96 --loops

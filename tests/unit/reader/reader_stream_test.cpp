@@ -161,6 +161,53 @@ TEST(ReaderStream, ADestructorModelKeepsItsReturnsApart) {
     EXPECT_TRUE(first.needsWholeTrace());
 }
 
+// From the first loop statement on, the returns wait on the stacks that repeat loop bodies, each
+// model apart, and as many of each stay (up to twice as many, as they come): a deletion, or the
+// deletions a loop makes again, that would take more than stayed of a model some of whose
+// returns were let go reaches them.
+TEST(ReaderStream, AfterALoopStatementDestructorReturnsAreLetGoAlike) {
+    std::string calls = "NI 12 1\nLS 2\nME 3 1\nMR 3\nLE\nME 4 1\nMR 4\n";
+    for (std::size_t i = 0; i < 2 * DestructorReturns::recentReturns + 4; ++i)
+        calls += "ME 3 1\nMR 3\n";
+    // Deletions naming model 3, each of a lifeline of its own.
+    const auto deletions = [](std::size_t count, int first) {
+        std::string lines;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string number = std::to_string(first + static_cast<int>(i));
+            lines += "NI 12 " + number + "\nDI " + number + " 3\n";
+        }
+        return lines;
+    };
+    const std::size_t kept = DestructorReturns::recentReturns;
+    struct Reach {
+        const char* name;
+        std::string lines;
+        bool reaches;
+    };
+    const Reach reaches[] = {
+        {"the newest of model 3", "DI 1 3\n", false},
+        {"model 4, on a stack of its own", "DI 1 4\n", false},
+        {"a model with no return", "DI 1 5\n", false},
+        {"every return of model 3 kept", deletions(kept, 100), false},
+        {"more than ever stays", deletions(2 * kept + 1, 100), true},
+        {"a loop taking fewer than kept", "LS 10\n" + deletions(1, 500) + "LE\n", false},
+        {"a loop taking more than ever stays", "LS 200\n" + deletions(1, 500) + "LE\n", true},
+    };
+    for (const Reach& reach : reaches) {
+        SCOPED_TRACE(reach.name);
+        {
+            Stream stream(true);
+            stream.feed(calls);
+            EXPECT_FALSE(stream.needsWholeTrace());
+            stream.feed(reach.lines);
+            EXPECT_EQ(stream.needsWholeTrace(), reach.reaches);
+        }
+        Stream whole(false);
+        whole.feed(calls + reach.lines);
+        EXPECT_FALSE(whole.needsWholeTrace());
+    }
+}
+
 TEST(ReaderStream, ANewTraceStreamsOn) {
     Stream stream(true);
     stream.feed("ME 3 0\nNT\nSF 1 1\nME 3 0\n");
