@@ -65,11 +65,9 @@ uint64_t difference(uint64_t a, uint64_t b) {
 class RepeatedStacks::HeldElement {
 public:
     HeldElement() = default;
-    static HeldElement adopt(void* element) {
-        HeldElement held;
-        held.element_ = element;
-        return held;
-    }
+    // Takes over a hold the caller had.
+    struct Adopt {};
+    HeldElement(void* element, Adopt) : element_(element) {}
     HeldElement(const HeldElement& other) : element_(other.element_) { hold(element_); }
     HeldElement(HeldElement&& other) noexcept : element_(other.handOver()) {}
     HeldElement& operator=(const HeldElement& other) {
@@ -134,6 +132,14 @@ void RepeatedStacks::HeldElement::letGo(void* element) {
 }
 
 struct RepeatedStacks::Item {
+    Item() = default;
+    Item(const Item&) = default;
+    Item(Item&&) = default;
+    Item& operator=(const Item&) = default;
+    Item& operator=(Item&&) = default;
+    // Out of line, so that an entry, which nearly always has no run, goes inline.
+    ~Item();
+
     // One element of a model, or else a run: items [begin, end) of pattern, copies times over.
     HeldElement element;
     uint32_t model = 0;
@@ -194,6 +200,8 @@ struct RepeatedStacks::Pattern {
     }
 };
 
+RepeatedStacks::Item::~Item() = default;
+
 struct RepeatedStacks::Partition {
     // One element, or a run kept apart, so that the entries of single elements stay small and
     // are pushed and popped as plain words.
@@ -201,7 +209,7 @@ struct RepeatedStacks::Partition {
         Entry() = default;
         // Takes over the caller's hold on the element.
         Entry(void* element, uint32_t model, uint64_t seq)
-            : element(HeldElement::adopt(element)), model(model), seq(seq) {}
+            : element(element, HeldElement::Adopt()), model(model), seq(seq) {}
 
         HeldElement element; // none for a run, and for a dead entry
         uint32_t model = 0;
