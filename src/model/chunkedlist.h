@@ -65,6 +65,9 @@ public:
         }
     }
 
+    // The first element not released (releaseBefore).
+    size_t firstHeld() const { return released_ * ChunkSize; }
+
     // Empties the list and releases its chunks.
     void clear() {
         chunks_.clear();

@@ -24,7 +24,8 @@
 // reach, and the rule is the same for every record: what live state needs is kept whole (the
 // lifelines alive, the messages and calls open, the loop statements open, the pending
 // decorations), and of what is past only the last few thousand (deleted lifelines, returns a
-// deletion may name; the open calls keep counts of the completed ones between them). A
+// deletion may name, the running statements a thread statement may hand back to; the open
+// calls keep counts of the completed ones between them). A
 // statement that reaches further back, or one that changes what may be written already (a
 // block defined after the first object, a synchronisation of all lifelines behind a deletion,
 // more new traces than a stream starts over for), says so (needsWholeTrace); the run then
@@ -144,7 +145,7 @@ public:
     // already: the trace must be read again with all of it in memory. Reading may stop.
     bool needsWholeTrace() const {
         return streamBroken_ || lifelines.reachesForgotten() ||
-               destructorReturns.reachesForgotten();
+               destructorReturns.reachesForgotten() || threads.reachesForgotten();
     }
 
     // Errors this reader reported (the limit counts them).

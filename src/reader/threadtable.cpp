@@ -1,6 +1,7 @@
 #include "threadtable.h"
 
 #include "factory.h"
+#include "objectholds.h"
 #include "objects.h"
 
 #include <cstddef>
@@ -27,6 +28,8 @@ void ThreadTable::record(TDFThreadInfo* info) {
         runningStatement_ = static_cast<long>(runningStatements_.size());
         runningStatements_.push_back(info->thread);
         running_ = info->thread;
+        if (ObjectHolds::streaming() && runningStatements_.size() > keptRunning)
+            runningStatements_.releaseBefore(runningStatements_.size() - keptRunning);
         return;
     }
     if (runningStatement_ < 0) {
@@ -37,6 +40,11 @@ void ThreadTable::record(TDFThreadInfo* info) {
     // with state 1 is the one before it, or else the newest (which may be itself).
     runningStatement_ = runningStatement_ > 0 ? runningStatement_ - 1
                                               : static_cast<long>(runningStatements_.size()) - 1;
+    if (static_cast<std::size_t>(runningStatement_) < runningStatements_.firstHeld()) {
+        reachesForgotten_ = true;
+        running_ = nullptr;
+        return;
+    }
     running_ = runningStatements_[static_cast<std::size_t>(runningStatement_)];
 }
 
@@ -47,4 +55,5 @@ void ThreadTable::startTrace() {
     byNumber_.clear();
     runningStatements_.clear();
     runningStatement_ = -1;
+    reachesForgotten_ = false;
 }

@@ -7,6 +7,11 @@
 // only their threads are kept, in order: a statement is one step along that list, whatever
 // the trace's thread history. The running thread and the colour count carry over to a new
 // trace.
+//
+// A trace that switches threads at every call has a running statement at every other line.
+// While streaming through memory (objectholds.h), only the last keptRunning of them stay: to
+// hand back further takes as many statements that run nothing in a row, and one that would
+// says so through reachesForgotten, for the run to read the trace again held whole.
 #pragma once
 
 #include "chunkedlist.h"
@@ -22,6 +27,8 @@ class TDFThreadInfo;
 
 class ThreadTable {
 public:
+    static constexpr std::size_t keptRunning = 65536;
+
     // The thread with that number; a new one takes the next colour. Inline: a trace that
     // switches threads at every call asks at every other statement.
     TDFThread* find(int threadId, ObjectFactory& factory) {
@@ -36,6 +43,8 @@ public:
 
     // A new trace: its threads are new, the running thread and the colours go on.
     void startTrace();
+
+    bool reachesForgotten() const { return reachesForgotten_; }
 
 private:
     std::vector<std::unique_ptr<TDFThread>> threads_;
@@ -52,4 +61,5 @@ private:
     long runningStatement_ = -1;
     TDFThread* running_ = nullptr;
     int nextColour_ = 0;
+    bool reachesForgotten_ = false;
 };

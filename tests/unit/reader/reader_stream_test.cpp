@@ -10,6 +10,7 @@
 #include "destructorreturns.h"
 #include "lifelineindex.h"
 #include "objectholds.h"
+#include "threadtable.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,41 @@ TEST(ReaderStream, AfterALoopStatementDestructorReturnsAreLetGoAlike) {
         }
         Stream whole(false);
         whole.feed(calls + reach.lines);
+        EXPECT_FALSE(whole.needsWholeTrace());
+    }
+}
+
+// A thread statement that runs nothing hands back to the thread of the running statement before
+// the current one's: a run of them walks back through the running statements, of which a
+// stream keeps only the last ones.
+TEST(ReaderStream, ThreadStatementsHandBackAsFarAsKept) {
+    const std::size_t running = 2 * ThreadTable::keptRunning;
+    std::string switches;
+    for (std::size_t i = 0; i < running; ++i)
+        switches += i % 2 ? "TI 1 1 0\n" : "TI 2 1 0\n";
+    std::string back;
+    for (std::size_t i = 0; i < running; ++i)
+        back += "TI 3 2 0\n";
+    struct Reach {
+        const char* name;
+        std::string lines;
+        bool reaches;
+    };
+    const Reach reaches[] = {
+        {"a few back", "TI 3 2 0\nTI 3 2 0\nTI 3 2 0\n", false},
+        {"back to the first", back, true},
+    };
+    for (const Reach& reach : reaches) {
+        SCOPED_TRACE(reach.name);
+        {
+            Stream stream(true);
+            stream.feed(switches);
+            stream.feed(reach.lines);
+            EXPECT_EQ(stream.needsWholeTrace(), reach.reaches);
+            EXPECT_EQ(stream.diagnostics(), "");
+        }
+        Stream whole(false);
+        whole.feed(switches + reach.lines);
         EXPECT_FALSE(whole.needsWholeTrace());
     }
 }
