@@ -11,8 +11,9 @@
 #include <algorithm>
 
 namespace {
-// Items (or objects) written at once: enough that the threads writing ahead have ranges to
-// take, few enough that what waits to be written stays small.
+// Items (or objects) written at once, counted in the trace objects they stand for (Waiting):
+// enough that the threads writing ahead have ranges to take, few enough that what waits to be
+// written stays small.
 constexpr std::size_t batchSize = std::size_t(1) << 16;
 // What waits for the writer beyond this many batches makes the fold (or the reader) wait: a
 // writer slower than them would otherwise keep the trace in memory after all.
