@@ -303,3 +303,45 @@ TEST(RepeatedStacks, MixedTakesThatSearchEverFartherAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A trim lets go of the oldest entries beyond those kept, never of what an open body may still
+// repeat: its own entries and those after it.
+TEST(RepeatedStacks, TrimKeepsTheNewestAndWhatAnOpenBodyRepeats) {
+    std::vector<int> elements(600);
+    RepeatedStacks stacks;
+    const auto newest = [&elements](std::size_t from, std::size_t to) {
+        std::vector<void*> out;
+        for (std::size_t i = from; i < to; ++i)
+            out.push_back(&elements[i]);
+        return out;
+    };
+    for (std::size_t i = 0; i < 300; ++i)
+        stacks.push({}, &elements[i], 1);
+    EXPECT_TRUE(stacks.trim({}, 64));
+    EXPECT_EQ(stacks.list({}, 1000), newest(236, 300));
+    // Within twice the entries kept nothing goes.
+    EXPECT_FALSE(stacks.trim({}, 64));
+
+    stacks.loopStarted();
+    for (std::size_t i = 300; i < 500; ++i)
+        stacks.push({}, &elements[i], 1);
+    // Only what came before the body can go.
+    EXPECT_TRUE(stacks.trim({}, 64));
+    EXPECT_EQ(stacks.list({}, 1000), newest(300, 500));
+    EXPECT_EQ(stacks.loopEnded(2), RepeatedStacks::Repetition::Done);
+    std::vector<void*> twice = newest(300, 500);
+    twice.insert(twice.end(), twice.begin(), twice.end());
+    EXPECT_EQ(stacks.list({}, 1000), twice);
+
+    // The copy of the body is one entry, and goes whole.
+    EXPECT_TRUE(stacks.trim({}, 64));
+    EXPECT_EQ(stacks.list({}, 1000), newest(436, 500));
+    RepeatedStacks::Query any;
+    for (std::size_t i = 500; i-- > 436;)
+        ASSERT_EQ(stacks.take({}, any), &elements[i]);
+    EXPECT_EQ(stacks.take({}, any), nullptr);
+}
+
+} // namespace
