@@ -30,27 +30,12 @@ void DestructorReturns::keep(TDFMessageReturn* messageReturn, uint32_t model) {
         }
         return;
     }
-    // Streaming: a trace held in memory is searched itself (take).
+    // Streaming, a return of a destructor's model (add keeps the others): a trace held in
+    // memory is searched itself (take).
     ObjectHolds::holdNew(messageReturn);
-    if (destructorModels_.contains(model)) {
-        WaitingList& returns = byDestructorModel_[model];
-        returns.push(messageReturn, model);
-        trim(returns, keptReturns);
-        return;
-    }
-    recent_.push(messageReturn, model);
-    trim(recent_, recentReturns);
-}
-
-void DestructorReturns::trim(WaitingList& returns, std::size_t limit) {
-    while (returns.size() > limit) {
-        // A return named left the list (take).
-        const Waiting oldest = returns.popFront();
-        forgottenModels_.insert(oldest.model);
-        letGo_.push_back(oldest.messageReturn);
-    }
-    if (letGo_.size() >= mostLetGo)
-        releaseLetGo();
+    WaitingList& returns = byDestructorModel_[model];
+    returns.push(messageReturn, model);
+    trim(returns, keptReturns);
 }
 
 void DestructorReturns::collectLetGo() {

@@ -79,11 +79,21 @@ public:
     DestructorReturns& operator=(const DestructorReturns&) = delete;
     ~DestructorReturns() { clear(); }
 
-    // A return was made, of a message of that model. Inline: a trace held in memory passes
-    // here for every return, and keeps none before its first loop statement.
+    // A return was made, of a message of that model. Inline: every return passes here; a
+    // trace held in memory keeps none before its first loop statement, and a streamed one
+    // nearly always keeps it among the last of any model.
     void add(TDFMessageReturn* messageReturn, uint32_t model) {
-        if (loopsSeen_ || ObjectHolds::streaming())
-            keep(messageReturn, model);
+        if (loopsSeen_ || !ObjectHolds::streaming() || destructorModels_.contains(model)) {
+            if (loopsSeen_ || ObjectHolds::streaming())
+                keep(messageReturn, model);
+            return;
+        }
+        // Nearly every return of a streamed trace: the last of any model.
+        used_ = true;
+        ObjectHolds::holdNew(messageReturn);
+        recent_.push(messageReturn, model);
+        if (recent_.size() > recentReturns)
+            letGoOldest(recent_);
     }
     // The return a deletion of that model names, taken from those waiting; null when there is
     // none. The caller takes over its hold (objectholds.h), to release once its deletion
@@ -129,48 +139,76 @@ private:
         uint32_t model;
     };
     // Oldest first; taken from the front, and from anywhere near the back, with no
-    // allocation once warm (every return passes through).
+    // allocation once warm (every return passes through): a ring, whose front moves without
+    // moving what follows it.
     class WaitingList {
     public:
-        std::size_t size() const { return entries_.size() - first_; }
-        const Waiting& operator[](std::size_t i) const { return entries_[first_ + i]; }
+        std::size_t size() const { return count_; }
+        const Waiting& operator[](std::size_t i) const { return ring_[(first_ + i) & mask_]; }
         // Made in place: built apart, its two fields were read back as one, right after they
         // were written one by one, which the processor cannot forward from its stores.
         void push(TDFMessageReturn* messageReturn, uint32_t model) {
-            Waiting& waiting = entries_.emplace_back();
+            if (count_ == ring_.size())
+                grow();
+            Waiting& waiting = ring_[(first_ + count_) & mask_];
             waiting.messageReturn = messageReturn;
             waiting.model = model;
+            ++count_;
         }
         Waiting popFront() {
-            const Waiting front = entries_[first_++];
-            if (first_ >= 64 && first_ * 2 >= entries_.size()) {
-                entries_.erase(entries_.begin(), entries_.begin() + static_cast<long>(first_));
-                first_ = 0;
-            }
+            const Waiting front = ring_[first_];
+            first_ = (first_ + 1) & mask_;
+            --count_;
             return front;
         }
         void eraseAt(std::size_t i) {
-            entries_.erase(entries_.begin() + static_cast<long>(first_ + i));
+            for (; i + 1 < count_; ++i)
+                at(i) = at(i + 1);
+            --count_;
         }
         template <typename Visit> void forEach(Visit visit) const {
-            for (std::size_t i = first_; i < entries_.size(); ++i)
-                visit(entries_[i]);
+            for (std::size_t i = 0; i < count_; ++i)
+                visit((*this)[i]);
         }
         void clear() {
-            entries_.clear();
             first_ = 0;
+            count_ = 0;
         }
 
     private:
-        std::vector<Waiting> entries_;
+        Waiting& at(std::size_t i) { return ring_[(first_ + i) & mask_]; }
+        // Twice the room, what waits moved to its start.
+        void grow() {
+            std::vector<Waiting> larger(ring_.empty() ? 128 : 2 * ring_.size());
+            for (std::size_t i = 0; i < count_; ++i)
+                larger[i] = at(i);
+            ring_ = std::move(larger);
+            mask_ = ring_.size() - 1;
+            first_ = 0;
+        }
+
+        std::vector<Waiting> ring_;
+        std::size_t mask_ = 0;
         std::size_t first_ = 0;
+        std::size_t count_ = 0;
     };
     WaitingList recent_;
     ModelSet destructorModels_;
     std::unordered_map<uint32_t, WaitingList> byDestructorModel_;
     // Lets go of the oldest of returns beyond limit; a return not named leaves its model
     // forgotten.
-    void trim(WaitingList& returns, std::size_t limit);
+    void trim(WaitingList& returns, std::size_t limit) {
+        while (returns.size() > limit)
+            letGoOldest(returns);
+    }
+    void letGoOldest(WaitingList& returns) {
+        // A return named left the list (take).
+        const Waiting oldest = returns.popFront();
+        forgottenModels_.insert(oldest.model);
+        letGo_.push_back(oldest.messageReturn);
+        if (letGo_.size() >= mostLetGo)
+            releaseLetGo();
+    }
     // The returns trimmed, for the reader to hand to the stages (letGo), or released here when
     // that many wait.
     static constexpr std::size_t mostLetGo = 4096;
