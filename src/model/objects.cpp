@@ -113,10 +113,7 @@ TDFObject* TDFObject::toObject() {
     return this;
 }
 
-const QString& TDFObject::nullString() {
-    static const QString null;
-    return null;
-}
+const QString TDFObject::nullString_;
 
 TDFObject::Extras& TDFObject::extras() {
     if (!extras_)

@@ -192,11 +192,11 @@ public:
     }
     const QString& text() const {
         const Extras* extras = loadExtras();
-        return extras ? extras->text : nullString();
+        return extras ? extras->text : nullString_;
     }
     const QString& link() const {
         const Extras* extras = loadExtras();
-        return extras ? extras->link : nullString();
+        return extras ? extras->link : nullString_;
     }
     TDFNote* note() const {
         const Extras* extras = loadExtras();
@@ -246,7 +246,9 @@ protected:
     void storeCall(TDFMessageCall* call);
 
 private:
-    static const QString& nullString();
+    // What text() and link() give an object without extras: made at compile time, so that the
+    // fold, which asks at nearly every comparison, tests no guard of a first use.
+    static const QString nullString_;
     Extras& extras();
 };
 
