@@ -2,7 +2,8 @@
 //
 // The numbers of real traces are small (instance and task numbers) and asked for at nearly every
 // statement: those below 65536 index an array, which finds them at once; larger ones, and
-// negative ones, go to a hash table.
+// negative ones, go to a hash table, in front of which the last large number found stays at
+// hand: a trace that names lifelines by large numbers names the same few again and again.
 #pragma once
 
 #include "cleartable.h"
@@ -20,8 +21,15 @@ public:
             const auto index = static_cast<std::size_t>(number);
             return index < small_.size() ? small_[index] : nullptr;
         }
+        if (lastSlot_ && number == lastNumber_)
+            return *lastSlot_;
         auto found = large_.find(number);
-        return found == large_.end() ? nullptr : found->second;
+        if (found == large_.end())
+            return nullptr;
+        // A node of the table stays where it is until erased.
+        lastNumber_ = number;
+        lastSlot_ = &found->second;
+        return found->second;
     }
     // Where what number stands for is kept, null until set.
     T*& at(int number) {
@@ -46,6 +54,8 @@ public:
         auto found = large_.find(number);
         if (found == large_.end() || found->second != value)
             return false;
+        if (lastSlot_ == &found->second)
+            lastSlot_ = nullptr;
         large_.erase(found);
         return true;
     }
@@ -61,6 +71,7 @@ public:
     void clear() {
         small_.clear();
         clearTable(large_);
+        lastSlot_ = nullptr;
     }
 
 private:
@@ -69,4 +80,6 @@ private:
 
     std::vector<T*> small_;
     std::unordered_map<int, T*> large_;
+    mutable int lastNumber_ = 0;
+    mutable T* const* lastSlot_ = nullptr;
 };
