@@ -45,9 +45,9 @@ public:
             return model < small_.size() && small_[model];
         return large_.count(model) != 0;
     }
-    bool empty() const { return empty_; }
+    // Every insert leaves a mark in one of the two.
+    bool empty() const { return small_.empty() && large_.empty(); }
     void insert(uint32_t model) {
-        empty_ = false;
         if (model >= smallModels) {
             large_.insert(model);
         } else {
@@ -59,11 +59,9 @@ public:
     void clear() {
         small_.clear();
         clearTable(large_);
-        empty_ = true;
     }
 
 private:
-    bool empty_ = true;
     static constexpr uint32_t smallModels = 1u << 16;
     std::vector<bool> small_;
     std::unordered_set<uint32_t> large_;
