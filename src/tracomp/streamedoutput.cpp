@@ -117,8 +117,7 @@ void StreamedOutput::run() {
                 incoming_.moveTo(pending_);
                 incomingObjects_.moveTo(pendingObjects_);
             }
-            consumed_.swap(incomingConsumed_.entries);
-            incomingConsumed_.objects = 0;
+            incomingConsumed_.moveTo(consumed_);
         }
         // There is room again.
         changed_.notify_all();

@@ -70,8 +70,12 @@ private:
         std::vector<T> entries;
         std::size_t objects = 0;
         std::size_t size() const { return std::max(entries.size(), objects); }
+        // Onto the end of to; swapped into it when it is empty, as it nearly always is.
         void moveTo(std::vector<T>& to) {
-            to.insert(to.end(), entries.begin(), entries.end());
+            if (to.empty())
+                to.swap(entries);
+            else
+                to.insert(to.end(), entries.begin(), entries.end());
             entries.clear();
             objects = 0;
         }
