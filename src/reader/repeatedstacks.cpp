@@ -529,6 +529,14 @@ bool sameRun(const Item& a, const Item& b) {
 
 using Entry = RepeatedStacks::Partition::Entry;
 
+// The first of the entries pushed at seq or later (a body's, from its first seq on).
+std::size_t firstFrom(const std::vector<Entry>& entries, uint64_t seq) {
+    return static_cast<std::size_t>(
+        std::lower_bound(entries.begin(), entries.end(), seq,
+                         [](const Entry& entry, uint64_t at) { return entry.seq < at; }) -
+        entries.begin());
+}
+
 // Matching elements of a live entry.
 uint64_t entryCount(const Entry& entry, const Query& query) {
     if (entry.element)
@@ -785,12 +793,7 @@ uint64_t RepeatedStacks::takeNewest(Partition& p, std::size_t limit, const Query
 
 RepeatedStacks::Repetition RepeatedStacks::repeat(Partition& p, const Frame& frame,
                                                   uint64_t iterations) {
-    auto bodyStart = [&p, &frame] {
-        return static_cast<std::size_t>(
-            std::lower_bound(p.entries.begin(), p.entries.end(), frame.firstSeq,
-                             [](const Entry& entry, uint64_t seq) { return entry.seq < seq; }) -
-            p.entries.begin());
-    };
+    auto bodyStart = [&p, &frame] { return firstFrom(p.entries, frame.firstSeq); };
     std::vector<Taken> takes;
     for (const Taken& taken : frame.taken) {
         if (taken.partition == &p)
@@ -966,13 +969,8 @@ bool RepeatedStacks::trim(const Key& key, std::size_t keep) {
         return false;
     std::size_t count = entries.size() - keep;
     // What an open body may still repeat stays: its entries, and those after it.
-    if (!frames_.empty()) {
-        const uint64_t first = frames_.front().firstSeq;
-        const auto bodyStart =
-            std::lower_bound(entries.begin(), entries.end(), first,
-                             [](const Entry& entry, uint64_t seq) { return entry.seq < seq; });
-        count = std::min(count, static_cast<std::size_t>(bodyStart - entries.begin()));
-    }
+    if (!frames_.empty())
+        count = std::min(count, firstFrom(entries, frames_.front().firstSeq));
     if (count == 0)
         return false;
     const Query any;
