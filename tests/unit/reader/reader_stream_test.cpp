@@ -162,6 +162,33 @@ TEST(ReaderStream, ADestructorModelKeepsItsReturnsApart) {
     EXPECT_TRUE(first.needsWholeTrace());
 }
 
+// A statement after lines that leave it something to reach back to, and whether it reaches what
+// a stream let go of.
+struct Reach {
+    const char* name;
+    std::string lines;
+    bool reaches;
+};
+
+// Streamed, each case after the lines before it says whether it reaches what was let go, and
+// nothing else; held in memory, none needs the whole trace.
+void checkReaches(const std::string& before, const std::vector<Reach>& reaches) {
+    for (const Reach& reach : reaches) {
+        SCOPED_TRACE(reach.name);
+        {
+            Stream stream(true);
+            stream.feed(before);
+            EXPECT_FALSE(stream.needsWholeTrace());
+            stream.feed(reach.lines);
+            EXPECT_EQ(stream.needsWholeTrace(), reach.reaches);
+            EXPECT_EQ(stream.diagnostics(), "");
+        }
+        Stream whole(false);
+        whole.feed(before + reach.lines);
+        EXPECT_FALSE(whole.needsWholeTrace());
+    }
+}
+
 // From the first loop statement on, the returns wait on the stacks that repeat loop bodies, each
 // model apart, and as many of each stay (up to twice as many, as they come): a deletion, or the
 // deletions a loop makes again, that would take more than stayed of a model some of whose
@@ -180,33 +207,17 @@ TEST(ReaderStream, AfterALoopStatementDestructorReturnsAreLetGoAlike) {
         return lines;
     };
     const std::size_t kept = DestructorReturns::recentReturns;
-    struct Reach {
-        const char* name;
-        std::string lines;
-        bool reaches;
-    };
-    const Reach reaches[] = {
-        {"the newest of model 3", "DI 1 3\n", false},
-        {"model 4, on a stack of its own", "DI 1 4\n", false},
-        {"a model with no return", "DI 1 5\n", false},
-        {"every return of model 3 kept", deletions(kept, 100), false},
-        {"more than ever stays", deletions(2 * kept + 1, 100), true},
-        {"a loop taking fewer than kept", "LS 10\n" + deletions(1, 500) + "LE\n", false},
-        {"a loop taking more than ever stays", "LS 200\n" + deletions(1, 500) + "LE\n", true},
-    };
-    for (const Reach& reach : reaches) {
-        SCOPED_TRACE(reach.name);
+    checkReaches(
+        calls,
         {
-            Stream stream(true);
-            stream.feed(calls);
-            EXPECT_FALSE(stream.needsWholeTrace());
-            stream.feed(reach.lines);
-            EXPECT_EQ(stream.needsWholeTrace(), reach.reaches);
-        }
-        Stream whole(false);
-        whole.feed(calls + reach.lines);
-        EXPECT_FALSE(whole.needsWholeTrace());
-    }
+            {"the newest of model 3", "DI 1 3\n", false},
+            {"model 4, on a stack of its own", "DI 1 4\n", false},
+            {"a model with no return", "DI 1 5\n", false},
+            {"every return of model 3 kept", deletions(kept, 100), false},
+            {"more than ever stays", deletions(2 * kept + 1, 100), true},
+            {"a loop taking fewer than kept", "LS 10\n" + deletions(1, 500) + "LE\n", false},
+            {"a loop taking more than ever stays", "LS 200\n" + deletions(1, 500) + "LE\n", true},
+        });
 }
 
 // A thread statement that runs nothing hands back to the thread of the running statement before
@@ -220,28 +231,10 @@ TEST(ReaderStream, ThreadStatementsHandBackAsFarAsKept) {
     std::string back;
     for (std::size_t i = 0; i < running; ++i)
         back += "TI 3 2 0\n";
-    struct Reach {
-        const char* name;
-        std::string lines;
-        bool reaches;
-    };
-    const Reach reaches[] = {
-        {"a few back", "TI 3 2 0\nTI 3 2 0\nTI 3 2 0\n", false},
-        {"back to the first", back, true},
-    };
-    for (const Reach& reach : reaches) {
-        SCOPED_TRACE(reach.name);
-        {
-            Stream stream(true);
-            stream.feed(switches);
-            stream.feed(reach.lines);
-            EXPECT_EQ(stream.needsWholeTrace(), reach.reaches);
-            EXPECT_EQ(stream.diagnostics(), "");
-        }
-        Stream whole(false);
-        whole.feed(switches + reach.lines);
-        EXPECT_FALSE(whole.needsWholeTrace());
-    }
+    checkReaches(switches, {
+                               {"a few back", "TI 3 2 0\nTI 3 2 0\nTI 3 2 0\n", false},
+                               {"back to the first", back, true},
+                           });
 }
 
 TEST(ReaderStream, ANewTraceStreamsOn) {
